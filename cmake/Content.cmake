@@ -1,0 +1,135 @@
+# Content baking. Everything the game reads at run time ends up under one folder, BW_BAKED_DIR:
+#   art/**.svg           -> art/**.png          (rsvg-convert, at the picture's own size)
+#   audio/Music/*.abc    -> audio/Music/*.ogg   (abc2midi, fluidsynth + TimGM6mb, sox, oggenc)
+#   audio/SFX/*.sox      -> audio/SFX/*.ogg     (a checked sox effect chain)
+#   scenes/, templates/, text/                  copied as they are
+#   fonts/                                      Noto Sans, Noto Sans Tamil, Noto Sans Devanagari
+# One build rule per file, so a build bakes only what changed; the globs are re-checked on every
+# build so that added and removed files are noticed.
+set(BW_BAKED_DIR "${CMAKE_BINARY_DIR}/content")
+set(BW_CONTENT_SOURCE_DIR "${CMAKE_SOURCE_DIR}/content")
+set(BW_BAKE_WORK_DIR "${CMAKE_BINARY_DIR}/content-work")
+set(BW_BAKE_TOOLS_DIR "${CMAKE_SOURCE_DIR}/tools/bake")
+
+# The baked folder is cleared of files that no longer have a source; baking into the sources
+# themselves (a build folder that is the source folder) would wipe them.
+cmake_path(IS_PREFIX BW_CONTENT_SOURCE_DIR "${BW_BAKED_DIR}" NORMALIZE _bw_bakes_into_sources)
+if(_bw_bakes_into_sources)
+  message(FATAL_ERROR "Build in a separate folder (cmake -S . -B build); the baked content would land in content/.")
+endif()
+
+set(_bw_setup_hint "Run scripts/setup to install the content tools, then configure again.")
+
+function(_bw_require_program var name package)
+  find_program(${var} ${name})
+  if(NOT ${var})
+    message(FATAL_ERROR "Content baking needs '${name}' (Debian package ${package}), which was not found. "
+                        "${_bw_setup_hint}")
+  endif()
+endfunction()
+
+_bw_require_program(BW_BASH bash bash)
+_bw_require_program(BW_RSVG_CONVERT rsvg-convert librsvg2-bin)
+_bw_require_program(BW_ABC2MIDI abc2midi abcmidi)
+_bw_require_program(BW_FLUIDSYNTH fluidsynth fluidsynth)
+_bw_require_program(BW_OGGENC oggenc vorbis-tools)
+_bw_require_program(BW_SOX sox sox)
+
+find_file(BW_SOUNDFONT TimGM6mb.sf2 PATHS /usr/share/sounds/sf2 /usr/local/share/sounds/sf2 NO_DEFAULT_PATH)
+if(NOT BW_SOUNDFONT)
+  message(FATAL_ERROR "Content baking needs the TimGM6mb soundfont (Debian package timgm6mb-soundfont), "
+                      "which was not found. ${_bw_setup_hint}")
+endif()
+
+set(_bw_font_dirs /usr/share/fonts/truetype/noto /usr/local/share/fonts/truetype/noto /usr/share/fonts/noto)
+set(_bw_fonts_required NotoSans-Regular.ttf NotoSansTamil-Regular.ttf NotoSansDevanagari-Regular.ttf)
+set(_bw_fonts_optional NotoSans-Bold.ttf NotoSansTamil-Bold.ttf NotoSansDevanagari-Bold.ttf)
+
+set(_bw_outputs "")
+
+# Adds one build rule: OUTPUT (relative to BW_BAKED_DIR) is made from SOURCE by COMMAND.
+function(_bw_bake output source comment)
+  set(out "${BW_BAKED_DIR}/${output}")
+  add_custom_command(
+    OUTPUT "${out}"
+    COMMAND ${ARGN}
+    DEPENDS "${source}" ${_bw_extra_depends}
+    COMMENT "${comment} ${output}"
+    VERBATIM)
+  set(_bw_outputs ${_bw_outputs} "${out}" PARENT_SCOPE)
+endfunction()
+
+set(_bw_env
+    "${CMAKE_COMMAND}" -E env "RSVG_CONVERT=${BW_RSVG_CONVERT}" "ABC2MIDI=${BW_ABC2MIDI}"
+    "FLUIDSYNTH=${BW_FLUIDSYNTH}" "SOX=${BW_SOX}" "OGGENC=${BW_OGGENC}" "${BW_BASH}")
+
+# Art.
+file(GLOB_RECURSE _bw_svgs CONFIGURE_DEPENDS "${BW_CONTENT_SOURCE_DIR}/art/*.svg")
+set(_bw_extra_depends "${BW_BAKE_TOOLS_DIR}/bake-svg.sh")
+foreach(svg IN LISTS _bw_svgs)
+  file(RELATIVE_PATH rel "${BW_CONTENT_SOURCE_DIR}" "${svg}")
+  string(REGEX REPLACE "\\.svg$" ".png" png "${rel}")
+  _bw_bake("${png}" "${svg}" "Baking picture" ${_bw_env} "${BW_BAKE_TOOLS_DIR}/bake-svg.sh" "${svg}"
+           "${BW_BAKED_DIR}/${png}")
+endforeach()
+
+# Music.
+file(GLOB _bw_scores CONFIGURE_DEPENDS "${BW_CONTENT_SOURCE_DIR}/audio/Music/*.abc")
+set(_bw_extra_depends "${BW_BAKE_TOOLS_DIR}/bake-music.sh" "${BW_SOUNDFONT}")
+foreach(abc IN LISTS _bw_scores)
+  get_filename_component(name "${abc}" NAME_WE)
+  _bw_bake("audio/Music/${name}.ogg" "${abc}" "Baking music" ${_bw_env} "${BW_BAKE_TOOLS_DIR}/bake-music.sh"
+           "${abc}" "${BW_BAKED_DIR}/audio/Music/${name}.ogg" "${BW_BAKE_WORK_DIR}/audio/Music" "${BW_SOUNDFONT}")
+endforeach()
+
+# Sound effects.
+file(GLOB _bw_recipes CONFIGURE_DEPENDS "${BW_CONTENT_SOURCE_DIR}/audio/SFX/*.sox")
+set(_bw_extra_depends "${BW_BAKE_TOOLS_DIR}/bake-sfx.sh")
+foreach(recipe IN LISTS _bw_recipes)
+  get_filename_component(name "${recipe}" NAME_WE)
+  _bw_bake("audio/SFX/${name}.ogg" "${recipe}" "Baking sound" ${_bw_env} "${BW_BAKE_TOOLS_DIR}/bake-sfx.sh"
+           "${recipe}" "${BW_BAKED_DIR}/audio/SFX/${name}.ogg")
+endforeach()
+
+# Scenes, templates and texts are read as they are. Hidden files (.gitkeep, editor droppings) stay out.
+set(_bw_extra_depends "")
+foreach(folder scenes templates text)
+  file(MAKE_DIRECTORY "${BW_BAKED_DIR}/${folder}")
+  file(GLOB_RECURSE _bw_files CONFIGURE_DEPENDS "${BW_CONTENT_SOURCE_DIR}/${folder}/*")
+  foreach(src IN LISTS _bw_files)
+    file(RELATIVE_PATH rel "${BW_CONTENT_SOURCE_DIR}" "${src}")
+    if(rel MATCHES "(^|/)\\.")
+      continue()
+    endif()
+    _bw_bake("${rel}" "${src}" "Copying" "${CMAKE_COMMAND}" -E copy "${src}" "${BW_BAKED_DIR}/${rel}")
+  endforeach()
+endforeach()
+
+# Fonts.
+foreach(font IN LISTS _bw_fonts_required _bw_fonts_optional)
+  string(MAKE_C_IDENTIFIER "BW_FONT_${font}" var)
+  find_file(${var} "${font}" PATHS ${_bw_font_dirs} NO_DEFAULT_PATH)
+  if(NOT ${var})
+    if(font IN_LIST _bw_fonts_required)
+      message(FATAL_ERROR "The game needs the font ${font} (Debian package fonts-noto-core), which was not "
+                          "found in ${_bw_font_dirs}. ${_bw_setup_hint}")
+    endif()
+    continue()
+  endif()
+  _bw_bake("fonts/${font}" "${${var}}" "Copying" "${CMAKE_COMMAND}" -E copy "${${var}}"
+           "${BW_BAKED_DIR}/fonts/${font}")
+endforeach()
+
+# A file removed from content/ must not live on in the baked folder, where the game would still
+# find it. This runs whenever the globs above change, as they re-run the configure step.
+file(GLOB_RECURSE _bw_present LIST_DIRECTORIES false "${BW_BAKED_DIR}/*")
+foreach(f IN LISTS _bw_present)
+  if(NOT f IN_LIST _bw_outputs)
+    file(REMOVE "${f}")
+  endif()
+endforeach()
+
+add_custom_target(bw_content ALL DEPENDS ${_bw_outputs})
+
+unset(_bw_outputs)
+unset(_bw_extra_depends)

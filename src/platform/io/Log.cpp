@@ -1,0 +1,72 @@
+#include "platform/io/Log.h"
+
+#include <cstdio>
+
+namespace bw {
+
+namespace {
+LogLevel gThreshold = LogLevel::Info;
+std::vector<LogEntry> gProblems;
+
+const char* levelName(LogLevel l) {
+  switch (l) {
+    case LogLevel::Debug: return "debug";
+    case LogLevel::Info: return "info";
+    case LogLevel::Warning: return "warning";
+    case LogLevel::Error: return "error";
+  }
+  return "?";
+}
+}  // namespace
+
+Log::Capture*& Log::top() {
+  static Capture* current = nullptr;
+  return current;
+}
+
+void Log::write(LogLevel level, std::string_view message) {
+  bool quiet = false;
+  for (Capture* c = top(); c; c = c->outer_) {
+    c->entries_.push_back({level, std::string(message)});
+    quiet = quiet || c->quiet_;
+  }
+  if (level >= LogLevel::Warning) {
+    if (gProblems.size() < 10000) gProblems.push_back({level, std::string(message)});
+  }
+  if (!quiet && level >= gThreshold) {
+    std::fprintf(stderr, "[%s] %.*s\n", levelName(level), static_cast<int>(message.size()), message.data());
+  }
+}
+
+void Log::setThreshold(LogLevel level) { gThreshold = level; }
+LogLevel Log::threshold() { return gThreshold; }
+const std::vector<LogEntry>& Log::problems() { return gProblems; }
+void Log::clearProblems() { gProblems.clear(); }
+
+Log::Capture::Capture(bool quiet) : quiet_(quiet), outer_(top()) { top() = this; }
+
+Log::Capture::~Capture() {
+  // Captures are scoped, so the innermost one is always the one going away.
+  top() = outer_;
+}
+
+std::vector<std::string> Log::Capture::messages(LogLevel atLeast) const {
+  std::vector<std::string> out;
+  for (auto& e : entries_)
+    if (e.level >= atLeast) out.push_back(e.message);
+  return out;
+}
+
+int Log::Capture::count(LogLevel level) const {
+  int n = 0;
+  for (auto& e : entries_) n += e.level == level;
+  return n;
+}
+
+bool Log::Capture::contains(std::string_view text) const {
+  for (auto& e : entries_)
+    if (e.message.find(text) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace bw

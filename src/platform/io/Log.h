@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bw {
+
+enum class LogLevel { Debug = 0, Info = 1, Warning = 2, Error = 3 };
+
+struct LogEntry {
+  LogLevel level;
+  std::string message;
+};
+
+// The game's log. Messages at or above the threshold go to stderr; a capture (tests, --dump-state)
+// sees every message whatever the threshold.
+class Log {
+ public:
+  static void debug(std::string_view message) { write(LogLevel::Debug, message); }
+  static void info(std::string_view message) { write(LogLevel::Info, message); }
+  static void warning(std::string_view message) { write(LogLevel::Warning, message); }
+  static void error(std::string_view message) { write(LogLevel::Error, message); }
+  static void write(LogLevel level, std::string_view message);
+
+  static void setThreshold(LogLevel level);
+  static LogLevel threshold();
+  // Every warning and error written since start-up (or the last clear), for --dump-state.
+  static const std::vector<LogEntry>& problems();
+  static void clearProblems();
+
+  // Collects messages while it lives; nests. When `quiet`, nothing reaches stderr meanwhile.
+  class Capture {
+   public:
+    explicit Capture(bool quiet = true);
+    ~Capture();
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
+
+    const std::vector<LogEntry>& entries() const { return entries_; }
+    std::vector<std::string> messages(LogLevel atLeast = LogLevel::Debug) const;
+    int count(LogLevel level) const;
+    bool contains(std::string_view text) const;
+    void clear() { entries_.clear(); }
+
+   private:
+    friend class Log;
+    std::vector<LogEntry> entries_;
+    bool quiet_;
+    Capture* outer_;
+  };
+
+ private:
+  static Capture*& top();
+};
+
+}  // namespace bw

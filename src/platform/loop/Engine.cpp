@@ -1,0 +1,398 @@
+#include "platform/loop/Engine.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/io/Log.h"
+#include "platform/io/Prefs.h"
+#include "platform/scene/Behaviour.h"
+
+namespace bw {
+
+namespace {
+Engine* gCurrent = nullptr;
+}
+
+Engine::Engine()
+    : scene_(std::make_unique<Scene>()), routines_(time_), delayedCalls_(time_), tweens_(time_), previous_(gCurrent) {
+  gCurrent = this;
+}
+
+Engine::~Engine() {
+  tearingDown_ = true;
+  // Behaviours get their disable and destroy steps so that they let go of process-wide state.
+  std::vector<std::unique_ptr<SceneObject>>* lists[] = {&scene_->roots_, &kept_};
+  for (auto* list : lists) {
+    while (!list->empty()) {
+      SceneObject& root = *list->back();
+      teardownTree(root);
+      auto owned = std::move(list->back());
+      list->pop_back();
+    }
+  }
+  systems_.clear();
+  gCurrent = previous_;
+}
+
+Engine& Engine::current() {
+  if (!gCurrent) throw std::logic_error("no engine is running");
+  return *gCurrent;
+}
+
+Engine* Engine::currentOrNull() { return gCurrent; }
+
+template <class Fn>
+void Engine::guarded(Behaviour& b, const char* step, Fn&& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    std::string type(b.typeName());
+    Log::error(std::string(step) + " of " + (type.empty() ? "a behaviour" : type) + " on \"" + b.object().name() +
+               "\" failed: " + e.what());
+  }
+}
+
+void Engine::step(float frameTime) {
+  inFrame_ = true;
+  time_.advance(frameTime);
+  for (auto& s : systems_) s->sampleInput(*this);
+  for (auto& s : systems_) s->physicsStep(*this, time_.deltaTime());
+  runFirstFrames();
+  runFrameSteps();
+  routines_.resume(RoutineScheduler::Phase::Frame);
+  delayedCalls_.run();
+  tweens_.advance();
+  runAfterFrameSteps();
+  for (auto& s : systems_) s->draw(*this);
+  routines_.resume(RoutineScheduler::Phase::EndOfFrame);
+  processDestructions();
+  switchSceneIfDue();
+  processDestructions();
+  std::erase_if(behaviours_, [](const Ref<Behaviour>& b) { return b == nullptr; });
+  if (Prefs* p = Prefs::active()) p->saveIfChanged();
+  for (auto& s : systems_) s->frameEnded(*this);
+  inFrame_ = false;
+}
+
+std::size_t Engine::behaviourCount() const {
+  return std::count_if(behaviours_.begin(), behaviours_.end(), [](auto& b) { return b != nullptr; });
+}
+
+void Engine::runFirstFrames() {
+  for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+    Behaviour* b = behaviours_[i].get();
+    if (!b || b->firstFrameDone_ || !b->isActiveAndEnabled()) continue;
+    b->firstFrameDone_ = true;
+    guarded(*b, "first frame", [&] { b->onFirstFrame(); });
+  }
+}
+
+void Engine::runFrameSteps() {
+  std::size_t n = behaviours_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Behaviour* b = behaviours_[i].get();
+    if (!b || !b->firstFrameDone_ || !b->isActiveAndEnabled()) continue;
+    guarded(*b, "frame step", [&] { b->onFrame(); });
+  }
+}
+
+void Engine::runAfterFrameSteps() {
+  std::size_t n = behaviours_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Behaviour* b = behaviours_[i].get();
+    if (!b || !b->firstFrameDone_ || !b->isActiveAndEnabled()) continue;
+    guarded(*b, "after-frame step", [&] { b->afterFrame(); });
+  }
+}
+
+void Engine::ensureCreated(Behaviour& b) {
+  if (b.created_) return;
+  b.created_ = true;
+  behaviours_.push_back(Ref<Behaviour>(&b));
+  guarded(b, "creation", [&] { b.onCreate(); });
+}
+
+void Engine::enableBehaviour(Behaviour& b) {
+  if (b.enableDone_ || !b.enabled_ || tearingDown_) return;
+  b.enableDone_ = true;
+  guarded(b, "enable", [&] { b.onEnable(); });
+}
+
+void Engine::disableBehaviour(Behaviour& b) {
+  if (!b.enableDone_) return;
+  b.enableDone_ = false;
+  guarded(b, "disable", [&] { b.onDisable(); });
+}
+
+void Engine::componentAttached(Component& c) {
+  SceneObject& o = c.object();
+  if (!o.activeInHierarchy() || o.isDestroying()) return;
+  if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    ensureCreated(*b);
+    if (o.activeInHierarchy() && b->enabled_) enableBehaviour(*b);
+  } else {
+    c.activationChanged(true);
+  }
+}
+
+void Engine::objectActivated(SceneObject& object) {
+  if (!object.activeInHierarchy()) return;
+  // Components and children may be added by the steps being run; indices pick them up once.
+  for (std::size_t i = 0; i < object.components_.size(); ++i) {
+    if (!object.activeInHierarchy()) return;
+    Component* c = object.components_[i].get();
+    if (c->destroying_) continue;
+    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+      ensureCreated(*b);
+      if (object.activeInHierarchy() && b->enabled_) enableBehaviour(*b);
+    } else {
+      c->activationChanged(true);
+    }
+  }
+  for (std::size_t i = 0; i < object.children_.size(); ++i) {
+    SceneObject& child = *object.children_[i];
+    if (child.activeSelf_) objectActivated(child);
+  }
+}
+
+void Engine::objectDeactivated(SceneObject& object) {
+  for (std::size_t i = 0; i < object.components_.size(); ++i) {
+    Component* c = object.components_[i].get();
+    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+      disableBehaviour(*b);
+      routines_.stopAll(*b);
+    } else {
+      c->activationChanged(false);
+    }
+  }
+  for (std::size_t i = 0; i < object.children_.size(); ++i) {
+    SceneObject& child = *object.children_[i];
+    if (child.activeSelf_) objectDeactivated(child);
+  }
+}
+
+void Engine::attachTree(SceneObject& object) {
+  object.engine_ = this;
+  for (auto& c : object.children_) attachTree(*c);
+}
+
+std::vector<std::unique_ptr<SceneObject>>& Engine::rootListOf(const SceneObject& root) {
+  return root.keepAcrossScenes_ ? kept_ : scene_->roots_;
+}
+
+std::unique_ptr<SceneObject> Engine::detach(SceneObject& object) {
+  auto& list = object.parent_ ? object.parent_->children_ : rootListOf(object);
+  auto it = std::find_if(list.begin(), list.end(), [&](auto& c) { return c.get() == &object; });
+  if (it == list.end()) return nullptr;
+  auto owned = std::move(*it);
+  list.erase(it);
+  owned->parent_ = nullptr;
+  return owned;
+}
+
+SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
+  return adopt(std::make_unique<SceneObject>(std::move(name)), parent);
+}
+
+SceneObject& Engine::adopt(std::unique_ptr<SceneObject> tree, SceneObject* parent) {
+  SceneObject& ref = *tree;
+  if (parent) {
+    tree->parent_ = parent;
+    parent->children_.push_back(std::move(tree));
+  } else {
+    scene_->roots_.push_back(std::move(tree));
+  }
+  attachTree(ref);
+  if (ref.activeInHierarchy()) objectActivated(ref);
+  return ref;
+}
+
+SceneObject* Engine::instantiate(const ObjectTemplate& tmpl, SceneObject* parent) {
+  auto tree = tmpl.build();
+  if (!tree) {
+    Log::warning("Template \"" + tmpl.name() + "\" could not be built");
+    return nullptr;
+  }
+  return &adopt(std::move(tree), parent);
+}
+
+SceneObject* Engine::instantiate(const ObjectTemplate& tmpl, Vector3 position, Quaternion rotation,
+                                 SceneObject* parent) {
+  auto tree = tmpl.build();
+  if (!tree) {
+    Log::warning("Template \"" + tmpl.name() + "\" could not be built");
+    return nullptr;
+  }
+  SceneObject& ref = *tree;
+  // Placed before its behaviours are created, so their creation step sees the final position.
+  if (parent) {
+    tree->parent_ = parent;
+    parent->children_.push_back(std::move(tree));
+  } else {
+    scene_->roots_.push_back(std::move(tree));
+  }
+  ref.transform().setPosition(position);
+  ref.transform().setRotation(rotation);
+  attachTree(ref);
+  if (ref.activeInHierarchy()) objectActivated(ref);
+  return &ref;
+}
+
+void Engine::destroy(SceneObject* object, float delay) {
+  if (!object || object->destroying_ || tearingDown_) return;
+  if (delay > 0) {
+    timedDestroy_.push_back({Ref<Object>(object), time_.time() + delay});
+    return;
+  }
+  object->destroying_ = true;
+  pendingDestroy_.push_back(Ref<Object>(object));
+}
+
+void Engine::destroy(Component* component, float delay) {
+  if (!component || component->destroying_ || tearingDown_) return;
+  if (delay > 0) {
+    timedDestroy_.push_back({Ref<Object>(component), time_.time() + delay});
+    return;
+  }
+  component->destroying_ = true;
+  pendingDestroy_.push_back(Ref<Object>(component));
+}
+
+void Engine::keepAcrossScenes(SceneObject* object) {
+  if (!object || object->keepAcrossScenes_) return;
+  if (object->parent_) {
+    Log::warning("Only root objects can be kept across scenes: \"" + object->name() + "\"");
+    return;
+  }
+  auto owned = detach(*object);
+  if (!owned) return;
+  object->keepAcrossScenes_ = true;
+  kept_.push_back(std::move(owned));
+}
+
+void Engine::teardownTree(SceneObject& object) {
+  for (std::size_t i = 0; i < object.children_.size(); ++i) teardownTree(*object.children_[i]);
+  for (std::size_t i = 0; i < object.components_.size(); ++i) {
+    Component* c = object.components_[i].get();
+    c->destroying_ = true;
+    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+      disableBehaviour(*b);
+      if (b->created_) guarded(*b, "destroy", [&] { b->onDestroy(); });
+      routines_.stopAll(*b);
+      delayedCalls_.cancel(*b, nullptr);
+    } else {
+      c->activationChanged(false);
+    }
+  }
+}
+
+void Engine::freeTree(SceneObject& object) {
+  teardownTree(object);
+  auto owned = detach(object);
+}
+
+void Engine::freeComponent(Component& c) {
+  SceneObject& o = c.object();
+  if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    disableBehaviour(*b);
+    if (b->created_) guarded(*b, "destroy", [&] { b->onDestroy(); });
+    routines_.stopAll(*b);
+    delayedCalls_.cancel(*b, nullptr);
+  } else {
+    c.activationChanged(false);
+  }
+  auto it = std::find_if(o.components_.begin(), o.components_.end(), [&](auto& p) { return p.get() == &c; });
+  if (it != o.components_.end()) o.components_.erase(it);
+}
+
+void Engine::processDestructions() {
+  for (auto& t : timedDestroy_) {
+    if (t.object == nullptr || time_.time() < t.due - 1e-9) continue;
+    Object* o = t.object.get();
+    t.object = nullptr;
+    if (auto* so = dynamic_cast<SceneObject*>(o)) {
+      destroy(so);
+    } else if (auto* c = dynamic_cast<Component*>(o)) {
+      destroy(c);
+    }
+  }
+  std::erase_if(timedDestroy_, [](const Timed& t) { return t.object == nullptr; });
+
+  while (!pendingDestroy_.empty()) {
+    auto batch = std::move(pendingDestroy_);
+    pendingDestroy_.clear();
+    for (auto& r : batch) {
+      Object* o = r.get();
+      if (!o) continue;  // already gone with an ancestor
+      if (auto* so = dynamic_cast<SceneObject*>(o)) {
+        freeTree(*so);
+      } else if (auto* c = dynamic_cast<Component*>(o)) {
+        freeComponent(*c);
+      }
+    }
+  }
+}
+
+void Engine::switchSceneIfDue() {
+  auto& pending = scenes_.pending_;
+  if (!pending) return;
+  if (pending->operation) {
+    if (!pending->ready) {
+      float p = pending->source->prepare();
+      pending->operation->progress = std::clamp(p, 0.f, 1.f) * 0.9f;
+      pending->ready = p >= 1.f;
+    }
+    if (!pending->ready || !pending->operation->allowActivation) return;
+  } else {
+    while (pending->source->prepare() < 1.f) {
+    }
+  }
+  auto request = std::move(pending);
+  auto roots = request->source->build();
+
+  auto old = std::move(scene_->roots_);
+  scene_->roots_.clear();
+  for (auto& r : old) teardownTree(*r);
+  old.clear();
+  // Whatever the old scene's destroy steps asked to destroy in it is gone already.
+  std::erase_if(pendingDestroy_, [](const Ref<Object>& r) { return r == nullptr; });
+
+  scene_ = std::make_unique<Scene>(request->name, scenes_.indexOf(request->name));
+  scenes_.currentName_ = request->name;
+  time_.sceneLoaded();
+  for (auto& r : roots)
+    if (r) adopt(std::move(r));
+  if (request->operation) {
+    request->operation->progress = 1.f;
+    request->operation->done = true;
+  }
+}
+
+SceneObject* Engine::find(const std::string& name, bool includeInactive) const {
+  SceneObject* found = nullptr;
+  visitAll(includeInactive, [&](const SceneObject& o) {
+    if (o.name() == name) found = const_cast<SceneObject*>(&o);
+    return found == nullptr;
+  });
+  return found;
+}
+
+SceneObject* Engine::findWithTag(const std::string& tag) const {
+  SceneObject* found = nullptr;
+  visitAll(false, [&](const SceneObject& o) {
+    if (o.tag() == tag) found = const_cast<SceneObject*>(&o);
+    return found == nullptr;
+  });
+  return found;
+}
+
+std::vector<SceneObject*> Engine::findAllWithTag(const std::string& tag) const {
+  std::vector<SceneObject*> out;
+  visitAll(false, [&](const SceneObject& o) {
+    if (o.tag() == tag) out.push_back(const_cast<SceneObject*>(&o));
+    return true;
+  });
+  return out;
+}
+
+}  // namespace bw

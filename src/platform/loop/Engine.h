@@ -1,0 +1,151 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/loop/DelayedCalls.h"
+#include "platform/loop/EngineSystem.h"
+#include "platform/loop/RoutineScheduler.h"
+#include "platform/loop/Time.h"
+#include "platform/math/Quaternion.h"
+#include "platform/math/Vector3.h"
+#include "platform/scene/ObjectTemplate.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/Scenes.h"
+#include "platform/tween/Tweens.h"
+
+namespace bw {
+
+class Behaviour;
+class Component;
+
+// Owns the scene tree and runs the frame loop. One engine is current at a time; game code reaches
+// it through Engine::current().
+class Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine& current();
+  static Engine* currentOrNull();
+
+  // One whole frame with this unscaled frame time, in seconds.
+  void step(float frameTime);
+
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  Scenes& scenes() { return scenes_; }
+  Scene& scene() { return *scene_; }
+  RoutineScheduler& routines() { return routines_; }
+  DelayedCalls& delayedCalls() { return delayedCalls_; }
+  Tweens& tweens() { return tweens_; }
+
+  // A new empty object, active, at the scene's root or under `parent`.
+  SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+  // Places a detached tree in the scene (or under `parent`) and runs its behaviours' creation.
+  SceneObject& adopt(std::unique_ptr<SceneObject> tree, SceneObject* parent = nullptr);
+  // Builds the template and places the copy at a world position and rotation.
+  SceneObject* instantiate(const ObjectTemplate& tmpl, Vector3 position, Quaternion rotation,
+                           SceneObject* parent = nullptr);
+  SceneObject* instantiate(const ObjectTemplate& tmpl, SceneObject* parent = nullptr);
+
+  // Destruction takes effect after this frame's updates (or after `delay` seconds of game time).
+  void destroy(SceneObject* object, float delay = 0);
+  void destroy(Component* component, float delay = 0);
+  // Keeps a root object (and its subtree) across scene loads.
+  void keepAcrossScenes(SceneObject* object);
+
+  // Lookups over the current scene and the kept objects, in depth-first pre-order.
+  SceneObject* find(const std::string& name, bool includeInactive = false) const;
+  SceneObject* findWithTag(const std::string& tag) const;
+  std::vector<SceneObject*> findAllWithTag(const std::string& tag) const;
+  template <class T>
+  T* findComponent(bool includeInactive = false) const {
+    T* found = nullptr;
+    visitAll(includeInactive, [&](const SceneObject& o) {
+      found = o.getComponent<T>();
+      return found == nullptr;
+    });
+    return found;
+  }
+  template <class T>
+  std::vector<T*> findComponents(bool includeInactive = false) const {
+    std::vector<T*> out;
+    visitAll(includeInactive, [&](const SceneObject& o) {
+      for (T* t : o.getComponents<T>()) out.push_back(t);
+      return true;
+    });
+    return out;
+  }
+  template <class Fn>
+  void visitAll(bool includeInactive, Fn&& fn) const {
+    const std::vector<std::unique_ptr<SceneObject>>* lists[] = {&kept_, &scene_->roots_};
+    for (auto* list : lists)
+      for (std::size_t i = 0; i < list->size(); ++i)
+        if (!(*list)[i]->visit(includeInactive, fn)) return;
+  }
+  const std::vector<std::unique_ptr<SceneObject>>& keptObjects() const { return kept_; }
+
+  void addSystem(std::unique_ptr<EngineSystem> system) { systems_.push_back(std::move(system)); }
+  template <class T>
+  T* system() const {
+    for (auto& s : systems_)
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+  }
+
+  // Number of behaviours that get frame steps.
+  std::size_t behaviourCount() const;
+
+ private:
+  friend class SceneObject;
+  friend class Behaviour;
+
+  // Lifecycle, called by SceneObject and Behaviour.
+  void objectActivated(SceneObject& object);
+  void objectDeactivated(SceneObject& object);
+  void componentAttached(Component& c);
+  void enableBehaviour(Behaviour& b);
+  void disableBehaviour(Behaviour& b);
+  std::vector<std::unique_ptr<SceneObject>>& rootListOf(const SceneObject& root);
+  void attachTree(SceneObject& object);
+
+  void ensureCreated(Behaviour& b);
+  void runFirstFrames();
+  void runFrameSteps();
+  void runAfterFrameSteps();
+  void processDestructions();
+  void switchSceneIfDue();
+  void freeTree(SceneObject& object);
+  void teardownTree(SceneObject& object);
+  void freeComponent(Component& c);
+  std::unique_ptr<SceneObject> detach(SceneObject& object);
+  template <class Fn>
+  void guarded(Behaviour& b, const char* step, Fn&& fn);
+
+  Time time_;
+  Scenes scenes_;
+  std::unique_ptr<Scene> scene_;
+  std::vector<std::unique_ptr<SceneObject>> kept_;
+  RoutineScheduler routines_;
+  DelayedCalls delayedCalls_;
+  Tweens tweens_;
+  std::vector<std::unique_ptr<EngineSystem>> systems_;
+
+  std::vector<Ref<Behaviour>> behaviours_;  // creation order; dead entries compacted each frame
+  std::vector<Ref<Object>> pendingDestroy_;
+  struct Timed {
+    Ref<Object> object;
+    double due;
+  };
+  std::vector<Timed> timedDestroy_;
+  bool inFrame_ = false;
+  bool tearingDown_ = false;
+  Engine* previous_ = nullptr;
+};
+
+}  // namespace bw

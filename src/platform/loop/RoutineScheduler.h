@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/loop/Routine.h"
+#include "platform/scene/Ref.h"
+
+namespace bw {
+
+class Behaviour;
+class Time;
+
+// Keeps the started routines in start order and resumes those whose wait is over.
+class RoutineScheduler {
+ public:
+  enum class Phase { Frame, EndOfFrame };
+
+  explicit RoutineScheduler(const Time& time) : time_(time) {}
+  ~RoutineScheduler();
+  RoutineScheduler(const RoutineScheduler&) = delete;
+  RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+
+  // Runs the routine at once up to its first wait. A routine that finishes there gets no id.
+  RoutineId start(Behaviour& owner, Routine routine);
+  void stop(RoutineId id);
+  void stopAll(const Behaviour& owner);
+  bool isRunning(RoutineId id) const;
+  std::size_t count() const;
+
+  void resume(Phase phase);
+
+ private:
+  struct Entry {
+    std::uint64_t id;
+    Ref<Behaviour> owner;
+    const Behaviour* ownerAddress;
+    Routine::Handle handle;
+    bool running = false;
+    bool stopped = false;
+  };
+
+  // Resumes `h` (or the routine it awaits) if its wait is over; true when `h` has finished.
+  bool advance(Routine::Handle h, Phase phase);
+  bool ready(Routine::promise_type& p, Phase phase) const;
+  void runStep(std::size_t index, Phase phase, bool first);
+  void compact();
+
+  const Time& time_;
+  std::vector<Entry> entries_;
+  std::uint64_t nextId_ = 1;
+  int passDepth_ = 0;
+};
+
+}  // namespace bw

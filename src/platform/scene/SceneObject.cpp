@@ -1,0 +1,179 @@
+#include "platform/scene/SceneObject.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/io/Log.h"
+#include "platform/loop/Engine.h"
+#include "platform/scene/Behaviour.h"
+
+namespace bw {
+
+SceneObject::SceneObject(std::string name) : name_(std::move(name)), transform_(*this) {}
+
+SceneObject::~SceneObject() {
+  // Children first, then components, so nothing outlives what it was attached to.
+  children_.clear();
+  components_.clear();
+}
+
+RectTransform& SceneObject::makeRect() {
+  if (!rect_) rect_ = std::make_unique<RectTransform>();
+  return *rect_;
+}
+
+bool SceneObject::activeInHierarchy() const {
+  for (const SceneObject* o = this; o; o = o->parent_)
+    if (!o->activeSelf_) return false;
+  return true;
+}
+
+bool SceneObject::isDestroying() const {
+  for (const SceneObject* o = this; o; o = o->parent_)
+    if (o->destroying_) return true;
+  return false;
+}
+
+SceneObject* SceneObject::root() {
+  SceneObject* o = this;
+  while (o->parent_) o = o->parent_;
+  return o;
+}
+
+void SceneObject::setActive(bool active) {
+  if (activeSelf_ == active) return;
+  bool was = activeInHierarchy();
+  activeSelf_ = active;
+  propagateActivation(was);
+}
+
+void SceneObject::propagateActivation(bool wasActive) {
+  bool now = activeInHierarchy();
+  if (!engine_ || now == wasActive) return;
+  if (now) {
+    engine_->objectActivated(*this);
+  } else {
+    engine_->objectDeactivated(*this);
+  }
+}
+
+bool SceneObject::isChildOf(const SceneObject* ancestor) const {
+  for (const SceneObject* o = parent_; o; o = o->parent_)
+    if (o == ancestor) return true;
+  return false;
+}
+
+void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
+  if (newParent == parent_) return;
+  if (newParent == this || (newParent && newParent->isChildOf(this))) {
+    Log::warning("\"" + name_ + "\" cannot be placed under itself or its own child");
+    return;
+  }
+  Engine* engine = engine_ ? engine_ : (newParent ? newParent->engine_ : nullptr);
+  if (!engine && !newParent) {
+    Log::warning("\"" + name_ + "\" is not in a scene and cannot become a root object");
+    return;
+  }
+  Vector3 pos = transform_.position();
+  Quaternion rot = transform_.rotation();
+  Vector3 scale = transform_.lossyScale();
+  bool was = activeInHierarchy();
+
+  std::unique_ptr<SceneObject> self;
+  if (parent_) {
+    auto& list = parent_->children_;
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& c) { return c.get() == this; });
+    self = std::move(*it);
+    list.erase(it);
+  } else {
+    self = engine->detach(*this);
+  }
+  keepAcrossScenes_ = false;
+  parent_ = newParent;
+  if (newParent) {
+    newParent->children_.push_back(std::move(self));
+  } else {
+    engine->scene_->roots_.push_back(std::move(self));
+  }
+
+  if (keepWorld) {
+    transform_.setPosition(pos);
+    transform_.setRotation(rot);
+    Vector3 parentScale = newParent ? newParent->transform_.lossyScale() : Vector3::one();
+    auto safe = [](float v) { return v == 0.f ? 1.f : v; };
+    transform_.setLocalScale({scale.x / safe(parentScale.x), scale.y / safe(parentScale.y), scale.z / safe(parentScale.z)});
+  }
+  if (!engine_ && engine) {
+    // A detached tree joins the scene: it is created like an instantiated one.
+    engine->attachTree(*this);
+    if (activeInHierarchy()) engine->objectActivated(*this);
+    return;
+  }
+  propagateActivation(was);
+}
+
+int SceneObject::siblingIndex() const {
+  if (!parent_) {
+    if (!engine_) return 0;
+    auto& list = engine_->rootListOf(*this);
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (list[i].get() == this) return int(i);
+    return 0;
+  }
+  for (std::size_t i = 0; i < parent_->children_.size(); ++i)
+    if (parent_->children_[i].get() == this) return int(i);
+  return 0;
+}
+
+void SceneObject::setSiblingIndex(int index) {
+  std::vector<std::unique_ptr<SceneObject>>* list =
+      parent_ ? &parent_->children_ : (engine_ ? &engine_->rootListOf(*this) : nullptr);
+  if (!list) return;
+  auto it = std::find_if(list->begin(), list->end(), [&](auto& c) { return c.get() == this; });
+  if (it == list->end()) return;
+  auto self = std::move(*it);
+  list->erase(it);
+  index = std::clamp(index, 0, int(list->size()));
+  list->insert(list->begin() + index, std::move(self));
+}
+
+SceneObject& SceneObject::addChild(std::unique_ptr<SceneObject> child) {
+  SceneObject& c = *child;
+  if (c.parent_ || c.engine_) throw std::logic_error("addChild takes a detached tree; move placed objects with setParent");
+  c.parent_ = this;
+  children_.push_back(std::move(child));
+  if (engine_) {
+    engine_->attachTree(c);
+    if (c.activeInHierarchy()) engine_->objectActivated(c);
+  }
+  return c;
+}
+
+SceneObject* SceneObject::findChild(const std::string& path) const {
+  const SceneObject* at = this;
+  std::size_t start = 0;
+  while (at && start <= path.size()) {
+    std::size_t slash = path.find('/', start);
+    std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    const SceneObject* next = nullptr;
+    for (auto& c : at->children_)
+      if (c->name_ == part) {
+        next = c.get();
+        break;
+      }
+    at = next;
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return const_cast<SceneObject*>(at == this ? nullptr : at);
+}
+
+Component& SceneObject::attach(std::unique_ptr<Component> c) {
+  Component& ref = *c;
+  ref.owner_ = this;
+  components_.push_back(std::move(c));
+  if (engine_) engine_->componentAttached(ref);
+  return ref;
+}
+
+}  // namespace bw

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/math/Quaternion.h"
+#include "platform/math/Vector3.h"
+
+namespace bw {
+
+class SceneObject;
+
+// Position, rotation and scale of a scene object relative to its parent. World values are derived
+// from the chain of parents each time they are asked for.
+class Transform {
+ public:
+  explicit Transform(SceneObject& owner) : owner_(&owner) {}
+
+  SceneObject& object() const { return *owner_; }
+
+  Vector3 localPosition() const { return localPosition_; }
+  void setLocalPosition(Vector3 p) { localPosition_ = p; }
+  Quaternion localRotation() const { return localRotation_; }
+  void setLocalRotation(Quaternion q) { localRotation_ = q.normalized(); }
+  Vector3 localScale() const { return localScale_; }
+  void setLocalScale(Vector3 s) { localScale_ = s; }
+  Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+  void setLocalEulerAngles(Vector3 deg) { setLocalRotation(Quaternion::euler(deg)); }
+
+  Vector3 position() const;
+  void setPosition(Vector3 world);
+  Quaternion rotation() const;
+  void setRotation(Quaternion world);
+  Vector3 eulerAngles() const { return rotation().eulerAngles(); }
+  void setEulerAngles(Vector3 deg) { setRotation(Quaternion::euler(deg)); }
+  // Product of the scales up the chain (exact when no parent is rotated against a non-uniform scale).
+  Vector3 lossyScale() const;
+
+  // Moves by a world-space offset.
+  void translate(Vector3 worldOffset) { setPosition(position() + worldOffset); }
+  // Turns by euler degrees about the object's own axes.
+  void rotate(Vector3 deg) { setLocalRotation(localRotation_ * Quaternion::euler(deg)); }
+
+  Vector3 transformPoint(Vector3 local) const;
+  Vector3 inverseTransformPoint(Vector3 world) const;
+  Vector3 up() const { return rotation() * Vector3::up(); }
+  Vector3 right() const { return rotation() * Vector3::right(); }
+
+ private:
+  const Transform* parentTransform() const;
+
+  SceneObject* owner_;
+  Vector3 localPosition_{};
+  Quaternion localRotation_{};
+  Vector3 localScale_ = Vector3::one();
+};
+
+}  // namespace bw
