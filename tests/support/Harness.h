@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/io/Log.h"
+#include "platform/input/Input.h"
 #include "platform/io/Prefs.h"
 #include "platform/loop/Engine.h"
 #include "platform/scene/Behaviour.h"
@@ -16,10 +17,14 @@ class Harness {
  public:
   static constexpr float kFrame = 1.f / 60.f;
 
-  Harness() : prefs_(std::filesystem::path{}) { Prefs::setActive(&prefs_); }
+  Harness() : prefs_(std::filesystem::path{}) {
+    Prefs::setActive(&prefs_);
+    Input::releaseAll();
+  }
   ~Harness() {
     engine_.reset();
     Prefs::setActive(nullptr);
+    Input::releaseAll();
   }
 
   Engine& engine() { return *engine_; }
@@ -38,6 +43,10 @@ class Harness {
   SceneObject& make(const std::string& name, SceneObject* parent = nullptr) {
     return engine_->createObject(name, parent);
   }
+
+  // A finger down at a screen position (pixels, origin bottom left) from the next frame on.
+  void touch(Vector2 screen) { Input::touch(screen); }
+  void release() { Input::releaseAll(); }
 
   int warnings() const { return log_.count(LogLevel::Warning); }
   int errors() const { return log_.count(LogLevel::Error); }

@@ -79,12 +79,18 @@ std::size_t Engine::behaviourCount() const {
 }
 
 void Engine::runFirstFrames() {
-  for (std::size_t i = 0; i < behaviours_.size(); ++i) {
-    Behaviour* b = behaviours_[i].get();
+  // Behaviours created by a first-frame step get theirs in the same pass.
+  for (std::size_t i = 0; i < awaitingFirstFrame_.size(); ++i) {
+    Behaviour* b = awaitingFirstFrame_[i].get();
     if (!b || b->firstFrameDone_ || !b->isActiveAndEnabled()) continue;
     b->firstFrameDone_ = true;
     guarded(*b, "first frame", [&] { b->onFirstFrame(); });
   }
+  // Inactive or disabled ones wait for a later frame.
+  std::erase_if(awaitingFirstFrame_, [](const Ref<Behaviour>& r) {
+    Behaviour* b = r.get();
+    return !b || b->firstFrameDone_;
+  });
 }
 
 void Engine::runFrameSteps() {
@@ -109,6 +115,7 @@ void Engine::ensureCreated(Behaviour& b) {
   if (b.created_) return;
   b.created_ = true;
   behaviours_.push_back(Ref<Behaviour>(&b));
+  awaitingFirstFrame_.push_back(Ref<Behaviour>(&b));
   guarded(b, "creation", [&] { b.onCreate(); });
 }
 

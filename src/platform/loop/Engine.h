@@ -137,6 +137,7 @@ class Engine {
   std::vector<std::unique_ptr<EngineSystem>> systems_;
 
   std::vector<Ref<Behaviour>> behaviours_;  // creation order; dead entries compacted each frame
+  std::vector<Ref<Behaviour>> awaitingFirstFrame_;
   std::vector<Ref<Object>> pendingDestroy_;
   struct Timed {
     Ref<Object> object;

@@ -1,0 +1,193 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/Harness.h"
+#include "support/Recorder.h"
+
+namespace bw {
+namespace {
+
+using Journal = std::vector<std::string>;
+
+std::shared_ptr<FunctionSceneSource> sceneOf(Journal& j, const std::string& label, int prepareFrames = 0) {
+  return std::make_shared<FunctionSceneSource>(
+      [&j, label] {
+        std::vector<std::unique_ptr<SceneObject>> roots;
+        roots.push_back(std::make_unique<SceneObject>(label + " root"));
+        roots.back()->addComponent<test::Recorder>(j, label);
+        return roots;
+      },
+      prepareFrames);
+}
+
+TEST(Scenes, LoadSwitchesAtEndOfFrameAndKeepsMarkedObjects) {
+  Journal j;
+  test::Harness h;
+  auto& scenes = h.engine().scenes();
+  scenes.add("A", sceneOf(j, "a"));
+  scenes.add("B", sceneOf(j, "b"));
+  scenes.setOrder({"A", "B"});
+  ASSERT_TRUE(scenes.load("A"));
+  EXPECT_TRUE(j.empty()) << "nothing happens before the end of the frame";
+  h.step();
+  EXPECT_EQ(j, (Journal{"a:create", "a:enable"}));
+  SceneObject& kept = h.make("kept");
+  kept.addComponent<test::Recorder>(j, "k");
+  h.engine().keepAcrossScenes(&kept);
+  h.step(3);
+  EXPECT_NEAR(h.engine().time().timeSinceSceneLoad(), 3 * test::Harness::kFrame, 1e-6);
+
+  j.clear();
+  scenes.load(1);
+  h.step();
+  EXPECT_EQ(test::only(j, "a:"), (Journal{"a:frame", "a:after", "a:disable", "a:destroy"}));
+  EXPECT_EQ(test::only(j, "b:"), (Journal{"b:create", "b:enable"}));
+  EXPECT_TRUE(test::only(j, "k:destroy").empty());
+  EXPECT_EQ(h.engine().find("a root"), nullptr);
+  EXPECT_NE(h.engine().find("kept"), nullptr);
+  EXPECT_EQ(h.engine().scene().name(), "B");
+  EXPECT_EQ(h.engine().scene().index(), 1);
+  EXPECT_NEAR(h.engine().time().timeSinceSceneLoad(), 0, 1e-9);
+
+  j.clear();
+  scenes.reload();
+  h.step();
+  EXPECT_EQ(test::only(j, "b:"), (Journal{"b:first", "b:frame", "b:after", "b:disable", "b:destroy", "b:create", "b:enable"}));
+}
+
+TEST(Scenes, AsyncLoadReportsProgressAndHoldsAtNinetyPercent) {
+  Journal j;
+  test::Harness h;
+  h.engine().scenes().add("Slow", sceneOf(j, "slow", 4));
+  auto op = h.engine().scenes().loadAsync("Slow");
+  op->allowActivation = false;
+  std::vector<float> progress;
+  for (int i = 0; i < 8; ++i) {
+    h.step();
+    progress.push_back(op->progress);
+  }
+  EXPECT_THAT(progress, testing::Pointwise(testing::FloatNear(1e-6f), std::vector<float>{0.225f, 0.45f, 0.675f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f}));
+  EXPECT_FALSE(op->done);
+  EXPECT_TRUE(j.empty());
+  op->allowActivation = true;
+  h.step();
+  EXPECT_TRUE(op->done);
+  EXPECT_EQ(op->progress, 1.f);
+  EXPECT_EQ(j, (Journal{"slow:create", "slow:enable"}));
+}
+
+TEST(Scenes, ASecondRequestWhileLoadingReplacesTheFirst) {
+  Journal j;
+  test::Harness h;
+  h.engine().scenes().add("One", sceneOf(j, "one", 3));
+  h.engine().scenes().add("Two", sceneOf(j, "two", 3));
+  auto first = h.engine().scenes().loadAsync("One");
+  h.step();
+  auto second = h.engine().scenes().loadAsync("Two");
+  EXPECT_TRUE(first->superseded);
+  h.step(5);
+  EXPECT_TRUE(second->done);
+  EXPECT_FALSE(first->done);
+  EXPECT_EQ(h.engine().scene().name(), "Two");
+  EXPECT_TRUE(test::only(j, "one:").empty());
+}
+
+TEST(Scenes, UnknownSceneWarnsAndKeepsTheCurrentOne) {
+  test::Harness h;
+  h.make("stays");
+  EXPECT_FALSE(h.engine().scenes().load("Nowhere"));
+  EXPECT_FALSE(h.engine().scenes().load(7));
+  auto op = h.engine().scenes().loadAsync("Nowhere");
+  h.step(2);
+  EXPECT_FALSE(op->done);
+  EXPECT_EQ(h.warnings(), 3);
+  EXPECT_NE(h.engine().find("stays"), nullptr);
+}
+
+TEST(Transform, WorldValuesFollowParentsAndReparentingKeepsOrNot) {
+  test::Harness h;
+  SceneObject& p = h.make("p");
+  p.transform().setPosition({10, 0, 0});
+  p.transform().setLocalScale({2, 2, 2});
+  p.transform().setLocalEulerAngles({0, 0, 90});
+  SceneObject& c = h.make("c", &p);
+  c.transform().setLocalPosition({1, 0, 0});
+  Vector3 w = c.transform().position();
+  EXPECT_NEAR(w.x, 10, 1e-5);
+  EXPECT_NEAR(w.y, 2, 1e-5);
+  EXPECT_NEAR(c.transform().eulerAngles().z, 90, 1e-3);
+
+  c.setParent(nullptr, true);
+  EXPECT_NEAR(c.transform().position().x, 10, 1e-5);
+  EXPECT_NEAR(c.transform().position().y, 2, 1e-5);
+  EXPECT_NEAR(c.transform().localScale().x, 2, 1e-5);
+
+  SceneObject& d = h.make("d");
+  d.transform().setPosition({1, 1, 0});
+  d.setParent(&p, false);
+  EXPECT_EQ(d.transform().localPosition(), (Vector3{1, 1, 0}));
+  Vector3 dw = d.transform().position();
+  EXPECT_NEAR(dw.x, 8, 1e-5);
+  EXPECT_NEAR(dw.y, 2, 1e-5);
+  EXPECT_NEAR(p.transform().inverseTransformPoint(dw).x, 1, 1e-5);
+}
+
+TEST(Transform, EulerRoundTrip) {
+  for (Vector3 e : {Vector3{0, 0, 0}, Vector3{0, 0, 45}, Vector3{30, 0, 0}, Vector3{0, 60, 0}, Vector3{10, 20, 30},
+                    Vector3{0, 0, 270}}) {
+    Vector3 back = Quaternion::euler(e).eulerAngles();
+    EXPECT_NEAR(back.x, e.x, 1e-3);
+    EXPECT_NEAR(back.y, e.y, 1e-3);
+    EXPECT_NEAR(back.z, e.z, 1e-3);
+  }
+  Vector3 v = Quaternion::euler(0, 0, 90) * Vector3{1, 0, 0};
+  EXPECT_NEAR(v.y, 1, 1e-6);
+}
+
+TEST(Hierarchy, LookupsFollowDepthFirstOrder) {
+  test::Harness h;
+  SceneObject& a = h.make("a");
+  a.setTag("Villager");
+  SceneObject& a1 = h.make("a1", &a);
+  a1.setTag("Villager");
+  SceneObject& hidden = h.make("hidden", &a1);
+  hidden.setTag("Villager");
+  hidden.setActive(false);
+  SceneObject& b = h.make("b");
+  b.setTag("Villager");
+  h.make("board", &h.make("Wrapper", &b));
+
+  EXPECT_EQ(h.engine().findAllWithTag("Villager"), (std::vector<SceneObject*>{&a, &a1, &b}));
+  EXPECT_EQ(h.engine().findWithTag("Villager"), &a);
+  EXPECT_EQ(h.engine().find("hidden"), nullptr);
+  EXPECT_EQ(h.engine().find("hidden", true), &hidden);
+  EXPECT_NE(b.findChild("Wrapper/board"), nullptr);
+  EXPECT_EQ(b.findChild("Wrapper/nothing"), nullptr);
+  EXPECT_EQ(a.findChild("a1/hidden"), &hidden) << "child paths find inactive children";
+
+  struct Marker : Behaviour {};
+  hidden.addComponent<Marker>();
+  b.addComponent<Marker>();
+  a1.addComponent<Marker>();
+  EXPECT_EQ(a.getComponentsInChildren<Marker>().size(), 1u);
+  EXPECT_EQ(a.getComponentsInChildren<Marker>(true).size(), 2u);
+  EXPECT_EQ(hidden.getComponentInParent<Marker>(), hidden.getComponent<Marker>());
+  EXPECT_EQ(h.engine().findComponents<Marker>().size(), 2u);
+  EXPECT_EQ(h.engine().findComponents<Marker>(true).size(), 3u);
+}
+
+TEST(Hierarchy, SiblingOrderAndCycleRefused) {
+  test::Harness h;
+  SceneObject& p = h.make("p");
+  SceneObject& x = h.make("x", &p);
+  SceneObject& y = h.make("y", &p);
+  y.setSiblingIndex(0);
+  EXPECT_EQ(p.child(0), &y);
+  EXPECT_EQ(x.siblingIndex(), 1);
+  p.setParent(&x);
+  EXPECT_EQ(p.parent(), nullptr);
+  EXPECT_EQ(h.warnings(), 1);
+}
+
+}  // namespace
+}  // namespace bw
