@@ -18,7 +18,7 @@ if(_bw_bakes_into_sources)
   message(FATAL_ERROR "Build in a separate folder (cmake -S . -B build); the baked content would land in content/.")
 endif()
 
-set(_bw_setup_hint "Run scripts/setup to install the content tools, then configure again.")
+set(_bw_setup_hint "Run scripts/setup to install what the build needs, then configure again.")
 
 function(_bw_require_program var name package)
   find_program(${var} ${name})
@@ -47,7 +47,8 @@ set(_bw_fonts_optional NotoSans-Bold.ttf NotoSansTamil-Bold.ttf NotoSansDevanaga
 
 set(_bw_outputs "")
 
-# Adds one build rule: OUTPUT (relative to BW_BAKED_DIR) is made from SOURCE by COMMAND.
+# Adds one build rule: OUTPUT (relative to BW_BAKED_DIR) is made from SOURCE by the command in the
+# remaining arguments, and is remade when SOURCE or one of _bw_extra_depends (the script) changes.
 function(_bw_bake output source comment)
   set(out "${BW_BAKED_DIR}/${output}")
   add_custom_command(
@@ -77,7 +78,7 @@ endforeach()
 file(GLOB _bw_scores CONFIGURE_DEPENDS "${BW_CONTENT_SOURCE_DIR}/audio/Music/*.abc")
 set(_bw_extra_depends "${BW_BAKE_TOOLS_DIR}/bake-music.sh" "${BW_SOUNDFONT}")
 foreach(abc IN LISTS _bw_scores)
-  get_filename_component(name "${abc}" NAME_WE)
+  get_filename_component(name "${abc}" NAME_WLE)
   _bw_bake("audio/Music/${name}.ogg" "${abc}" "Baking music" ${_bw_env} "${BW_BAKE_TOOLS_DIR}/bake-music.sh"
            "${abc}" "${BW_BAKED_DIR}/audio/Music/${name}.ogg" "${BW_BAKE_WORK_DIR}/audio/Music" "${BW_SOUNDFONT}")
 endforeach()
@@ -86,7 +87,7 @@ endforeach()
 file(GLOB _bw_recipes CONFIGURE_DEPENDS "${BW_CONTENT_SOURCE_DIR}/audio/SFX/*.sox")
 set(_bw_extra_depends "${BW_BAKE_TOOLS_DIR}/bake-sfx.sh")
 foreach(recipe IN LISTS _bw_recipes)
-  get_filename_component(name "${recipe}" NAME_WE)
+  get_filename_component(name "${recipe}" NAME_WLE)
   _bw_bake("audio/SFX/${name}.ogg" "${recipe}" "Baking sound" ${_bw_env} "${BW_BAKE_TOOLS_DIR}/bake-sfx.sh"
            "${recipe}" "${BW_BAKED_DIR}/audio/SFX/${name}.ogg")
 endforeach()
@@ -111,8 +112,9 @@ foreach(font IN LISTS _bw_fonts_required _bw_fonts_optional)
   find_file(${var} "${font}" PATHS ${_bw_font_dirs} NO_DEFAULT_PATH)
   if(NOT ${var})
     if(font IN_LIST _bw_fonts_required)
+      list(JOIN _bw_font_dirs ", " dirs)
       message(FATAL_ERROR "The game needs the font ${font} (Debian package fonts-noto-core), which was not "
-                          "found in ${_bw_font_dirs}. ${_bw_setup_hint}")
+                          "found in ${dirs}. ${_bw_setup_hint}")
     endif()
     continue()
   endif()
