@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/io/Log.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/input/Input.h"
 #include "platform/io/Prefs.h"
 #include "platform/loop/Engine.h"
@@ -20,6 +22,9 @@ class Harness {
   Harness() : prefs_(std::filesystem::path{}) {
     Prefs::setActive(&prefs_);
     Input::releaseAll();
+    // Sound is mixed into the silent loopback device in step with the frames, as in a headless run.
+    engine_->addSystem(std::make_unique<AudioSystem>(AudioDevice::Mode::Loopback));
+    AudioDevice::clearPlayedLog();
   }
   ~Harness() {
     engine_.reset();

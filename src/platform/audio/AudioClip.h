@@ -1,21 +1,59 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace bw {
 
-// A decoded sound.
+// A decoded sound: 16-bit mono or stereo samples and, once a device is open, the OpenAL buffer
+// that holds them. The buffer is made on first use, so clips can be loaded before the device is
+// opened; a clip read from a file gives its samples up once they are in the buffer and reads the
+// file again if a later device needs them.
 class AudioClip {
  public:
-  // Null (with a warning) when the file cannot be read.
+  // An empty clip: no samples, length 0; playing it makes no sound.
+  AudioClip() = default;
+  ~AudioClip();
+  AudioClip(const AudioClip&) = delete;
+  AudioClip& operator=(const AudioClip&) = delete;
+
+  // Null (with one warning naming the file) when the file cannot be read. OGG Vorbis, WAV and the
+  // other formats libsndfile knows; more than two channels are mixed down to mono.
   static std::shared_ptr<AudioClip> load(const std::filesystem::path& ogg);
+  // Interleaved samples made in memory. Null (with a warning) for a channel count other than 1 or
+  // 2, a rate of 0 or less, or a sample count that is not a whole number of frames.
+  static std::shared_ptr<AudioClip> fromSamples(std::vector<std::int16_t> samples, int channels, int rate,
+                                                std::string name = "samples");
 
   // Length in seconds.
   float length() const { return length_; }
+  // The file name without its extension ("pop-1"), or the name given to fromSamples.
+  const std::string& name() const { return name_; }
+  // Empty for a clip made in memory.
+  const std::filesystem::path& path() const { return path_; }
+  int channels() const { return channels_; }
+  int sampleRate() const { return rate_; }
+  std::int64_t frames() const { return frames_; }
+
+  // The OpenAL buffer for the open device, made on first call; 0 when no device is open or the
+  // clip has no samples.
+  unsigned buffer();
 
  private:
+  bool decode(bool warn);
+
   float length_ = 0;
+  std::string name_;
+  std::filesystem::path path_;
+  int channels_ = 1;
+  int rate_ = 44100;
+  std::int64_t frames_ = 0;
+  std::vector<std::int16_t> samples_;
+  unsigned buffer_ = 0;
+  std::uint64_t bufferGeneration_ = 0;  // the device opening the buffer belongs to
 };
 
 }  // namespace bw

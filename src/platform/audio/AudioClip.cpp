@@ -1,0 +1,127 @@
+#include "platform/audio/AudioClip.h"
+
+#include <AL/al.h>
+#include <sndfile.h>
+
+#include <climits>
+
+#include "platform/audio/AudioDevice.h"
+#include "platform/io/Log.h"
+
+namespace bw {
+
+namespace {
+
+// Closes a libsndfile handle on every path out.
+struct SoundFile {
+  SNDFILE* file = nullptr;
+  ~SoundFile() {
+    if (file) sf_close(file);
+  }
+};
+
+}  // namespace
+
+AudioClip::~AudioClip() {
+  if (buffer_ && AudioDevice::current() && bufferGeneration_ == AudioDevice::generation()) alDeleteBuffers(1, &buffer_);
+}
+
+std::shared_ptr<AudioClip> AudioClip::load(const std::filesystem::path& ogg) {
+  auto clip = std::make_shared<AudioClip>();
+  clip->path_ = ogg;
+  clip->name_ = ogg.stem().string();
+  if (!clip->decode(true)) return nullptr;
+  return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::fromSamples(std::vector<std::int16_t> samples, int channels, int rate,
+                                                  std::string name) {
+  if ((channels != 1 && channels != 2) || rate <= 0 || samples.size() % std::size_t(channels) != 0) {
+    Log::warning("Audio clip \"" + name + "\": " + std::to_string(samples.size()) + " samples in " +
+                 std::to_string(channels) + " channels at " + std::to_string(rate) + " Hz is not a sound");
+    return nullptr;
+  }
+  auto clip = std::make_shared<AudioClip>();
+  clip->name_ = std::move(name);
+  clip->channels_ = channels;
+  clip->rate_ = rate;
+  clip->frames_ = std::int64_t(samples.size()) / channels;
+  clip->length_ = float(double(clip->frames_) / rate);
+  clip->samples_ = std::move(samples);
+  return clip;
+}
+
+bool AudioClip::decode(bool warn) {
+  auto fail = [&](const std::string& why) {
+    if (warn) Log::warning("Audio clip \"" + path_.string() + "\" could not be read: " + why);
+    return false;
+  };
+  SF_INFO info{};
+  SoundFile sf;
+  sf.file = sf_open(path_.c_str(), SFM_READ, &info);
+  if (!sf.file) return fail(sf_strerror(nullptr));
+  if (info.channels < 1 || info.samplerate <= 0) return fail("no channels or no sample rate");
+  // Decoded floats slightly over full scale saturate instead of wrapping round.
+  sf_command(sf.file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+
+  const int inChannels = info.channels;
+  const int outChannels = inChannels <= 2 ? inChannels : 1;
+  std::vector<std::int16_t> out;
+  if (info.frames > 0 && info.frames < INT_MAX) out.reserve(std::size_t(info.frames) * outChannels);
+  constexpr sf_count_t kChunk = 4096;
+  std::vector<std::int16_t> chunk(std::size_t(kChunk) * inChannels);
+  for (;;) {
+    sf_count_t got = sf_readf_short(sf.file, chunk.data(), kChunk);
+    if (got <= 0) break;
+    if (inChannels == outChannels) {
+      out.insert(out.end(), chunk.begin(), chunk.begin() + got * inChannels);
+    } else {
+      for (sf_count_t f = 0; f < got; ++f) {
+        int sum = 0;
+        for (int c = 0; c < inChannels; ++c) sum += chunk[std::size_t(f * inChannels + c)];
+        out.push_back(std::int16_t(sum / inChannels));
+      }
+    }
+  }
+  if (sf_error(sf.file) != SF_ERR_NO_ERROR) return fail(sf_strerror(sf.file));
+  if (out.size() * sizeof(std::int16_t) > std::size_t(INT_MAX)) return fail("too long to play");
+
+  channels_ = outChannels;
+  rate_ = info.samplerate;
+  frames_ = std::int64_t(out.size()) / outChannels;
+  length_ = float(double(frames_) / rate_);
+  samples_ = std::move(out);
+  return true;
+}
+
+unsigned AudioClip::buffer() {
+  if (!AudioDevice::current() || frames_ == 0) return 0;
+  const std::uint64_t generation = AudioDevice::generation();
+  if (bufferGeneration_ == generation) return buffer_;
+  // Made for this opening of the device, whether it works or not, so a failure is reported once.
+  bufferGeneration_ = generation;
+  buffer_ = 0;
+  if (samples_.empty() && !decode(true)) return 0;
+
+  alGetError();
+  ALuint b = 0;
+  alGenBuffers(1, &b);
+  alBufferData(b, channels_ == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, samples_.data(),
+               ALsizei(samples_.size() * sizeof(std::int16_t)), rate_);
+  if (ALenum err = alGetError(); err != AL_NO_ERROR) {
+    if (b) alDeleteBuffers(1, &b);
+    Log::warning("Audio clip \"" + name_ + "\" could not be handed to the sound device (OpenAL error " +
+                 std::to_string(err) + ")");
+    return 0;
+  }
+  buffer_ = b;
+  // A clip from a file can be read again should another device need it; keeping music twice
+  // over (here and in the device) would cost megabytes.
+  if (!path_.empty()) {
+    samples_.clear();
+    samples_.shrink_to_fit();
+  }
+  return buffer_;
+}
+
+}  // namespace bw

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bw {
+
+class AudioClip;
+class AudioSource;
+
+// The process-wide OpenAL device and context. Without a sound card (or when asked, for headless
+// runs and tests) it mixes into memory through a loopback device instead; AudioSystem then renders
+// that mix in step with the frame clock, so sounds start and finish as they would on speakers.
+class AudioDevice {
+ public:
+  enum class Mode {
+    // Loopback when there is no display to play for, otherwise the default output with loopback
+    // as the fallback.
+    Auto,
+    // The default output, falling back to loopback when there is none.
+    Output,
+    // Always loopback: silent, rendered only when asked.
+    Loopback,
+  };
+
+  // Opens the device if none is open. An explicit Loopback request reopens a real output as
+  // loopback, an explicit Output request retries a loopback that was asked for; Auto takes
+  // whatever is open.
+  static AudioDevice& open(Mode mode = Mode::Auto);
+  // The open device, or null.
+  static AudioDevice* current();
+  // Closes the device; clips and sources make new OpenAL objects if one is opened again.
+  static void close();
+  // Grows each time a device is opened; OpenAL names made for an earlier opening are void.
+  static std::uint64_t generation();
+
+  // Listener gain, 0..1, kept across device openings.
+  static void setMasterVolume(float volume);
+  static float masterVolume();
+
+  // Names of the clips started (played or played once), in order.
+  static const std::vector<std::string>& playedLog();
+  static void clearPlayedLog();
+
+  ~AudioDevice();
+  AudioDevice(const AudioDevice&) = delete;
+  AudioDevice& operator=(const AudioDevice&) = delete;
+
+  bool isLoopback() const;
+  int sampleRate() const;
+  // Output channels of the mix (2).
+  int channelCount() const { return 2; }
+
+  // Loopback only: mixes `frames` sample frames (one sample per channel each) and keeps them as the
+  // last block. Does nothing on a real output, which mixes by itself.
+  void render(std::int64_t frames);
+  void renderSeconds(double seconds);
+  // The last rendered block, interleaved left/right, -1..1.
+  const std::vector<float>& lastBlock() const;
+  float lastRms() const;
+  float lastPeak() const;
+  std::int64_t renderedFrames() const;
+
+  // Lets go of the voices of one-shots that have finished.
+  void reapOneShots();
+  // One-shots holding a voice, over all sources (finished ones until they are reaped).
+  int oneShotCount() const;
+
+ private:
+  friend class AudioSource;
+  struct Impl;
+
+  AudioDevice();
+  bool openOutput();
+  bool openLoopback();
+
+  // A fresh OpenAL source set up for flat, unpositioned playback; 0 when OpenAL has none left.
+  unsigned acquireVoice();
+  void releaseVoice(unsigned voice);
+  void startOneShot(const AudioSource* owner, std::shared_ptr<AudioClip> clip, float volumeScale, float gain,
+                    float pitch);
+  void stopOneShots(const AudioSource* owner);
+  bool oneShotsPlaying(const AudioSource* owner) const;
+  // Gain before the one-shot's own scale, and pitch, for every one-shot of `owner`.
+  void updateOneShots(const AudioSource* owner, float gain, float pitch);
+  static void notePlayed(const std::string& name);
+
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace bw

@@ -1,0 +1,133 @@
+#include "platform/audio/AudioSource.h"
+
+#include <AL/al.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioDevice.h"
+
+namespace bw {
+
+namespace {
+
+// The device, if `voice` was made by its current opening.
+AudioDevice* deviceOf(unsigned voice, std::uint64_t generation) {
+  AudioDevice* d = AudioDevice::current();
+  return voice && d && generation == AudioDevice::generation() ? d : nullptr;
+}
+
+}  // namespace
+
+AudioSource::~AudioSource() {
+  if (AudioDevice* d = AudioDevice::current()) d->stopOneShots(this);
+  releaseVoice();
+}
+
+void AudioSource::setClip(std::shared_ptr<AudioClip> clip) {
+  if (clip == clip_) return;
+  if (deviceOf(voice_, voiceGeneration_)) {
+    alSourceStop(voice_);
+    alSourcei(voice_, AL_BUFFER, 0);
+  }
+  clip_ = std::move(clip);
+}
+
+void AudioSource::setVolume(float volume) {
+  volume_ = std::isnan(volume) ? 0.f : std::clamp(volume, 0.f, 1.f);
+  applyGain();
+}
+
+void AudioSource::setPitch(float pitch) {
+  pitch_ = pitch >= 0 ? pitch : 0.f;
+  if (AudioDevice* d = AudioDevice::current()) {
+    if (deviceOf(voice_, voiceGeneration_)) alSourcef(voice_, AL_PITCH, pitch_);
+    d->updateOneShots(this, gain(), pitch_);
+  }
+}
+
+void AudioSource::setMute(bool mute) {
+  mute_ = mute;
+  applyGain();
+}
+
+void AudioSource::setLoop(bool loop) {
+  loop_ = loop;
+  if (deviceOf(voice_, voiceGeneration_)) alSourcei(voice_, AL_LOOPING, loop_ ? AL_TRUE : AL_FALSE);
+}
+
+void AudioSource::applyGain() {
+  if (AudioDevice* d = AudioDevice::current()) {
+    if (deviceOf(voice_, voiceGeneration_)) alSourcef(voice_, AL_GAIN, gain());
+    d->updateOneShots(this, gain(), pitch_);
+  }
+}
+
+bool AudioSource::canPlay() const { return active_; }
+
+unsigned AudioSource::voice() {
+  AudioDevice& d = AudioDevice::open();
+  if (deviceOf(voice_, voiceGeneration_)) return voice_;
+  voice_ = d.acquireVoice();
+  voiceGeneration_ = AudioDevice::generation();
+  if (voice_) {
+    alSourcef(voice_, AL_GAIN, gain());
+    alSourcef(voice_, AL_PITCH, pitch_);
+    alSourcei(voice_, AL_LOOPING, loop_ ? AL_TRUE : AL_FALSE);
+  }
+  return voice_;
+}
+
+void AudioSource::releaseVoice() {
+  if (AudioDevice* d = deviceOf(voice_, voiceGeneration_)) d->releaseVoice(voice_);
+  voice_ = 0;
+}
+
+void AudioSource::play() {
+  if (!canPlay()) return;
+  unsigned v = voice();
+  if (!v) return;
+  alSourceStop(v);
+  unsigned buffer = clip_ ? clip_->buffer() : 0;
+  alSourcei(v, AL_BUFFER, ALint(buffer));
+  if (!buffer) return;
+  alSourcePlay(v);
+  AudioDevice::notePlayed(clip_->name());
+}
+
+void AudioSource::playOneShot(std::shared_ptr<AudioClip> clip, float volumeScale) {
+  if (!canPlay() || !clip) return;
+  AudioDevice::open().startOneShot(this, std::move(clip), std::isnan(volumeScale) ? 0.f : std::max(volumeScale, 0.f),
+                                   gain(), pitch_);
+}
+
+void AudioSource::stop() {
+  AudioDevice* d = AudioDevice::current();
+  if (!d) return;
+  if (deviceOf(voice_, voiceGeneration_)) alSourceStop(voice_);
+  d->stopOneShots(this);
+}
+
+bool AudioSource::isPlaying() const {
+  AudioDevice* d = AudioDevice::current();
+  if (!d || !active_) return false;
+  if (deviceOf(voice_, voiceGeneration_)) {
+    ALint state = AL_STOPPED;
+    alGetSourcei(voice_, AL_SOURCE_STATE, &state);
+    if (state == AL_PLAYING) return true;
+  }
+  return d->oneShotsPlaying(this);
+}
+
+void AudioSource::activationChanged(bool active) {
+  active_ = active;
+  if (active) {
+    if (playOnAwake_ && clip_) play();
+  } else {
+    stop();
+    releaseVoice();
+  }
+}
+
+}  // namespace bw

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/audio/AudioDevice.h"
+#include "platform/loop/EngineSystem.h"
+
+namespace bw {
+
+// Keeps the audio device in step with the frame loop: at the end of each frame a loopback device
+// mixes exactly the frame's unscaled time (the time scale never slows sound), and the voices of
+// finished one-shots are given back.
+class AudioSystem : public EngineSystem {
+ public:
+  // Opens the device in this mode unless one is open already.
+  explicit AudioSystem(AudioDevice::Mode mode = AudioDevice::Mode::Auto);
+
+  void frameEnded(Engine& engine) override;
+
+ private:
+  double pendingFrames_ = 0;  // the fraction of a sample frame not yet rendered
+};
+
+}  // namespace bw

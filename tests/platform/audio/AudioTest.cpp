@@ -1,0 +1,361 @@
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <numbers>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
+#include "support/Harness.h"
+
+namespace bw {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kRate = 44100;
+
+std::vector<std::int16_t> sine(double seconds, int channels = 1, double hz = 440, double amplitude = 0.5) {
+  auto frames = std::size_t(std::lround(seconds * kRate));
+  std::vector<std::int16_t> out(frames * channels);
+  for (std::size_t f = 0; f < frames; ++f) {
+    auto v = std::int16_t(std::lround(32767 * amplitude * std::sin(2 * std::numbers::pi * hz * double(f) / kRate)));
+    for (int c = 0; c < channels; ++c) out[f * channels + c] = v;
+  }
+  return out;
+}
+
+std::shared_ptr<AudioClip> sineClip(double seconds, std::string name = "sine") {
+  return AudioClip::fromSamples(sine(seconds), 1, kRate, std::move(name));
+}
+
+// Writes a sound file through libsndfile, as the content bake would.
+void writeSound(const fs::path& path, int format, int channels, const std::vector<std::int16_t>& samples) {
+  SF_INFO info{};
+  info.samplerate = kRate;
+  info.channels = channels;
+  info.format = format;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+  sf_writef_short(f, samples.data(), sf_count_t(samples.size() / channels));
+  sf_close(f);
+}
+
+class Audio : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    h.engine().addSystem(std::make_unique<AudioSystem>(AudioDevice::Mode::Loopback));
+    device = AudioDevice::current();
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(device->isLoopback());
+    AudioDevice::setMasterVolume(1);
+    AudioDevice::clearPlayedLog();
+    dir = fs::temp_directory_path() / ("bw-audio-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    AudioDevice::setMasterVolume(1);
+    fs::remove_all(dir);
+  }
+
+  AudioSource& source(std::shared_ptr<AudioClip> clip) {
+    auto& s = h.make("speaker").addComponent<AudioSource>();
+    s.setClip(std::move(clip));
+    return s;
+  }
+  // RMS of the mix over the next frame.
+  float nextFrameRms() {
+    h.step();
+    return device->lastRms();
+  }
+
+  test::Harness h;
+  AudioDevice* device = nullptr;
+  fs::path dir;
+};
+
+TEST_F(Audio, ClipPlaysForItsLengthDividedByPitchWhateverTheTimeScale) {
+  struct Case {
+    float pitch;
+    float timeScale;
+    double seconds;  // how long it sounds
+  };
+  const Case cases[] = {{1, 1, 0.5}, {2, 1, 0.25}, {0.5f, 1, 1.0}, {1, 0, 0.5}, {1, 0.25f, 0.5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("pitch " + std::to_string(c.pitch) + ", time scale " + std::to_string(c.timeScale));
+    auto& s = source(sineClip(0.5));
+    s.setPitch(c.pitch);
+    h.engine().time().setTimeScale(c.timeScale);
+    s.play();
+    int frames = int(std::lround(c.seconds / test::Harness::kFrame));
+    h.step(frames - 2);
+    EXPECT_TRUE(s.isPlaying());
+    EXPECT_GT(device->lastRms(), 0.1f);
+    h.step(3);
+    EXPECT_FALSE(s.isPlaying());
+    EXPECT_EQ(nextFrameRms(), 0.f);
+    h.engine().destroy(&s.object());
+  }
+}
+
+TEST_F(Audio, VolumeScalesTheSignalAndSilenceKeepsPlaying) {
+  // What is already sounding follows each change, whether it was played or played once.
+  const bool oneShot[] = {false, true};
+  for (bool once : oneShot) {
+    SCOPED_TRACE(once ? "one-shot" : "clip");
+    auto& s = source(sineClip(2));
+    once ? s.playOneShot(s.clip()) : s.play();
+    const float full = nextFrameRms();
+    ASSERT_GT(full, 0.1f);
+
+    struct Case {
+      const char* what;
+      std::function<void()> set;
+      float ratio;
+    };
+    const Case cases[] = {
+        {"half volume", [&] { s.setVolume(0.5f); }, 0.5f},
+        {"volume 0", [&] { s.setVolume(0); }, 0},
+        {"volume above 1 is 1", [&] { s.setVolume(3); }, 1},
+        {"mute", [&] { s.setMute(true); }, 0},
+        {"master volume 0", [] { AudioDevice::setMasterVolume(0); }, 0},
+        {"master volume 0.25", [] { AudioDevice::setMasterVolume(0.25f); }, 0.25f},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      c.set();
+      h.step();  // the gain glides to its new value within a frame
+      EXPECT_NEAR(nextFrameRms(), full * c.ratio, full * 0.02f);
+      EXPECT_TRUE(s.isPlaying());
+      s.setVolume(1);
+      s.setMute(false);
+      AudioDevice::setMasterVolume(1);
+    }
+    h.engine().destroy(&s.object());
+    h.step();
+  }
+}
+
+TEST_F(Audio, SettingsMadeBeforePlayingApplyFromTheFirstFrame) {
+  auto& s = source(sineClip(1));
+  s.setVolume(0);
+  s.play();
+  EXPECT_EQ(nextFrameRms(), 0.f);
+  EXPECT_TRUE(s.isPlaying());
+}
+
+TEST_F(Audio, LoopPlaysOnPastTheLengthUntilSwitchedOff) {
+  auto& s = source(sineClip(0.5));
+  s.setLoop(true);
+  s.play();
+  h.run(1.6);
+  EXPECT_TRUE(s.isPlaying());
+  EXPECT_GT(device->lastRms(), 0.1f);
+  s.setLoop(false);  // the current pass is the last
+  h.run(0.55);
+  EXPECT_FALSE(s.isPlaying());
+  EXPECT_EQ(nextFrameRms(), 0.f);
+}
+
+TEST_F(Audio, StopSilencesTheClipAndTheOneShots) {
+  auto& s = source(sineClip(2));
+  s.play();
+  s.playOneShot(sineClip(2), 1);
+  h.step(2);
+  ASSERT_TRUE(s.isPlaying());
+  s.stop();
+  EXPECT_FALSE(s.isPlaying());
+  EXPECT_EQ(nextFrameRms(), 0.f);
+  EXPECT_EQ(device->oneShotCount(), 0);
+}
+
+TEST_F(Audio, PlayRestartsFromTheBeginningAndAnEmptyClipFallsSilent) {
+  auto& s = source(sineClip(0.5));
+  s.play();
+  h.run(0.4);
+  s.play();  // full length again from here
+  h.run(0.4);
+  EXPECT_TRUE(s.isPlaying());
+  s.setClip(nullptr);
+  EXPECT_FALSE(s.isPlaying());
+  s.play();
+  EXPECT_FALSE(s.isPlaying());
+  EXPECT_EQ(nextFrameRms(), 0.f);
+}
+
+TEST_F(Audio, OneShotsOverlapAndAddUp) {
+  // Started in the same frame, equal sines are in phase: the mix adds their amplitudes.
+  struct Case {
+    float volume;
+    float scale;
+    int count;
+    float ratio;  // to one one-shot at full volume
+  };
+  const Case cases[] = {{1, 1, 2, 2}, {1, 1, 3, 3}, {1, 0.5f, 1, 0.5f}, {0.5f, 0.5f, 1, 0.25f}};
+  auto clip = sineClip(0.5, "pop");
+  auto& s = source(nullptr);
+  s.playOneShot(clip);
+  const float one = nextFrameRms();
+  ASSERT_GT(one, 0.05f);
+  h.run(0.6);
+  ASSERT_FALSE(s.isPlaying());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.count) + " at volume " + std::to_string(c.volume) + " x " + std::to_string(c.scale));
+    s.setVolume(c.volume);
+    for (int i = 0; i < c.count; ++i) s.playOneShot(clip, c.scale);
+    EXPECT_NEAR(nextFrameRms(), one * c.ratio, one * 0.02f);
+    EXPECT_TRUE(s.isPlaying());
+    h.run(0.6);
+    EXPECT_FALSE(s.isPlaying());
+  }
+  h.step();
+  EXPECT_EQ(device->oneShotCount(), 0);  // voices handed back once finished
+}
+
+TEST_F(Audio, OneShotDoesNotInterruptTheClip) {
+  auto& s = source(sineClip(1, "music"));
+  s.play();
+  h.run(0.2);
+  s.playOneShot(sineClip(0.1, "pop"));
+  h.run(0.3);
+  EXPECT_TRUE(s.isPlaying());
+  h.run(0.55);
+  EXPECT_FALSE(s.isPlaying());
+  EXPECT_EQ(AudioDevice::playedLog(), (std::vector<std::string>{"music", "pop"}));
+}
+
+TEST_F(Audio, DeactivatingOrDestroyingTheObjectStopsItsSound) {
+  auto& parent = h.make("parent");
+  auto& s = h.make("speaker", &parent).addComponent<AudioSource>();
+  s.setClip(sineClip(5));
+  s.play();
+  s.playOneShot(sineClip(5));
+  h.step();
+  parent.setActive(false);
+  EXPECT_FALSE(s.isPlaying());
+  EXPECT_EQ(nextFrameRms(), 0.f);
+  s.play();  // an inactive source stays silent
+  EXPECT_EQ(nextFrameRms(), 0.f);
+
+  parent.setActive(true);
+  EXPECT_FALSE(s.isPlaying());  // without play-on-activation nothing resumes
+  s.play();
+  EXPECT_GT(nextFrameRms(), 0.1f);
+  h.engine().destroy(&parent);
+  h.step();
+  EXPECT_EQ(nextFrameRms(), 0.f);
+  EXPECT_EQ(device->oneShotCount(), 0);
+}
+
+TEST_F(Audio, PlayOnActivationStartsTheClipEachTimeTheObjectBecomesActive) {
+  auto tree = std::make_unique<SceneObject>("jingle");
+  auto& s = tree->addComponent<AudioSource>();
+  s.setClip(sineClip(1, "jingle"));
+  s.setPlayOnAwake(true);
+  s.play();  // not in a scene yet: nothing
+  EXPECT_TRUE(AudioDevice::playedLog().empty());
+  auto& o = h.engine().adopt(std::move(tree));
+  EXPECT_TRUE(s.isPlaying());
+  h.run(0.5);
+  o.setActive(false);
+  o.setActive(true);
+  h.run(0.8);  // started again on reactivation, so still sounding past the first start's end
+  EXPECT_TRUE(s.isPlaying());
+  EXPECT_EQ(AudioDevice::playedLog(), (std::vector<std::string>{"jingle", "jingle"}));
+}
+
+TEST_F(Audio, UnreadableFilesGiveNoClipAndOneWarningNamingThem) {
+  std::ofstream(dir / "notes.ogg") << "not a sound";
+  const fs::path cases[] = {dir / "missing.ogg", dir / "notes.ogg", dir};
+  for (const auto& path : cases) {
+    SCOPED_TRACE(path.string());
+    h.log().clear();
+    EXPECT_EQ(AudioClip::load(path), nullptr);
+    EXPECT_EQ(h.warnings(), 1);
+    EXPECT_TRUE(h.log().contains(path.string()));
+  }
+}
+
+TEST_F(Audio, SamplesThatAreNotASoundGiveNoClip) {
+  EXPECT_EQ(AudioClip::fromSamples(sine(0.1), 3, kRate), nullptr);
+  EXPECT_EQ(AudioClip::fromSamples(sine(0.1), 1, 0), nullptr);
+  EXPECT_EQ(AudioClip::fromSamples({1, 2, 3}, 2, kRate), nullptr);
+  EXPECT_EQ(h.warnings(), 3);
+  auto stereo = AudioClip::fromSamples(sine(0.25, 2), 2, kRate);
+  ASSERT_NE(stereo, nullptr);
+  EXPECT_FLOAT_EQ(stereo->length(), 0.25f);
+  EXPECT_EQ(stereo->channels(), 2);
+}
+
+TEST_F(Audio, FilesDecodeToTheirLengthAndPlay) {
+  struct Case {
+    const char* file;
+    int format;
+    int channels;
+    int expectChannels;
+  };
+  const Case cases[] = {
+      {"tone.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 1},
+      {"tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 2},
+      {"surround.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 4, 1},  // mixed down
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    writeSound(dir / c.file, c.format, c.channels, sine(0.75, c.channels));
+    auto clip = AudioClip::load(dir / c.file);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_NEAR(clip->length(), 0.75f, 0.001f);
+    EXPECT_EQ(clip->channels(), c.expectChannels);
+    EXPECT_EQ(clip->name(), fs::path(c.file).stem().string());
+    auto& s = source(clip);
+    s.play();
+    EXPECT_GT(nextFrameRms(), 0.1f);
+    h.run(0.8);
+    EXPECT_FALSE(s.isPlaying());
+  }
+  EXPECT_EQ(h.warnings(), 0);
+}
+
+TEST_F(Audio, ClipsAndSourcesCarryOverToAReopenedDevice) {
+  writeSound(dir / "tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, sine(1));
+  auto fromFile = AudioClip::load(dir / "tone.wav");
+  auto& s = source(fromFile);
+  s.play();
+  ASSERT_GT(nextFrameRms(), 0.1f);
+
+  AudioDevice::close();
+  EXPECT_FALSE(s.isPlaying());
+  AudioDevice::open(AudioDevice::Mode::Loopback);
+  device = AudioDevice::current();
+  s.play();  // the clip gave up its samples to the old device and reads its file again
+  EXPECT_GT(nextFrameRms(), 0.1f);
+  s.playOneShot(sineClip(0.2));
+  h.run(0.5);
+  EXPECT_TRUE(s.isPlaying());
+  EXPECT_EQ(h.warnings(), 0);
+}
+
+TEST_F(Audio, BakedEffectLoadsAndPlays) {
+  const fs::path pop = fs::path(BW_CONTENT_DIR) / "audio/SFX/pop-1.ogg";
+  ASSERT_TRUE(fs::exists(pop)) << "the build bakes this effect: " << pop;
+  auto clip = AudioClip::load(pop);
+  ASSERT_NE(clip, nullptr);
+  EXPECT_GT(clip->length(), 0.01f);
+  EXPECT_LT(clip->length(), 10.f);
+  EXPECT_EQ(clip->name(), "pop-1");
+  auto& s = source(nullptr);
+  s.playOneShot(clip);
+  float loudest = 0;
+  for (int i = 0; i < 5; ++i) loudest = std::max(loudest, nextFrameRms());
+  EXPECT_GT(loudest, 0.001f);
+  h.run(clip->length() + 0.1);
+  EXPECT_FALSE(s.isPlaying());
+}
+
+}  // namespace
+}  // namespace bw
