@@ -1,8 +1,25 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace bw {
+
+class Object;
+
+namespace detail {
+struct ObjectSlot {
+  Object* object = nullptr;
+  std::uint32_t generation = 1;
+};
+// Slot 0 is never used and keeps generation 1, so a default handle {0, 0} is always null.
+struct ObjectTable {
+  std::vector<ObjectSlot> slots{ObjectSlot{}};
+  std::vector<std::uint32_t> freeSlots;
+  std::size_t live = 0;
+};
+}  // namespace detail
 
 // Base of everything a Ref can point at: scene objects and their components. Each live object
 // holds a slot in a table; the slot's generation changes when the object goes away, so a handle to
@@ -17,12 +34,21 @@ class Object {
   std::uint32_t handleSlot() const { return slot_; }
   std::uint32_t handleGeneration() const { return generation_; }
 
-  // Looks a handle up; null when the object it named is gone.
-  static Object* lookup(std::uint32_t slot, std::uint32_t generation);
+  // Looks a handle up; null when the object it named is gone. Inline: every Ref goes through it.
+  static Object* lookup(std::uint32_t slot, std::uint32_t generation) {
+    const Table& t = table_;
+    if (slot >= t.slots.size()) return nullptr;
+    const Slot& s = t.slots[slot];
+    return s.generation == generation ? s.object : nullptr;
+  }
   // Number of live objects, for leak checks in tests.
   static std::size_t liveCount();
 
  private:
+  using Slot = detail::ObjectSlot;
+  using Table = detail::ObjectTable;
+  static inline Table table_;
+
   std::uint32_t slot_;
   std::uint32_t generation_;
 };
