@@ -16,9 +16,9 @@ void* Routine::promise_type::operator new(std::size_t size) {
   return ::operator new(size);
 }
 
-void Routine::promise_type::operator delete(void* p, std::size_t size) {
+void Routine::promise_type::operator delete(void* p) {
   --gLiveFrames;
-  ::operator delete(p, size);
+  ::operator delete(p);
 }
 
 std::size_t Routine::liveFrames() { return gLiveFrames; }

@@ -32,7 +32,7 @@ class Routine {
 
     // Frames are counted so tests can show that a stopped routine's frame is freed.
     static void* operator new(std::size_t size);
-    static void operator delete(void* p, std::size_t size);
+    static void operator delete(void* p);
   };
   using Handle = std::coroutine_handle<promise_type>;
 

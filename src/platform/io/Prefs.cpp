@@ -1,0 +1,425 @@
+#include "platform/io/Prefs.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "platform/io/Log.h"
+
+namespace bw {
+
+namespace {
+
+using json = nlohmann::json;
+namespace fs = std::filesystem;
+
+constexpr int kFormatVersion = 1;
+// A preferences file holds a handful of settings; anything this large is not one of ours.
+constexpr std::uintmax_t kMaxFileBytes = 1u << 20;
+// Our files nest three levels deep; refusing deep nesting keeps hostile files from exhausting the stack.
+constexpr int kMaxDepth = 16;
+// One warning names at most this many problems, then says how many more there were.
+constexpr std::size_t kMaxListedProblems = 4;
+
+Prefs* gActive = nullptr;
+
+struct TooDeep {};
+
+// Writing a float through the shortest decimal that reads back as the same float keeps the file
+// readable ("0.8" rather than "0.800000011920929"); the check falls back to the float's exact double
+// whenever going through a double would not give the same bits back.
+json floatToJson(float f) {
+  if (std::isnan(f)) return "nan";
+  if (std::isinf(f)) return f > 0 ? "inf" : "-inf";
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, f);
+  *res.ptr = '\0';
+  double d = std::strtod(buf, nullptr);
+  if (std::fabs(d) > std::numeric_limits<float>::max()) return static_cast<double>(f);
+  float back = static_cast<float>(d);
+  if (std::memcmp(&back, &f, sizeof f) == 0) return d;
+  return static_cast<double>(f);
+}
+
+bool sameValue(const Prefs::Value& a, const Prefs::Value& b) {
+  if (a.index() != b.index()) return false;
+  if (auto* fa = std::get_if<float>(&a)) {
+    float fb = std::get<float>(b);
+    return std::memcmp(fa, &fb, sizeof fb) == 0;
+  }
+  return a == b;
+}
+
+// Keeps log lines printable whatever bytes a broken file holds.
+std::string printable(std::string_view s, std::size_t maxLen = 160) {
+  std::string out;
+  for (char c : s) {
+    if (out.size() >= maxLen) {
+      out += "...";
+      break;
+    }
+    auto u = static_cast<unsigned char>(c);
+    out += (u < 0x20 || u >= 0x7f) ? '?' : c;
+  }
+  return out;
+}
+
+std::string quotedKey(std::string_view key) { return "\"" + printable(key, 60) + "\""; }
+
+std::optional<Prefs::Value> readEntry(const json& entry, std::string& why) {
+  if (!entry.is_object() || entry.size() != 1) {
+    why = "should be an object with one of \"int\", \"float\" or \"string\"";
+    return std::nullopt;
+  }
+  auto it = entry.begin();
+  const std::string& type = it.key();
+  const json& v = it.value();
+  if (type == "int") {
+    if (v.is_number_integer()) {
+      // number_unsigned holds values above INT64_MAX too; compare in the right domain.
+      if (v.is_number_unsigned()) {
+        if (v.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
+          return Prefs::Value(static_cast<int>(v.get<std::uint64_t>()));
+      } else {
+        auto n = v.get<std::int64_t>();
+        if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
+          return Prefs::Value(static_cast<int>(n));
+      }
+      why = "int value out of range";
+      return std::nullopt;
+    }
+    why = "int entry holds " + std::string(v.type_name());
+    return std::nullopt;
+  }
+  if (type == "float") {
+    if (v.is_number()) {
+      double d = v.get<double>();
+      constexpr double kMax = std::numeric_limits<float>::max();
+      if (std::fabs(d) > kMax) {
+        // Up to half a step past the largest float still rounds to it; beyond that it has no float.
+        if (std::fabs(d) < 0x1.ffffffp+127) return Prefs::Value(static_cast<float>(std::copysign(kMax, d)));
+        why = "float value out of range";
+        return std::nullopt;
+      }
+      return Prefs::Value(static_cast<float>(d));
+    }
+    if (v.is_string()) {
+      const auto& s = v.get_ref<const std::string&>();
+      if (s == "nan") return Prefs::Value(std::numeric_limits<float>::quiet_NaN());
+      if (s == "inf") return Prefs::Value(std::numeric_limits<float>::infinity());
+      if (s == "-inf") return Prefs::Value(-std::numeric_limits<float>::infinity());
+    }
+    why = "float entry holds " + std::string(v.type_name());
+    return std::nullopt;
+  }
+  if (type == "string") {
+    if (v.is_string()) return Prefs::Value(v.get<std::string>());
+    why = "string entry holds " + std::string(v.type_name());
+    return std::nullopt;
+  }
+  why = "unknown type " + quotedKey(type);
+  return std::nullopt;
+}
+
+// Picks a name beside `file` that nothing uses yet, so setting a broken file aside never replaces
+// one set aside earlier. Empty when there is none (a folder full of them).
+fs::path asideName(const fs::path& file) {
+  for (int n = 1; n <= 10000; ++n) {
+    fs::path candidate = file;
+    candidate += ".corrupt-" + std::to_string(n);
+    std::error_code ec;
+    if (fs::symlink_status(candidate, ec).type() == fs::file_type::not_found) return candidate;
+  }
+  return {};
+}
+
+bool isOurTempName(const std::string& name, const std::string& base) {
+  const std::string prefix = base + ".tmp-";
+  return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace
+
+Prefs::Prefs(std::filesystem::path file) : file_(std::move(file)) {
+  if (!file_.empty()) load();
+}
+
+Prefs* Prefs::active() { return gActive; }
+void Prefs::setActive(Prefs* prefs) { gActive = prefs; }
+
+bool Prefs::hasKey(const std::string& key) const { return entries_.count(key) != 0; }
+
+int Prefs::getInt(const std::string& key, int fallback) const {
+  auto it = entries_.find(key);
+  if (it == entries_.end()) return fallback;
+  const int* v = std::get_if<int>(&it->second);
+  return v ? *v : fallback;
+}
+
+float Prefs::getFloat(const std::string& key, float fallback) const {
+  auto it = entries_.find(key);
+  if (it == entries_.end()) return fallback;
+  const float* v = std::get_if<float>(&it->second);
+  return v ? *v : fallback;
+}
+
+std::string Prefs::getString(const std::string& key, const std::string& fallback) const {
+  auto it = entries_.find(key);
+  if (it == entries_.end()) return fallback;
+  const std::string* v = std::get_if<std::string>(&it->second);
+  return v ? *v : fallback;
+}
+
+void Prefs::setInt(const std::string& key, int value) { set(key, value); }
+void Prefs::setFloat(const std::string& key, float value) { set(key, value); }
+void Prefs::setString(const std::string& key, const std::string& value) { set(key, value); }
+
+void Prefs::set(const std::string& key, Value v) {
+  auto it = entries_.find(key);
+  if (it != entries_.end() && sameValue(it->second, v)) return;
+  entries_[key] = std::move(v);
+  changed_ = true;
+}
+
+void Prefs::deleteKey(const std::string& key) {
+  if (entries_.erase(key)) changed_ = true;
+}
+
+void Prefs::deleteAll() {
+  if (entries_.empty()) return;
+  entries_.clear();
+  changed_ = true;
+}
+
+void Prefs::load() {
+  entries_.clear();
+  changed_ = false;
+  const std::string where = file_.string();
+
+  std::error_code ec;
+  // Temp files left by a save that never reached its rename: prefs.json itself is still the last
+  // good file, so these hold nothing we need.
+  if (file_.has_filename()) {
+    const fs::path dir = file_.has_parent_path() ? file_.parent_path() : fs::path(".");
+    const std::string base = file_.filename().string();
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+      if (!isOurTempName(it->path().filename().string(), base)) continue;
+      std::error_code rmEc;
+      if (fs::remove(it->path(), rmEc)) Log::debug("Removed unfinished preferences file " + it->path().string());
+    }
+  }
+
+  auto st = fs::status(file_, ec);
+  // A file in place of one of the folders means there is no preferences file either.
+  if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
+    Log::warning("Saved preferences " + where + " could not be checked (" + ec.message() + "); starting from defaults");
+    return;
+  }
+  if (!fs::exists(st)) return;
+
+  std::vector<std::string> problems;
+  std::string text;
+  bool readable = false;
+  if (!fs::is_regular_file(st)) {
+    problems.push_back("it is not a regular file");
+  } else if (auto size = fs::file_size(file_, ec); ec) {
+    problems.push_back("its size could not be read (" + ec.message() + ")");
+  } else if (size > kMaxFileBytes) {
+    problems.push_back("it is too large (" + std::to_string(size) + " bytes)");
+  } else if (std::FILE* f = std::fopen(file_.c_str(), "rb"); !f) {
+    problems.push_back(std::string("it could not be opened (") + std::strerror(errno) + ")");
+  } else {
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() <= kMaxFileBytes) text.append(buf, n);
+    if (std::ferror(f))
+      problems.push_back(std::string("it could not be read (") + std::strerror(errno) + ")");
+    else
+      readable = true;
+    std::fclose(f);
+  }
+
+  std::vector<std::pair<std::string, json>> salvaged;  // complete entries seen before a parse error
+  bool parsed = false;
+  json doc;
+  if (readable) {
+    if (text.empty()) {
+      problems.push_back("it is empty");
+    } else {
+      std::string topKey, entryKey;
+      auto collect = [&](int depth, json::parse_event_t ev, json& value) {
+        if (depth > kMaxDepth) throw TooDeep{};
+        if (ev == json::parse_event_t::key) {
+          if (depth == 1)
+            topKey = value.get<std::string>();
+          else if (depth == 2 && topKey == "entries")
+            entryKey = value.get<std::string>();
+        } else if (ev == json::parse_event_t::object_end && depth == 2 && topKey == "entries") {
+          salvaged.emplace_back(entryKey, value);
+        }
+        return true;
+      };
+      try {
+        doc = json::parse(text, collect);
+        parsed = true;
+      } catch (const json::exception& e) {
+        // A syntax error, or a number too big for a double. what() starts with
+        // "[json.exception.parse_error.101] " or the like; the rest names the place.
+        std::string_view what = e.what();
+        if (auto end = what.find("] "); what.starts_with("[json.exception") && end != std::string_view::npos)
+          what.remove_prefix(end + 2);
+        problems.push_back(printable(what, 240));
+      } catch (const TooDeep&) {
+        problems.push_back("it is nested too deeply");
+        salvaged.clear();
+      }
+    }
+  }
+
+  auto take = [&](const std::string& key, const json& value) {
+    std::string why;
+    if (auto v = readEntry(value, why)) {
+      entries_[key] = std::move(*v);
+    } else {
+      problems.push_back("entry " + quotedKey(key) + ": " + why);
+    }
+  };
+
+  if (parsed) {
+    if (!doc.is_object()) {
+      problems.push_back("expected an object at the top, found " + std::string(doc.type_name()));
+    } else {
+      for (const auto& [name, value] : doc.items()) {
+        if (name == "version") {
+          if (!(value.is_number_integer() && value.get<std::int64_t>() == kFormatVersion))
+            problems.push_back("unsupported version " +
+                               printable(value.dump(-1, ' ', false, json::error_handler_t::replace)));
+        } else if (name == "entries") {
+          if (!value.is_object())
+            problems.push_back("\"entries\" should be an object");
+          else
+            for (const auto& [key, entry] : value.items()) take(key, entry);
+        } else {
+          problems.push_back("unknown field " + quotedKey(name));
+        }
+      }
+      if (!doc.contains("entries")) problems.push_back("no \"entries\" object");
+    }
+  } else {
+    // The entries that were complete before the file broke off are still good.
+    for (const auto& [key, value] : salvaged) take(key, value);
+  }
+
+  if (problems.empty()) return;
+
+  std::string message = "Saved preferences " + where + ": ";
+  const std::size_t listed = std::min(problems.size(), kMaxListedProblems);
+  for (std::size_t i = 0; i < listed; ++i) message += (i ? "; " : "") + problems[i];
+  if (problems.size() > listed) message += "; and " + std::to_string(problems.size() - listed) + " more";
+
+  const fs::path aside = asideName(file_);
+  ec = aside.empty() ? std::make_error_code(std::errc::file_exists) : std::error_code();
+  if (entries_.empty()) {
+    // Nothing in it can be used: move it out of the way so the next save starts a clean file.
+    if (!ec) fs::rename(file_, aside, ec);
+    if (ec)
+      message += ". It could not be moved aside (" + ec.message() + ")";
+    else
+      message += ". Moved it to " + aside.string();
+    message += "; starting from defaults";
+  } else {
+    // Keep the original as it was, and let the next save rewrite it with what could be read.
+    if (!ec) fs::copy_file(file_, aside, fs::copy_options::none, ec);
+    if (ec)
+      message += ". It could not be copied aside (" + ec.message() + ")";
+    else
+      message += ". Copied the original to " + aside.string();
+    message += "; kept " + std::to_string(entries_.size()) + " readable entr" + (entries_.size() == 1 ? "y" : "ies");
+    changed_ = true;
+  }
+  Log::warning(message);
+}
+
+bool Prefs::save() {
+  if (file_.empty()) {
+    changed_ = false;
+    return true;
+  }
+  const std::string where = file_.string();
+  auto fail = [&](const std::string& why) {
+    Log::warning("Could not save preferences to " + where + ": " + why);
+    return false;
+  };
+
+  json entries = json::object();
+  for (const auto& [key, value] : entries_) {
+    if (auto* i = std::get_if<int>(&value))
+      entries[key] = {{"int", *i}};
+    else if (auto* f = std::get_if<float>(&value))
+      entries[key] = {{"float", floatToJson(*f)}};
+    else
+      entries[key] = {{"string", std::get<std::string>(value)}};
+  }
+  json doc = {{"version", kFormatVersion}, {"entries", std::move(entries)}};
+  // Strings that are not valid UTF-8 cannot be stored in JSON; their bad bytes become U+FFFD
+  // rather than failing the whole save.
+  const std::string text = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+
+  std::error_code ec;
+  const fs::path dir = file_.has_parent_path() ? file_.parent_path() : fs::path(".");
+  fs::create_directories(dir, ec);
+  if (ec) return fail("cannot create folder " + dir.string() + " (" + ec.message() + ")");
+
+  std::string tmpl = file_.string() + ".tmp-XXXXXX";
+  int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) return fail(std::string("cannot create a temporary file (") + std::strerror(errno) + ")");
+  const fs::path tmp = tmpl;
+  auto abandon = [&](const std::string& why) {
+    std::error_code rmEc;
+    fs::remove(tmp, rmEc);
+    return fail(why);
+  };
+
+  std::FILE* f = ::fdopen(fd, "wb");
+  if (!f) {
+    int err = errno;
+    ::close(fd);
+    return abandon(std::string("cannot open the temporary file (") + std::strerror(err) + ")");
+  }
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  ok = ok && std::fflush(f) == 0;
+  ok = ok && ::fsync(::fileno(f)) == 0;
+  int err = ok ? 0 : errno;
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) return abandon(std::string("writing failed (") + std::strerror(err) + ")");
+
+  // The rename is the moment the new file replaces the old one; until then prefs.json is untouched.
+  if (std::rename(tmp.c_str(), file_.c_str()) != 0)
+    return abandon(std::string("cannot replace the file (") + std::strerror(errno) + ")");
+
+  // Make the rename itself durable; a failure here leaves a complete file either way.
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  changed_ = false;
+  return true;
+}
+
+}  // namespace bw

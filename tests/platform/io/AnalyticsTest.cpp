@@ -1,0 +1,115 @@
+#include "platform/io/Analytics.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "platform/io/Log.h"
+
+namespace bw {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AnalyticsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int counter = 0;
+    dir_ = fs::temp_directory_path() /
+           ("bw-analytics-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::remove_all(dir_);
+    Analytics::clear();
+  }
+  void TearDown() override {
+    Analytics::setFile({});
+    Analytics::clear();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  std::vector<nlohmann::json> readLines(const fs::path& p) {
+    std::vector<nlohmann::json> lines;
+    std::ifstream in(p);
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    return lines;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(AnalyticsTest, MemorySinkKeepsEveryEventInOrder) {
+  Analytics::send("levelStart", {{"level", "Level1.1"}, {"playCount", 2}});
+  Analytics::send("levelEnd", {{"finishedLevel", true}, {"time", 31.5f}});
+
+  const auto& sent = Analytics::sent();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].name, "levelStart");
+  // A text literal must arrive as a string, not as a bool.
+  EXPECT_EQ(sent[0].values.at("level"), AnalyticsValue(std::string("Level1.1")));
+  EXPECT_EQ(sent[0].values.at("playCount"), AnalyticsValue(2));
+  EXPECT_EQ(sent[1].name, "levelEnd");
+  EXPECT_EQ(sent[1].values.at("finishedLevel"), AnalyticsValue(true));
+  EXPECT_EQ(sent[1].values.at("time"), AnalyticsValue(31.5f));
+
+  Analytics::clear();
+  EXPECT_TRUE(Analytics::sent().empty());
+}
+
+TEST_F(AnalyticsTest, FileGetsOneJsonLinePerEventWithItsTypes) {
+  const fs::path file = dir_ / "data" / "analytics.jsonl";
+  ASSERT_TRUE(Analytics::setFile(file));
+  Analytics::send("levelStart", {{"level", "Level2.1"}, {"playCount", 1}});
+  Analytics::send(
+      "levelEnd",
+      {{"finishedLevel", false}, {"time", 0.1f}, {"wonCount", 0}, {"killerName", "Fly \"big\""}, {"lostCount", -3}});
+  // Each line is flushed as it is sent, so it is on disk before the file is closed.
+  auto lines = readLines(file);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], nlohmann::json::parse(R"({"event":"levelStart","values":{"level":"Level2.1","playCount":1}})"));
+
+  const auto& v = lines[1]["values"];
+  EXPECT_EQ(lines[1]["event"], "levelEnd");
+  EXPECT_TRUE(v["finishedLevel"].is_boolean());
+  EXPECT_EQ(v["finishedLevel"], false);
+  EXPECT_TRUE(v["time"].is_number_float());
+  EXPECT_EQ(v["time"].get<float>(), 0.1f);
+  EXPECT_TRUE(v["wonCount"].is_number_integer());
+  EXPECT_EQ(v["lostCount"].get<int>(), -3);
+  EXPECT_TRUE(v["killerName"].is_string());
+  EXPECT_EQ(v["killerName"], "Fly \"big\"");
+
+  // A later run appends to the same file.
+  Analytics::setFile({});
+  ASSERT_TRUE(Analytics::setFile(file));
+  Analytics::send("levelStart", {});
+  lines = readLines(file);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[2], nlohmann::json::parse(R"({"event":"levelStart","values":{}})"));
+  EXPECT_EQ(Analytics::sent().size(), 3u);
+}
+
+TEST_F(AnalyticsTest, UnopenableFileWarnsOnceAndEventsStillReachMemory) {
+  fs::create_directories(dir_);
+  std::ofstream(dir_ / "plain-file") << "x";
+  Log::Capture cap;
+  EXPECT_FALSE(Analytics::setFile(dir_ / "plain-file" / "analytics.jsonl"));
+  EXPECT_NO_THROW(Analytics::send("levelStart", {{"level", "Level1.1"}}));
+  EXPECT_NO_THROW(Analytics::send("levelEnd", {}));
+  EXPECT_EQ(cap.count(LogLevel::Warning), 1);
+  EXPECT_TRUE(cap.contains("plain-file"));
+  EXPECT_EQ(Analytics::sent().size(), 2u);
+}
+
+TEST_F(AnalyticsTest, FailingWritesWarnOnce) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "needs a device that is always full";
+  Log::Capture cap;
+  ASSERT_TRUE(Analytics::setFile("/dev/full"));
+  for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(Analytics::send("levelEnd", {{"time", 1.f}}));
+  EXPECT_EQ(cap.count(LogLevel::Warning), 1);
+  EXPECT_EQ(Analytics::sent().size(), 3u);
+}
+
+}  // namespace
+}  // namespace bw

@@ -1,0 +1,342 @@
+#include "platform/io/Prefs.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/io/Log.h"
+
+namespace bw {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Compares stored entries exactly: same keys, same types, floats bit for bit.
+void expectEntries(const std::map<std::string, Prefs::Value>& actual,
+                   const std::map<std::string, Prefs::Value>& expected) {
+  ASSERT_EQ(actual.size(), expected.size());
+  for (const auto& [key, value] : expected) {
+    auto it = actual.find(key);
+    ASSERT_NE(it, actual.end()) << key;
+    ASSERT_EQ(it->second.index(), value.index()) << key;
+    if (auto* f = std::get_if<float>(&value))
+      EXPECT_TRUE(sameBits(std::get<float>(it->second), *f)) << key;
+    else
+      EXPECT_EQ(it->second, value) << key;
+  }
+}
+
+class PrefsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int counter = 0;
+    dir_ =
+        fs::temp_directory_path() / ("bw-prefs-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    file_ = dir_ / "prefs.json";
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  std::vector<std::string> filesInDir() const {
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir_;
+  fs::path file_;
+};
+
+TEST_F(PrefsTest, EveryTypeRoundTripsAsTheTypeItWasSetWith) {
+  const std::map<std::string, Prefs::Value> values = {
+      {"sound", 1},
+      {"one", 1.0f},
+      {"volume", 0.8f},
+      {"third", 1.0f / 3.0f},
+      {"negZero", -0.0f},
+      {"tiny", std::numeric_limits<float>::denorm_min()},
+      {"huge", std::numeric_limits<float>::max()},
+      {"inf", -std::numeric_limits<float>::infinity()},
+      {"nan", std::numeric_limits<float>::quiet_NaN()},
+      {"low", std::numeric_limits<int>::min()},
+      {"high", std::numeric_limits<int>::max()},
+      {"name", std::string("தமிழ் \"quoted\"\n")},
+      {"", std::string()},
+  };
+  Log::Capture cap;
+  {
+    Prefs p(file_);
+    for (const auto& [key, value] : values) {
+      if (auto* i = std::get_if<int>(&value)) p.setInt(key, *i);
+      if (auto* f = std::get_if<float>(&value)) p.setFloat(key, *f);
+      if (auto* s = std::get_if<std::string>(&value)) p.setString(key, *s);
+    }
+    EXPECT_TRUE(p.changed());
+    ASSERT_TRUE(p.save());
+    EXPECT_FALSE(p.changed());
+  }
+  Prefs back(file_);
+  expectEntries(back.entries(), values);
+  EXPECT_FALSE(back.changed());
+  EXPECT_EQ(cap.count(LogLevel::Warning), 0);
+
+  // The file records each type, so an int 1 and a float 1.0 stay apart for anyone reading it.
+  auto doc = nlohmann::json::parse(readFile(file_));
+  EXPECT_EQ(doc["version"], 1);
+  EXPECT_EQ(doc["entries"]["sound"], nlohmann::json({{"int", 1}}));
+  EXPECT_TRUE(doc["entries"]["one"]["float"].is_number_float());
+  EXPECT_EQ(doc["entries"]["name"]["string"], "தமிழ் \"quoted\"\n");
+  EXPECT_EQ(filesInDir(), std::vector<std::string>{"prefs.json"});  // no temp file left behind
+}
+
+TEST_F(PrefsTest, GetOfAnotherTypeOrMissingKeyGivesTheFallback) {
+  Prefs p;
+  p.setInt("sound", 2);
+  p.setFloat("volume", 0.5f);
+  p.setString("name", "x");
+
+  EXPECT_EQ(p.getInt("sound", 7), 2);
+  EXPECT_EQ(p.getFloat("sound", 7.f), 7.f);
+  EXPECT_EQ(p.getString("sound", "fb"), "fb");
+  EXPECT_EQ(p.getInt("volume", 7), 7);
+  EXPECT_EQ(p.getFloat("volume"), 0.5f);
+  EXPECT_EQ(p.getInt("name"), 0);
+  EXPECT_EQ(p.getFloat("name"), 0.f);
+  EXPECT_EQ(p.getInt("missing"), 0);
+  EXPECT_EQ(p.getFloat("missing"), 0.f);
+  EXPECT_EQ(p.getString("missing"), "");
+  EXPECT_FALSE(p.hasKey("missing"));
+
+  // Setting another type replaces the entry and its type.
+  p.setFloat("sound", 1.f);
+  EXPECT_EQ(p.getInt("sound", -1), -1);
+  EXPECT_EQ(p.getFloat("sound"), 1.f);
+}
+
+TEST_F(PrefsTest, ChangedOnlyWhenSomethingReallyChanged) {
+  Prefs p(file_);
+  p.setInt("sound", 1);
+  p.setFloat("volume", 0.f);
+  ASSERT_TRUE(p.save());
+
+  p.setInt("sound", 1);
+  p.setFloat("volume", 0.f);
+  p.deleteKey("missing");
+  EXPECT_FALSE(p.changed());
+
+  p.setFloat("volume", -0.f);  // a different stored value, even though it compares equal
+  EXPECT_TRUE(p.changed());
+  ASSERT_TRUE(p.save());
+  p.deleteKey("sound");
+  EXPECT_TRUE(p.changed());
+  EXPECT_FALSE(p.hasKey("sound"));
+  p.saveIfChanged();
+  EXPECT_FALSE(p.changed());
+  p.deleteAll();
+  EXPECT_TRUE(p.entries().empty());
+  EXPECT_TRUE(p.changed());
+  p.saveIfChanged();
+  EXPECT_TRUE(Prefs(file_).entries().empty());
+}
+
+TEST_F(PrefsTest, MissingFileStartsEmptyWithoutWarning) {
+  Log::Capture cap;
+  Prefs p(file_);
+  EXPECT_TRUE(p.entries().empty());
+  EXPECT_FALSE(p.changed());
+  EXPECT_TRUE(cap.entries().empty());
+}
+
+struct CorruptCase {
+  const char* name;
+  std::string bytes;
+  std::map<std::string, Prefs::Value> kept;
+  const char* mentions;  // part of what the warning must say was wrong
+};
+
+class PrefsCorruptTest : public PrefsTest, public ::testing::WithParamInterface<CorruptCase> {};
+
+TEST_P(PrefsCorruptTest, WarnsOnceSetsFileAsideAndKeepsWhatWasReadable) {
+  const CorruptCase& c = GetParam();
+  writeFile(file_, c.bytes);
+
+  Log::Capture cap;
+  Prefs p(file_);
+  ASSERT_EQ(cap.count(LogLevel::Warning), 1);
+  const std::string warning = cap.messages(LogLevel::Warning)[0];
+  EXPECT_NE(warning.find(file_.string()), std::string::npos) << warning;
+  EXPECT_NE(warning.find(c.mentions), std::string::npos) << warning;
+  expectEntries(p.entries(), c.kept);
+  // Unreadable parts give the fallback, as if the key was never stored.
+  EXPECT_EQ(p.getInt("music", 5), 5);
+
+  // The original bytes are kept aside, never overwritten.
+  const fs::path aside = dir_ / "prefs.json.corrupt-1";
+  ASSERT_TRUE(fs::exists(aside));
+  EXPECT_EQ(readFile(aside), c.bytes);
+  if (c.kept.empty()) {
+    EXPECT_FALSE(fs::exists(file_));
+  } else {
+    // The original stays in place until a save rewrites it with the good entries.
+    EXPECT_EQ(readFile(file_), c.bytes);
+    EXPECT_TRUE(p.changed());
+  }
+
+  p.setInt("language", 2);
+  ASSERT_TRUE(p.save());
+  cap.clear();
+  Prefs again(file_);
+  EXPECT_EQ(cap.count(LogLevel::Warning), 0);
+  auto expected = c.kept;
+  expected["language"] = 2;
+  expectEntries(again.entries(), expected);
+  EXPECT_EQ(readFile(aside), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PrefsCorruptTest,
+    ::testing::Values(
+        CorruptCase{"Empty", "", {}, "empty"},
+        CorruptCase{"Truncated",
+                    R"({"version":1,"entries":{"sound":{"int":0},"volume":{"float":0.25},"music":{"int":1)",
+                    {{"sound", 0}, {"volume", 0.25f}},
+                    "parse error"},
+        CorruptCase{"TruncatedInsideANumber",
+                    R"({"version":1,"entries":{"sound":{"int":0},"music":{"int":1)",
+                    {{"sound", 0}},
+                    "parse error"},
+        CorruptCase{"NotJson", "sound=1\nmusic=0\n", {}, "parse error"},
+        CorruptCase{"JsonArray", R"([{"sound":{"int":1}}])", {}, "array"},
+        CorruptCase{"EntryOfWrongType",
+                    R"({"version":1,"entries":{"sound":{"int":0},"music":{"int":"on"},"volume":{"float":0.5}}})",
+                    {{"sound", 0}, {"volume", 0.5f}},
+                    "\"music\""},
+        CorruptCase{"IntThatIsAFloat", R"({"version":1,"entries":{"music":{"int":1.5}}})", {}, "\"music\""},
+        CorruptCase{"IntOutOfRange", R"({"version":1,"entries":{"music":{"int":4294967296}}})", {}, "range"},
+        CorruptCase{"EntryNotAnObject",
+                    R"({"version":1,"entries":{"music":1,"sound":{"int":1}}})",
+                    {{"sound", 1}},
+                    "\"music\""},
+        CorruptCase{"NonUtf8Bytes",
+                    "{\"version\":1,\"entries\":{\"sound\":{\"int\":1},\"name\":{\"string\":\"\xff\xfe\"}}}",
+                    {{"sound", 1}},
+                    "UTF-8"},
+        CorruptCase{"NumberBeyondDouble",
+                    R"({"version":1,"entries":{"sound":{"int":1},"volume":{"float":1e405}}})",
+                    {{"sound", 1}},
+                    "overflow"},
+        CorruptCase{"UnknownVersion", R"({"version":7,"entries":{"sound":{"int":1}}})", {{"sound", 1}}, "version"},
+        CorruptCase{"DeeplyNested", std::string(5000, '[') + std::string(5000, ']'), {}, "nested"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrefsTest, AFolderInPlaceOfTheFileIsSetAside) {
+  fs::create_directories(file_ / "inner");
+  Log::Capture cap;
+  Prefs p(file_);
+  EXPECT_EQ(cap.count(LogLevel::Warning), 1);
+  EXPECT_TRUE(cap.contains("not a regular file"));
+  EXPECT_TRUE(fs::is_directory(dir_ / "prefs.json.corrupt-1" / "inner"));
+  p.setInt("sound", 1);
+  EXPECT_TRUE(p.save());
+  EXPECT_EQ(Prefs(file_).getInt("sound"), 1);
+}
+
+TEST_F(PrefsTest, ASecondBrokenFileDoesNotReplaceTheFirstOneSetAside) {
+  writeFile(file_, "first");
+  {
+    Log::Capture cap;
+    Prefs p(file_);
+  }
+  writeFile(file_, "second");
+  {
+    Log::Capture cap;
+    Prefs p(file_);
+    EXPECT_TRUE(cap.contains("prefs.json.corrupt-2"));
+  }
+  EXPECT_EQ(readFile(dir_ / "prefs.json.corrupt-1"), "first");
+  EXPECT_EQ(readFile(dir_ / "prefs.json.corrupt-2"), "second");
+}
+
+// A save that died after writing its temp file (complete or half written) but before the rename.
+TEST_F(PrefsTest, CrashBeforeRenameLeavesTheLastGoodFile) {
+  {
+    Prefs p(file_);
+    p.setInt("sound", 0);
+    p.setFloat("volume", 0.3f);
+    ASSERT_TRUE(p.save());
+  }
+  writeFile(dir_ / "prefs.json.tmp-Ab12Cd", R"({"version":1,"entries":{"sound":{"int":1}}})");
+  writeFile(dir_ / "prefs.json.tmp-zz9Q01", R"({"version":1,"entr)");
+  writeFile(dir_ / "notes.txt.tmp-123456", "someone else's");
+
+  Log::Capture cap;
+  Prefs p(file_);
+  EXPECT_EQ(cap.count(LogLevel::Warning), 0);
+  expectEntries(p.entries(), {{"sound", 0}, {"volume", 0.3f}});
+  EXPECT_EQ(filesInDir(), (std::vector<std::string>{"notes.txt.tmp-123456", "prefs.json"}));
+
+  p.setInt("music", 1);
+  ASSERT_TRUE(p.save());
+  expectEntries(Prefs(file_).entries(), {{"sound", 0}, {"volume", 0.3f}, {"music", 1}});
+  EXPECT_EQ(cap.count(LogLevel::Warning), 0);
+}
+
+TEST_F(PrefsTest, SaveCreatesMissingFolders) {
+  const fs::path nested = dir_ / "a" / "b" / "prefs.json";
+  Prefs p(nested);
+  p.setString("name", "x");
+  ASSERT_TRUE(p.save());
+  EXPECT_EQ(Prefs(nested).getString("name"), "x");
+}
+
+TEST_F(PrefsTest, SaveToAnUnwritablePlaceFailsWithAWarning) {
+  writeFile(dir_ / "plain-file", "not a folder");
+  const fs::path underAFile = dir_ / "plain-file" / "prefs.json";
+  const fs::path takenByAFolder = dir_ / "taken" / "prefs.json";
+  Log::Capture cap;
+  Prefs first(underAFile);
+  Prefs second(takenByAFolder);
+  EXPECT_TRUE(cap.entries().empty());
+  // A folder that appears where the file should go cannot be replaced by it.
+  fs::create_directories(takenByAFolder / "child");
+  for (Prefs* p : {&first, &second}) {
+    SCOPED_TRACE(p->file().string());
+    cap.clear();
+    p->setInt("sound", 1);
+    EXPECT_FALSE(p->save());
+    EXPECT_TRUE(p->changed());
+    EXPECT_EQ(cap.count(LogLevel::Warning), 1);
+    EXPECT_TRUE(cap.contains(p->file().string()));
+  }
+  // The failed saves left no temp file behind.
+  for (auto& e : fs::recursive_directory_iterator(dir_))
+    EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
+}  // namespace
+}  // namespace bw
