@@ -1,0 +1,260 @@
+// One physics step with 1,000 moving triggers, through our Physics and through Box2D used
+// directly, from the same start: same bodies, same moves, same contact search. Each run first
+// plays a fixed number of steps on both and checks that they saw the same entries and exits.
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+
+#include <chrono>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/loop/Engine.h"
+#include "platform/physics/Body.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/scene/Behaviour.h"
+
+namespace {
+
+constexpr int kCount = 1000;
+constexpr float kWidth = 20, kHeight = 40, kRadius = 0.3f, kSpeed = 3, kDt = 1.f / 60.f;
+constexpr int kCheckSteps = 600;
+
+struct Start {
+  std::vector<float> x, y, vx, vy;
+};
+
+const Start& start() {
+  static const Start s = [] {
+    Start st;
+    std::mt19937 rng(20240611);
+    std::uniform_real_distribution<float> px(0, kWidth), py(0, kHeight), v(-kSpeed, kSpeed);
+    for (int i = 0; i < kCount; ++i) {
+      st.x.push_back(px(rng));
+      st.y.push_back(py(rng));
+      st.vx.push_back(v(rng));
+      st.vy.push_back(v(rng));
+    }
+    return st;
+  }();
+  return s;
+}
+
+// Triggers that leave the area come back in on the other side.
+inline bool wrap(float& v, float size) {
+  if (v < 0) {
+    v += size;
+    return true;
+  }
+  if (v >= size) {
+    v -= size;
+    return true;
+  }
+  return false;
+}
+
+struct Counts {
+  long entries = 0, exits = 0;
+  bool operator==(const Counts&) const = default;
+};
+
+class Counter : public bw::Behaviour {
+ public:
+  explicit Counter(Counts& counts) : counts_(&counts) {}
+
+ protected:
+  // Each contact reaches both objects; one of the two calls counts it.
+  void onTriggerEnter(bw::Collider&) override {
+    ++half_.entries;
+    fold();
+  }
+  void onTriggerExit(bw::Collider&) override {
+    ++half_.exits;
+    fold();
+  }
+
+ private:
+  void fold() {
+    counts_->entries += half_.entries;
+    counts_->exits += half_.exits;
+    half_ = {};
+  }
+  Counts* counts_;
+  Counts half_;
+};
+
+class Ours {
+ public:
+  Ours() {
+    const Start& s = start();
+    physics_ = &bw::Physics::of(engine_);
+    for (int i = 0; i < kCount; ++i) {
+      bw::SceneObject& o = engine_.createObject("Trigger");
+      o.transform().setPosition({s.x[i], s.y[i], 0});
+      o.addComponent<bw::SphereCollider>(kRadius).setTrigger(true);
+      o.addComponent<bw::Body>().setVelocity({s.vx[i], s.vy[i], 0});
+      o.addComponent<Counter>(calls_);
+      transforms_.push_back(&o.transform());
+    }
+  }
+
+  void step() {
+    physics_->physicsStep(engine_, kDt);
+    // Root objects: their local position is their world position.
+    for (bw::Transform* t : transforms_) {
+      bw::Vector3 p = t->localPosition();
+      bool moved = wrap(p.x, kWidth);
+      moved |= wrap(p.y, kHeight);
+      if (moved) t->setLocalPosition(p);
+    }
+  }
+  // Calls are counted on both objects of a contact.
+  Counts counts() const { return {calls_.entries / 2, calls_.exits / 2}; }
+
+ private:
+  bw::Engine engine_;
+  bw::Physics* physics_;
+  std::vector<bw::Transform*> transforms_;
+  Counts calls_;
+};
+
+class Raw : public b2ContactListener {
+ public:
+  // With `solve`, the world is stepped the usual way, by the frame time, so Box2D also runs its
+  // solver over the (still) bodies; without, it only searches contacts, as our Physics does.
+  explicit Raw(bool solve) : solve_(solve), s_(start()) {
+    world_.SetAllowSleeping(false);
+    world_.SetContactListener(this);
+    for (int i = 0; i < kCount; ++i) {
+      b2BodyDef def;
+      def.type = b2_dynamicBody;
+      def.gravityScale = 0;
+      def.position.Set(s_.x[i], s_.y[i]);
+      b2Body* body = world_.CreateBody(&def);
+      b2CircleShape circle;
+      circle.m_radius = kRadius;
+      b2FixtureDef fix;
+      fix.shape = &circle;
+      fix.isSensor = true;
+      body->CreateFixture(&fix);
+      bodies_.push_back(body);
+    }
+  }
+
+  void step() {
+    for (int i = 0; i < kCount; ++i) {
+      s_.x[i] += s_.vx[i] * kDt;
+      s_.y[i] += s_.vy[i] * kDt;
+      bodies_[i]->SetTransform(b2Vec2(s_.x[i], s_.y[i]), 0);
+    }
+    world_.Step(solve_ ? kDt : 0.f, 8, 3);
+    // Wrapped after the step, as the game side does it after its physics step.
+    for (int i = 0; i < kCount; ++i) {
+      wrap(s_.x[i], kWidth);
+      wrap(s_.y[i], kHeight);
+    }
+  }
+  Counts counts() const { return counts_; }
+
+  void BeginContact(b2Contact*) override { ++counts_.entries; }
+  void EndContact(b2Contact*) override { ++counts_.exits; }
+
+ private:
+  b2World world_{b2Vec2(0, 0)};
+  bool solve_;
+  Start s_;
+  std::vector<b2Body*> bodies_;
+  Counts counts_;
+};
+
+template <class Sim>
+Counts play(Sim& sim, int steps) {
+  for (int i = 0; i < steps; ++i) sim.step();
+  return sim.counts();
+}
+
+// Plays the fixed run on fresh copies of all three and reports whether they agree.
+bool agree(Counts& out, std::string& why) {
+  static const Counts ours = [] {
+    Ours o;
+    return play(o, kCheckSteps);
+  }();
+  static const Counts zero = [] {
+    Raw r(false);
+    return play(r, kCheckSteps);
+  }();
+  static const Counts solved = [] {
+    Raw r(true);
+    return play(r, kCheckSteps);
+  }();
+  out = ours;
+  auto text = [](const Counts& c) { return std::to_string(c.entries) + "/" + std::to_string(c.exits); };
+  why = "entries/exits over " + std::to_string(kCheckSteps) + " steps: ours " + text(ours) + ", raw " + text(zero) +
+        ", raw with solver " + text(solved);
+  return ours == zero && ours == solved;
+}
+
+template <class Sim>
+void run(benchmark::State& state, std::unique_ptr<Sim> sim) {
+  Counts check;
+  std::string why;
+  if (!agree(check, why)) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  Counts first = play(*sim, kCheckSteps);
+  Counts before = sim->counts();
+  for (auto _ : state) sim->step();
+  Counts after = sim->counts();
+  state.counters["entries600"] = double(first.entries);
+  state.counters["exits600"] = double(first.exits);
+  state.counters["agreed"] = first == check ? 1 : 0;
+  state.counters["entries/step"] =
+      benchmark::Counter(double(after.entries - before.entries), benchmark::Counter::kAvgIterations);
+}
+
+void BM_PhysicsStep_Ours(benchmark::State& state) { run(state, std::make_unique<Ours>()); }
+void BM_PhysicsStep_RawBox2D(benchmark::State& state) { run(state, std::make_unique<Raw>(false)); }
+void BM_PhysicsStep_RawBox2DWithSolver(benchmark::State& state) { run(state, std::make_unique<Raw>(true)); }
+
+// Both side by side in one loop, step for step, so that a busy machine slows both alike; the
+// ratio counter is ours over raw.
+void BM_PhysicsStep_OursOverRaw(benchmark::State& state) {
+  Counts check;
+  std::string why;
+  if (!agree(check, why)) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  Ours ours;
+  Raw raw(false);
+  play(ours, kCheckSteps);
+  play(raw, kCheckSteps);
+  using Clock = std::chrono::steady_clock;
+  Clock::duration oursTime{}, rawTime{};
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    ours.step();
+    auto t1 = Clock::now();
+    raw.step();
+    auto t2 = Clock::now();
+    oursTime += t1 - t0;
+    rawTime += t2 - t1;
+  }
+  auto us = [&](Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count() / state.iterations();
+  };
+  state.counters["ours_us"] = us(oursTime);
+  state.counters["raw_us"] = us(rawTime);
+  state.counters["ratio"] = us(oursTime) / us(rawTime);
+  state.counters["agreed"] = ours.counts() == raw.counts() ? 1 : 0;
+}
+
+BENCHMARK(BM_PhysicsStep_Ours)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep_RawBox2D)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep_RawBox2DWithSolver)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep_OursOverRaw)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,13 @@
+#include "platform/physics/BoxCollider.h"
+
+#include "platform/io/ComponentTypes.h"
+
+namespace bw {
+
+// {"type": "BoxCollider", "size": [10, 18, 1], "isTrigger": true}
+BW_COMPONENT(BoxCollider) {
+  d.base<Collider>();
+  d.property("size", &BoxCollider::size, &BoxCollider::setSize);
+}
+
+}  // namespace bw

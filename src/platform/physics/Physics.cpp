@@ -1,0 +1,329 @@
+#include "platform/physics/Physics.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "platform/io/Log.h"
+#include "platform/loop/Engine.h"
+#include "platform/physics/Body.h"
+#include "platform/physics/Collider.h"
+#include "platform/scene/Behaviour.h"
+#include "platform/scene/SceneObject.h"
+
+namespace bw {
+
+namespace {
+
+Collider* colliderOf(b2Fixture* f) { return reinterpret_cast<Collider*>(f->GetUserData().pointer); }
+
+void shapeTo(b2Shape* shape, Collider::Shape kind, Vector2 e) {
+  if (kind == Collider::Shape::Sphere) {
+    shape->m_radius = e.x;
+  } else {
+    auto* box = static_cast<b2PolygonShape*>(shape);
+    box->SetAsBox(e.x, e.y);
+    // Polygons carry a thin skin for solid collisions; triggers want the exact rectangle.
+    box->m_radius = 0;
+  }
+}
+
+}  // namespace
+
+// Box2D's world, set up for triggers only: every fixture is a sensor on a dynamic body without
+// gravity (a contact needs a body that is not static), and nothing ever sleeps, since sensor
+// contacts between sleeping bodies are never tested again and exits would go missing.
+struct Physics::World : b2ContactListener, b2ContactFilter {
+  b2World world{b2Vec2(0, 0)};
+  bool stepping = false;
+  std::vector<Contact> found;
+
+  World() {
+    world.SetAllowSleeping(false);
+    world.SetContactListener(this);
+    world.SetContactFilter(this);
+  }
+
+  bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
+    Collider* a = colliderOf(fa);
+    Collider* b = colliderOf(fb);
+    if (!a->isTrigger() && !b->isTrigger()) return false;
+    return &a->object() != &b->object();
+  }
+
+  void BeginContact(b2Contact* c) override { record(c, true); }
+  void EndContact(b2Contact* c) override { record(c, false); }
+
+  void record(b2Contact* c, bool enter) {
+    // Box2D also ends contacts when a body is taken out of the world; a collider that leaves says
+    // nothing, so only what the step itself finds counts.
+    if (!stepping) return;
+    Collider* a = colliderOf(c->GetFixtureA());
+    Collider* b = colliderOf(c->GetFixtureB());
+    // The collider that joined first hears first, whatever order Box2D keeps the pair in.
+    if (b->membership_ < a->membership_) std::swap(a, b);
+    found.push_back({Ref<Collider>(a), Ref<Collider>(b), a->membership_, b->membership_, enter});
+  }
+};
+
+Physics::Physics() : world_(std::make_unique<World>()) {}
+
+Physics::~Physics() {
+  for (Member& m : members_) {
+    m.collider->physics_ = nullptr;
+    m.collider->body_ = nullptr;
+    m.collider->membership_ = 0;
+  }
+  for (Body* b : bodies_) b->physics_ = nullptr;
+}
+
+Physics& Physics::of(Engine& engine) {
+  if (Physics* p = engine.system<Physics>()) return *p;
+  auto owned = std::make_unique<Physics>();
+  Physics& p = *owned;
+  engine.addSystem(std::move(owned));
+  return p;
+}
+
+void Physics::add(Collider& c) {
+  Pose pose = poseOf(c);
+  if (!pose.finite) pose = {};
+
+  b2BodyDef def;
+  def.type = b2_dynamicBody;
+  def.gravityScale = 0;
+  def.allowSleep = false;
+  def.position.Set(pose.x, pose.y);
+  def.angle = pose.angle;
+  b2Body* body = world_->world.CreateBody(&def);
+
+  b2CircleShape circle;
+  b2PolygonShape box;
+  b2FixtureDef fix;
+  fix.isSensor = true;
+  fix.density = 0;
+  fix.userData.pointer = reinterpret_cast<std::uintptr_t>(&c);
+  b2Shape* shape = c.shape_ == Collider::Shape::Sphere ? static_cast<b2Shape*>(&circle) : &box;
+  shapeTo(shape, c.shape_, pose.extents);
+  fix.shape = shape;
+  body->CreateFixture(&fix);
+
+  c.physics_ = this;
+  c.body_ = body;
+  c.index_ = static_cast<std::uint32_t>(members_.size());
+  c.membership_ = nextMembership_++;
+  members_.push_back({&c, body, pose.x, pose.y, pose.angle, pose.extents, true});
+}
+
+void Physics::remove(Collider& c) {
+  if (c.physics_ != this || !c.body_) return;
+  world_->world.DestroyBody(c.body_);
+  c.body_ = nullptr;
+  c.physics_ = nullptr;
+  c.membership_ = 0;
+  members_[c.index_] = members_.back();
+  members_[c.index_].collider->index_ = c.index_;
+  members_.pop_back();
+}
+
+void Physics::refilter(Collider& c) {
+  c.body_->GetFixtureList()->Refilter();
+  // Moving the body is what makes Box2D look for new pairs before its next step.
+  members_[c.index_].valid = false;
+}
+
+void Physics::add(Body& b) {
+  b.physics_ = this;
+  b.index_ = static_cast<std::uint32_t>(bodies_.size());
+  bodies_.push_back(&b);
+}
+
+void Physics::remove(Body& b) {
+  if (b.physics_ != this) return;
+  b.physics_ = nullptr;
+  Body* last = bodies_.back();
+  bodies_[b.index_] = last;
+  last->index_ = b.index_;
+  bodies_.pop_back();
+}
+
+Physics::Pose Physics::poseOf(const Collider& c) {
+  const SceneObject& o = c.object();
+  const Transform& t = o.transform();
+  // Root objects, the common case, need no walk up the parents.
+  bool root = o.parent() == nullptr;
+  Vector3 scale = root ? t.localScale() : t.lossyScale();
+  Quaternion q = root ? t.localRotation() : t.rotation();
+  Vector3 p = root ? t.localPosition() : t.position();
+  if (c.center_ != Vector3::zero()) p += q * Vector3::scale(scale, c.center_);
+  Pose pose;
+  pose.x = p.x;
+  pose.y = p.y;
+  if (q.x != 0 || q.y != 0 || q.z != 0) {
+    Vector3 right = q * Vector3::right();
+    pose.angle = std::atan2(right.y, right.x);
+  }
+  if (c.shape_ == Collider::Shape::Sphere) {
+    // Circles stay circles: the larger of the two scales counts.
+    float r = std::max(0.f, c.dims_.x) * std::max(std::fabs(scale.x), std::fabs(scale.y));
+    pose.extents = {r, r};
+  } else {
+    pose.extents = {std::fabs(c.dims_.x * scale.x) * 0.5f, std::fabs(c.dims_.y * scale.y) * 0.5f};
+  }
+  // A broken transform must not reach Box2D's tree.
+  pose.finite = std::isfinite(pose.x) && std::isfinite(pose.y) && std::isfinite(pose.angle) &&
+                std::isfinite(pose.extents.x) && std::isfinite(pose.extents.y);
+  return pose;
+}
+
+void Physics::sync(Member& m) {
+  Pose pose = poseOf(*m.collider);
+  if (!pose.finite) return;  // the collider stays where it was
+  if (m.valid && pose.x == m.x && pose.y == m.y && pose.angle == m.angle && pose.extents == m.extents) return;
+  if (!(pose.extents == m.extents)) {
+    shapeTo(m.body->GetFixtureList()->GetShape(), m.collider->shape_, pose.extents);
+    m.extents = pose.extents;
+  }
+  m.x = pose.x;
+  m.y = pose.y;
+  m.angle = pose.angle;
+  m.valid = true;
+  m.body->SetTransform(b2Vec2(pose.x, pose.y), pose.angle);
+}
+
+void Physics::syncAll() {
+  for (Member& m : members_) sync(m);
+}
+
+void Physics::physicsStep(Engine&, float scaledDt) {
+  if (!(scaledDt > 0)) return;
+  for (std::size_t i = 0; i < bodies_.size(); ++i) {
+    Body& b = *bodies_[i];
+    if (b.velocity_ == Vector3::zero()) continue;
+    Transform& t = b.object().transform();
+    if (b.object().parent()) {
+      t.translate(b.velocity_ * scaledDt);
+    } else {
+      t.setLocalPosition(t.localPosition() + b.velocity_ * scaledDt);
+    }
+  }
+  syncAll();
+
+  // Bodies are moved by the transforms above, never by Box2D, so a step of zero time does all we
+  // need: it finds new pairs and tests every contact, and skips the solver.
+  world_->stepping = true;
+  world_->world.Step(0.f, 1, 1);
+  world_->stepping = false;
+  if (world_->found.empty()) return;
+
+  delivering_.swap(world_->found);
+  for (const Contact& k : delivering_) deliver(k);
+  delivering_.clear();
+}
+
+bool Physics::live(const Contact& k) {
+  Collider* a = k.a.get();
+  Collider* b = k.b.get();
+  return a && b && a->membership_ == k.memberA && b->membership_ == k.memberB;
+}
+
+void Physics::deliver(const Contact& k) {
+  if (!live(k)) return;
+  Collider& a = *k.a.get();
+  Collider& b = *k.b.get();
+  if (deliverTo(k, a, b)) deliverTo(k, b, a);
+}
+
+const std::vector<Behaviour*>& Physics::listenersOf(Collider& c) {
+  const auto& components = c.object().components();
+  std::uint64_t last = components.empty() ? 0 : Ref<Component>(components.back().get()).key();
+  if (components.size() != c.listenersFor_ || last != c.listenersLast_) {
+    c.listeners_.clear();
+    for (const auto& comp : components)
+      if (auto* b = dynamic_cast<Behaviour*>(comp.get())) c.listeners_.push_back(b);
+    c.listenersFor_ = components.size();
+    c.listenersLast_ = last;
+  }
+  return c.listeners_;
+}
+
+bool Physics::deliverTo(const Contact& k, Collider& self, Collider& other) {
+  const std::vector<Behaviour*>& listeners = listenersOf(self);
+  // Behaviours added by the handlers hear from the next contact on: the list is not looked at
+  // again during this one.
+  std::size_t n = listeners.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    // A handler may have taken either collider out; the rest of this contact is then void.
+    if (!live(k)) return false;
+    Behaviour* b = listeners[i];
+    if (!b->created()) continue;
+    try {
+      if (k.enter) {
+        b->onTriggerEnter(other);
+      } else {
+        b->onTriggerExit(other);
+      }
+    } catch (const std::exception& e) {
+      std::string type(b->typeName());
+      Log::error(std::string(k.enter ? "trigger entry" : "trigger exit") + " of " +
+                 (type.empty() ? "a behaviour" : type) + " on \"" + self.object().name() + "\" failed: " + e.what());
+    }
+  }
+  return live(k);
+}
+
+std::vector<Collider*> Physics::overlapSphere(Vector3 centre, float radius, int layerMask) {
+  std::vector<Collider*> out;
+  if (!(radius >= 0) || !std::isfinite(centre.x) || !std::isfinite(centre.y)) return out;
+  // The query answers for where objects are now, not where the last step left them.
+  syncAll();
+
+  struct Query : b2QueryCallback {
+    std::vector<Collider*>* out;
+    const std::vector<Member>* members;
+    b2Vec2 c;
+    float r;
+    int mask;
+    bool ReportFixture(b2Fixture* f) override {
+      Collider* col = colliderOf(f);
+      int layer = col->object().layer();
+      if (mask != kAllLayers && (layer < 0 || layer > 31 || !((static_cast<unsigned>(mask) >> layer) & 1u)))
+        return true;
+      const Member& m = (*members)[col->index_];
+      float dx = c.x - m.x;
+      float dy = c.y - m.y;
+      bool hit;
+      if (col->shape_ == Collider::Shape::Sphere) {
+        float reach = r + m.extents.x;
+        hit = dx * dx + dy * dy <= reach * reach;
+      } else {
+        // The query centre in the box's own frame, then its distance to the nearest point.
+        float cs = std::cos(m.angle), sn = std::sin(m.angle);
+        float lx = cs * dx + sn * dy;
+        float ly = -sn * dx + cs * dy;
+        float ox = std::max(std::fabs(lx) - m.extents.x, 0.f);
+        float oy = std::max(std::fabs(ly) - m.extents.y, 0.f);
+        hit = ox * ox + oy * oy <= r * r;
+      }
+      if (hit) out->push_back(col);
+      return true;
+    }
+  } query;
+  query.out = &out;
+  query.members = &members_;
+  query.c = b2Vec2(centre.x, centre.y);
+  query.r = radius;
+  query.mask = layerMask;
+  b2AABB box;
+  box.lowerBound = b2Vec2(centre.x - radius, centre.y - radius);
+  box.upperBound = b2Vec2(centre.x + radius, centre.y + radius);
+  world_->world.QueryAABB(&query, box);
+  std::sort(out.begin(), out.end(), [](Collider* a, Collider* b) { return a->membership_ < b->membership_; });
+  return out;
+}
+
+}  // namespace bw

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/loop/EngineSystem.h"
+#include "platform/math/Vector3.h"
+#include "platform/scene/Ref.h"
+
+class b2Body;
+
+namespace bw {
+
+class Behaviour;
+class Body;
+class Collider;
+class Engine;
+
+// Trigger physics in the x-y plane. Each frame step 2 moves the bodies, brings every collider's
+// shape to its object's world transform, finds the contacts that began or ended and then hands
+// them to the behaviours of both objects.
+//
+// Who hears about a contact: every behaviour on each of the two colliders' objects, enabled or
+// not (an object whose collider is in the world is active). Colliders on the same object never
+// touch each other. Handlers run after the contact search, so whatever they create, move,
+// deactivate or destroy is simply seen by the next step; a collider that leaves during a batch of
+// deliveries gets none of the remaining ones. At time scale 0 the whole step stands still.
+class Physics : public EngineSystem {
+ public:
+  // Every layer, for queries.
+  static constexpr int kAllLayers = -1;
+
+  Physics();
+  ~Physics() override;
+  Physics(const Physics&) = delete;
+  Physics& operator=(const Physics&) = delete;
+
+  // The engine's physics, added on first use.
+  static Physics& of(Engine& engine);
+
+  // Colliders taking part in contacts (active, switched on) whose shape reaches within `radius` of
+  // `centre` in the x-y plane, on a layer of `layerMask` (bit n for layer n), in the order they
+  // joined. Sees objects where they are now, even if they moved since the last step.
+  std::vector<Collider*> overlapSphere(Vector3 centre, float radius, int layerMask = kAllLayers);
+
+  std::size_t colliderCount() const { return members_.size(); }
+  std::size_t bodyCount() const { return bodies_.size(); }
+
+  void physicsStep(Engine& engine, float scaledDt) override;
+
+ private:
+  friend class Collider;
+  friend class Body;
+  struct World;
+  // What each step reads of a collider in the world, side by side: its Box2D body and the pose
+  // last handed to it.
+  struct Member {
+    Collider* collider;
+    b2Body* body;
+    float x, y, angle;
+    Vector2 extents;
+    bool valid;
+  };
+  struct Contact {
+    Ref<Collider> a, b;
+    std::uint64_t memberA = 0, memberB = 0;
+    bool enter = false;
+  };
+
+  void add(Collider& c);
+  void remove(Collider& c);
+  void refilter(Collider& c);
+  void add(Body& b);
+  void remove(Body& b);
+  struct Pose {
+    float x = 0, y = 0, angle = 0;
+    Vector2 extents{};
+    bool finite = true;
+  };
+  static Pose poseOf(const Collider& c);
+  void syncAll();
+  void sync(Member& m);
+  void deliver(const Contact& k);
+  bool deliverTo(const Contact& k, Collider& self, Collider& other);
+  static const std::vector<Behaviour*>& listenersOf(Collider& c);
+  static bool live(const Contact& k);
+
+  std::unique_ptr<World> world_;
+  std::vector<Member> members_;
+  std::vector<Body*> bodies_;
+  std::vector<Contact> delivering_;
+  std::uint64_t nextMembership_ = 1;
+};
+
+}  // namespace bw

@@ -1,0 +1,13 @@
+#include "platform/physics/SphereCollider.h"
+
+#include "platform/io/ComponentTypes.h"
+
+namespace bw {
+
+// {"type": "SphereCollider", "radius": 0.4, "isTrigger": true}
+BW_COMPONENT(SphereCollider) {
+  d.base<Collider>();
+  d.property("radius", &SphereCollider::radius, &SphereCollider::setRadius);
+}
+
+}  // namespace bw
