@@ -1,0 +1,222 @@
+// Loading a scene of 2,000 objects with 6,000 components from its file: reading and parsing the
+// file and building the objects with every field set, references included. The file is made in a
+// temporary folder at start-up, with component types of several fields each.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/io/ComponentTypes.h"
+#include "platform/io/Content.h"
+#include "platform/io/Log.h"
+#include "platform/io/Resources.h"
+#include "platform/scene/Behaviour.h"
+
+namespace bw {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BenchMover : public Behaviour {
+ public:
+  enum class Dirs { Up, Down, Left, Right };
+  float MoveSpeed = 1;
+  int HitPoints = 1;
+  bool KillsPlayer = false;
+  Dirs Dir = Dirs::Up;
+  Vector3 Offset;
+  std::string Label;
+  Ref<SceneObject> Target;
+};
+
+class BenchLook : public Component {
+ public:
+  Color color;
+  Vector2 size;
+  int order = 0;
+  bool flipX = false;
+  Quaternion turn;
+};
+
+class BenchSpawner : public Behaviour {
+ public:
+  std::vector<int> Counts;
+  std::vector<float> Delays;
+  float Delay = 0;
+  bool Loop = false;
+  Ref<BenchMover> Leader;
+};
+
+BW_COMPONENT(BenchMover) {
+  d.base<Behaviour>();
+  d.field("MoveSpeed", &BenchMover::MoveSpeed);
+  d.field("HitPoints", &BenchMover::HitPoints);
+  d.field("KillsPlayer", &BenchMover::KillsPlayer);
+  d.field("Dir", &BenchMover::Dir);
+  d.enumValues<BenchMover::Dirs>({{"Up", BenchMover::Dirs::Up},
+                                  {"Down", BenchMover::Dirs::Down},
+                                  {"Left", BenchMover::Dirs::Left},
+                                  {"Right", BenchMover::Dirs::Right}});
+  d.field("Offset", &BenchMover::Offset);
+  d.field("Label", &BenchMover::Label);
+  d.field("Target", &BenchMover::Target);
+}
+
+BW_COMPONENT(BenchLook) {
+  d.field("color", &BenchLook::color);
+  d.field("size", &BenchLook::size);
+  d.field("order", &BenchLook::order);
+  d.field("flipX", &BenchLook::flipX);
+  d.field("turn", &BenchLook::turn);
+}
+
+BW_COMPONENT(BenchSpawner) {
+  d.base<Behaviour>();
+  d.field("Counts", &BenchSpawner::Counts);
+  d.field("Delays", &BenchSpawner::Delays);
+  d.field("Delay", &BenchSpawner::Delay);
+  d.field("Loop", &BenchSpawner::Loop);
+  d.field("Leader", &BenchSpawner::Leader);
+}
+
+constexpr int kRoots = 200;
+constexpr int kChildrenPerRoot = 9;  // 200 roots of 10 objects: 2,000 objects, 3 components each
+
+nlohmann::ordered_json object(const std::string& name, const std::string& rootName, int i) {
+  nlohmann::ordered_json o;
+  o["name"] = name;
+  o["tag"] = i % 3 ? "Villager" : "Untagged";
+  o["layer"] = i % 2 ? 8 : 0;
+  o["transform"] = {{"position", {i * 0.5, i % 7, 0}}, {"rotation", {0, 0, i % 360}}, {"scale", {1, 1, 1}}};
+  o["components"] = nlohmann::ordered_json::array({{{"type", "BenchMover"},
+                                                    {"MoveSpeed", 1.5 + i % 5},
+                                                    {"HitPoints", i % 4 + 1},
+                                                    {"KillsPlayer", i % 2 == 0},
+                                                    {"Dir", i % 2 ? "Left" : "Down"},
+                                                    {"Offset", {0.25, -1, 0}},
+                                                    {"Label", "actor " + std::to_string(i)},
+                                                    {"Target", {{"ref", rootName}}}},
+                                                   {{"type", "BenchLook"},
+                                                    {"color", {1, 0.5, 0.25, 1}},
+                                                    {"size", {2, 3}},
+                                                    {"order", i % 10},
+                                                    {"flipX", i % 3 == 0},
+                                                    {"turn", {0, 0, 90}}},
+                                                   {{"type", "BenchSpawner"},
+                                                    {"Counts", {1, 2, 3, 4}},
+                                                    {"Delays", {0.5, 1.0, 1.5}},
+                                                    {"Delay", 2},
+                                                    {"Loop", true},
+                                                    {"Leader", {{"ref", rootName}}}}});
+  return o;
+}
+
+struct SceneFile {
+  fs::path dir;
+  fs::path file;
+  std::size_t bytes = 0;
+
+  SceneFile() {
+    dir = fs::temp_directory_path() / ("bw-bench-content-" + std::to_string(getpid()));
+    fs::create_directories(dir / "scenes");
+    file = dir / "scenes/Big.json";
+    nlohmann::ordered_json roots = nlohmann::ordered_json::array();
+    int n = 0;
+    for (int r = 0; r < kRoots; ++r) {
+      std::string rootName = "Group " + std::to_string(r);
+      auto root = object(rootName, rootName, n++);
+      for (int c = 0; c < kChildrenPerRoot; ++c)
+        root["children"].push_back(object("Actor " + std::to_string(c), rootName, n++));
+      roots.push_back(std::move(root));
+    }
+    std::string text = nlohmann::ordered_json{{"objects", roots}}.dump(1);
+    bytes = text.size();
+    std::ofstream(file, std::ios::binary) << text;
+    Resources::setRoots({dir});
+  }
+  ~SceneFile() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+const SceneFile& sceneFile() {
+  static SceneFile f;
+  return f;
+}
+
+std::size_t countObjects(const SceneObject& o) {
+  std::size_t n = 1;
+  for (const auto& c : o.children()) n += countObjects(*c);
+  return n;
+}
+
+void mustBeClean(const Log::Capture& cap, const std::vector<std::unique_ptr<SceneObject>>& roots) {
+  std::size_t objects = 0, components = 0;
+  for (const auto& r : roots) {
+    objects += countObjects(*r);
+    components += r->getComponentsInChildren<Component>(true).size();
+  }
+  if (cap.count(LogLevel::Warning) != 0 || objects != 2000 || components != 6000) {
+    std::fprintf(stderr, "bench_content: the scene did not load cleanly (%zu objects, %zu components, %d warnings)\n",
+                 objects, components, cap.count(LogLevel::Warning));
+    std::abort();
+  }
+}
+
+// Reading the file from disk, parsing it and building its objects: a scene's first load.
+void BM_LoadSceneFromFile(benchmark::State& state) {
+  const SceneFile& f = sceneFile();
+  Log::Capture cap;
+  for (auto _ : state) {
+    Content::clearCache();
+    auto file = Content::read(f.file, "scenes/Big.json");
+    auto roots = file->buildScene();
+    benchmark::DoNotOptimize(roots.data());
+    state.PauseTiming();
+    mustBeClean(cap, roots);
+    roots.clear();
+    state.ResumeTiming();
+  }
+  state.counters["file_kB"] = double(f.bytes) / 1024.0;
+}
+BENCHMARK(BM_LoadSceneFromFile)->Unit(benchmark::kMillisecond);
+
+// Building from the parsed file alone: a reload, or a template copied.
+void BM_BuildParsedScene(benchmark::State& state) {
+  const SceneFile& f = sceneFile();
+  Log::Capture cap;
+  Content::clearCache();
+  auto file = Content::read(f.file, "scenes/Big.json");
+  for (auto _ : state) {
+    auto roots = file->buildScene();
+    benchmark::DoNotOptimize(roots.data());
+    state.PauseTiming();
+    mustBeClean(cap, roots);
+    roots.clear();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_BuildParsedScene)->Unit(benchmark::kMillisecond);
+
+// Parsing alone, for comparison with the whole load.
+void BM_ParseSceneFile(benchmark::State& state) {
+  const SceneFile& f = sceneFile();
+  std::ifstream in(f.file, std::ios::binary);
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  for (auto _ : state) {
+    auto file = Content::parse("scenes/Big.json", text);
+    benchmark::DoNotOptimize(file.get());
+  }
+}
+BENCHMARK(BM_ParseSceneFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace bw

@@ -1,0 +1,664 @@
+// Reading scenes and templates: every kind of value, references inside files and templates, UI
+// wiring, writing components back out, loading scenes through the engine, and one clear warning
+// for each kind of error.
+#include "platform/io/Content.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/io/ComponentTypes.h"
+#include "platform/io/Resources.h"
+#include "platform/render/Material.h"
+#include "platform/render/Sprite.h"
+#include "support/Harness.h"
+
+namespace bw {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFixtures = fs::path(BW_SOURCE_DIR) / "tests/fixtures/content";
+const fs::path kBaked = BW_CONTENT_DIR;
+
+// Calls made through UI wiring, in order, across objects.
+std::vector<std::string>& calls() {
+  static std::vector<std::string> c;
+  return c;
+}
+
+struct ProbeRecord {
+  int Count = 0;
+  std::string Label;
+  ObjectTemplate Spawn;
+};
+
+class ProbeMover : public Behaviour {
+ public:
+  enum class Dirs { Up, Down, Left, Right };
+
+  float MoveSpeed = 1;
+  int HitPoints = 3;
+  bool KillsPlayer = false;
+  double Weight = 1;
+  std::string Label = "none";
+  Dirs Dir = Dirs::Up;
+  Vector3 Offset;
+  Vector2 Size;
+  Color Tint;
+  Quaternion Turn;
+  std::vector<int> Steps;
+  std::vector<Vector3> Points;
+  Ref<SceneObject> Target;
+  Ref<ProbeMover> Partner;
+  std::vector<Ref<SceneObject>> Waypoints;
+  ObjectTemplate Spawn;
+  std::shared_ptr<Sprite> Picture;
+  std::vector<std::shared_ptr<Sprite>> Frames;
+  std::shared_ptr<AudioClip> Sound;
+  std::shared_ptr<Material> Mat;
+  FontName Font;
+  std::vector<ProbeRecord> Records;
+
+  void Stop() { calls().push_back(object().name() + ".Stop"); }
+};
+
+class ProbeBoss : public ProbeMover {
+ public:
+  int Phase = 0;
+};
+
+class ProbeMenu : public Behaviour {
+ public:
+  UiActions onClick;
+  UiActions onValueChanged;
+
+  void Close() { calls().push_back(object().name() + ".Close"); }
+  void Open(const std::string& screen) { calls().push_back(object().name() + ".Open " + screen); }
+  void SetVolume(float v) {
+    std::ostringstream s;
+    s << object().name() << ".SetVolume " << v;
+    calls().push_back(s.str());
+  }
+  void SetSound(bool on) { calls().push_back(object().name() + ".SetSound " + (on ? "on" : "off")); }
+  void Pick(int i) { calls().push_back(object().name() + ".Pick " + std::to_string(i)); }
+  void Face(ProbeMover::Dirs d) { calls().push_back(object().name() + ".Face " + std::to_string(int(d))); }
+  // Rewires the button it belongs to while the button is firing.
+  void Rewire() {
+    onClick.clear();
+    calls().push_back(object().name() + ".Rewire");
+  }
+};
+
+BW_RECORD(ProbeRecord) {
+  d.field("Count", &ProbeRecord::Count);
+  d.field("Label", &ProbeRecord::Label);
+  d.field("Spawn", &ProbeRecord::Spawn);
+}
+
+BW_COMPONENT(ProbeMover) {
+  d.base<Behaviour>();
+  d.field("MoveSpeed", &ProbeMover::MoveSpeed);
+  d.field("HitPoints", &ProbeMover::HitPoints);
+  d.field("KillsPlayer", &ProbeMover::KillsPlayer);
+  d.field("Weight", &ProbeMover::Weight);
+  d.field("Label", &ProbeMover::Label);
+  d.field("Dir", &ProbeMover::Dir);
+  d.enumValues<ProbeMover::Dirs>({{"Up", ProbeMover::Dirs::Up},
+                                  {"Down", ProbeMover::Dirs::Down},
+                                  {"Left", ProbeMover::Dirs::Left},
+                                  {"Right", ProbeMover::Dirs::Right}});
+  d.field("Offset", &ProbeMover::Offset);
+  d.field("Size", &ProbeMover::Size);
+  d.field("Tint", &ProbeMover::Tint);
+  d.field("Turn", &ProbeMover::Turn);
+  d.field("Steps", &ProbeMover::Steps);
+  d.field("Points", &ProbeMover::Points);
+  d.field("Target", &ProbeMover::Target);
+  d.field("Partner", &ProbeMover::Partner);
+  d.field("Waypoints", &ProbeMover::Waypoints);
+  d.field("Spawn", &ProbeMover::Spawn);
+  d.field("Picture", &ProbeMover::Picture);
+  d.field("Frames", &ProbeMover::Frames);
+  d.field("Sound", &ProbeMover::Sound);
+  d.field("Mat", &ProbeMover::Mat);
+  d.field("Font", &ProbeMover::Font);
+  d.field("Records", &ProbeMover::Records);
+  d.op("Stop", &ProbeMover::Stop);
+}
+
+BW_COMPONENT(ProbeBoss) {
+  d.base<ProbeMover>();
+  d.field("Phase", &ProbeBoss::Phase);
+}
+
+BW_COMPONENT(ProbeMenu) {
+  d.base<Behaviour>();
+  d.field("onClick", &ProbeMenu::onClick);
+  d.field("onValueChanged", &ProbeMenu::onValueChanged);
+  d.op("Close", &ProbeMenu::Close);
+  d.op("Open", &ProbeMenu::Open);
+  d.op("SetVolume", &ProbeMenu::SetVolume);
+  d.op("SetSound", &ProbeMenu::SetSound);
+  d.op("Pick", &ProbeMenu::Pick);
+  d.op("Face", &ProbeMenu::Face);
+  d.op("Rewire", &ProbeMenu::Rewire);
+}
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+SceneObject* root(const std::vector<std::unique_ptr<SceneObject>>& roots, const std::string& name) {
+  for (auto& r : roots)
+    if (r->name() == name) return r.get();
+  return nullptr;
+}
+
+class ContentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Resources::setRoots({kFixtures, kBaked});
+    calls().clear();
+  }
+  void TearDown() override { Resources::setRoots({}); }
+
+  std::vector<std::unique_ptr<SceneObject>> scene(const std::string& text,
+                                                  const std::string& name = "scenes/Case.json") {
+    return Content::parse(name, text)->buildScene();
+  }
+  std::vector<std::string> warnings() { return h.log().messages(LogLevel::Warning); }
+
+  test::Harness h;
+};
+
+TEST_F(ContentTest, EveryKindOfValueIsRead) {
+  Content::install(h.engine(), {kFixtures, kBaked});
+  ASSERT_TRUE(h.engine().scenes().load("Features"));
+  h.step();
+  EXPECT_EQ(warnings(), std::vector<std::string>{});
+  EXPECT_EQ(h.engine().scenes().currentName(), "Features");
+
+  SceneObject* level = h.engine().find("Level");
+  ASSERT_NE(level, nullptr);
+  EXPECT_EQ(level->tag(), "Parent");
+  EXPECT_EQ(level->transform().localPosition(), Vector3(0, 2.5f, 0));
+  EXPECT_NEAR(level->transform().localEulerAngles().z, 90, 1e-3);
+  EXPECT_EQ(level->transform().localScale(), Vector3(2, 2, 1));
+
+  auto* boss = level->getComponent<ProbeBoss>();
+  ASSERT_NE(boss, nullptr);
+  EXPECT_FLOAT_EQ(boss->MoveSpeed, 2.5f);
+  EXPECT_EQ(boss->HitPoints, 12);
+  EXPECT_TRUE(boss->KillsPlayer);
+  EXPECT_DOUBLE_EQ(boss->Weight, 0.25);
+  EXPECT_EQ(boss->Label, "boss");
+  EXPECT_EQ(boss->Dir, ProbeMover::Dirs::Left);
+  EXPECT_EQ(boss->Offset, Vector3(1, 2, 3));
+  EXPECT_EQ(boss->Size, Vector2(4, 5));
+  EXPECT_FLOAT_EQ(boss->Tint.r, 1);
+  EXPECT_NEAR(boss->Tint.g, 128 / 255.f, 1e-6);
+  EXPECT_FLOAT_EQ(boss->Tint.b, 0);
+  EXPECT_NEAR(boss->Tint.a, 128 / 255.f, 1e-6);
+  EXPECT_NEAR(boss->Turn.eulerAngles().z, 45, 1e-3);
+  EXPECT_EQ(boss->Steps, (std::vector<int>{3, 1, 2}));
+  EXPECT_EQ(boss->Points, (std::vector<Vector3>{{0, 1, 0}, {2, 3, 0}}));
+  EXPECT_EQ(boss->Phase, 3);
+  EXPECT_FALSE(boss->enabled());
+
+  SceneObject* villager = level->findChild("Wave/Villager");
+  ASSERT_NE(villager, nullptr);
+  EXPECT_EQ(boss->Target.get(), villager);
+  EXPECT_EQ(boss->Partner.get(), boss);  // the boss is a mover too
+  ASSERT_EQ(boss->Waypoints.size(), 2u);
+  EXPECT_EQ(boss->Waypoints[0].get(), level->findChild("Path/A"));
+  EXPECT_EQ(boss->Waypoints[1].get(), level->findChild("Path/B"));
+  EXPECT_EQ(villager->getComponent<ProbeMover>()->Dir, ProbeMover::Dirs::Down);
+  EXPECT_EQ(level->findChild("Wave")->layer(), 8);
+  EXPECT_FALSE(level->findChild("Wave/Sleeper")->activeSelf());
+  Vector3 b = level->findChild("Path/B")->transform().position();
+  Vector3 expected = level->transform().transformPoint({1, 1, 0});
+  EXPECT_NEAR(b.x, expected.x, 1e-5);
+  EXPECT_NEAR(b.y, expected.y, 1e-5);
+
+  EXPECT_TRUE(boss->Spawn);
+  EXPECT_EQ(boss->Spawn.name(), "Probe/Panel");
+  ASSERT_NE(boss->Picture, nullptr);
+  EXPECT_EQ(Resources::pathOf(boss->Picture.get()), "Test/hero");
+  std::vector<std::string> frames;
+  for (auto& f : boss->Frames) frames.push_back(Resources::pathOf(f.get()));
+  EXPECT_EQ(frames,
+            (std::vector<std::string>{"Test/hero", "Test/title-en-us", "Test/title-in-hi", "Test/title-in-ta"}));
+  ASSERT_NE(boss->Sound, nullptr);
+  EXPECT_GT(boss->Sound->length(), 0);
+  ASSERT_NE(boss->Mat, nullptr);
+  EXPECT_EQ(boss->Mat->name(), "SpriteDefaultMaterial");
+  EXPECT_EQ(boss->Font.name, "NotoSans-Regular");
+  ASSERT_EQ(boss->Records.size(), 2u);
+  EXPECT_EQ(boss->Records[0].Count, 2);
+  EXPECT_EQ(boss->Records[0].Label, "pair");
+  EXPECT_EQ(boss->Records[0].Spawn.name(), "Probe/Panel");
+  EXPECT_EQ(boss->Records[1].Count, 5);
+  EXPECT_FALSE(boss->Records[1].Spawn);
+
+  SceneObject* canvas = root(h.engine().scene().roots(), "Canvas");
+  ASSERT_NE(canvas, nullptr);
+  ASSERT_NE(canvas->rect(), nullptr);
+  EXPECT_EQ(canvas->rect()->anchorMin, Vector2(0, 0));
+  EXPECT_EQ(canvas->rect()->anchorMax, Vector2(1, 1));
+  EXPECT_EQ(canvas->rect()->pivot, Vector2(0.5f, 0));
+  EXPECT_EQ(canvas->rect()->anchoredPosition, Vector2(10, 20));
+  EXPECT_EQ(canvas->rect()->sizeDelta, Vector2(300, 40));
+  // Parts of a rect that are not given keep their defaults.
+  EXPECT_EQ(canvas->findChild("Menu")->rect()->anchorMin, Vector2(0.5f, 0.5f));
+}
+
+TEST_F(ContentTest, TemplateCopiesTakeTheChangesGiven) {
+  Content::install(h.engine(), {kFixtures, kBaked});
+  h.engine().scenes().load("Features");
+  h.step();
+  SceneObject* copy = h.engine().find("Panel Copy");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->tag(), "GUIBubble");  // from the template
+  EXPECT_EQ(copy->transform().position(), Vector3(5, 0, 0));
+  auto movers = copy->getComponents<ProbeMover>();
+  ASSERT_EQ(movers.size(), 1u);  // the entry changed the template's mover instead of adding one
+  EXPECT_EQ(movers[0]->HitPoints, 9);
+  EXPECT_FLOAT_EQ(movers[0]->MoveSpeed, 4);  // the template's own value stays
+  EXPECT_NE(copy->getComponent<ProbeMenu>(), nullptr);
+  ASSERT_EQ(copy->childCount(), 2u);
+  EXPECT_EQ(copy->child(0)->name(), "Canvas");
+  EXPECT_EQ(copy->child(1)->name(), "Extra");
+  EXPECT_EQ(movers[0]->Target.get(), copy->findChild("Canvas/HP"));
+}
+
+TEST_F(ContentTest, ReferencesInsideATemplatePointAtEachCopysOwnObjects) {
+  ObjectTemplate panel = Resources::loadTemplate("Probe/Panel");
+  ASSERT_TRUE(panel);
+  SceneObject* a = h.engine().instantiate(panel, {1, 0, 0}, Quaternion::identity());
+  SceneObject* b = h.engine().instantiate(panel, {2, 0, 0}, Quaternion::identity());
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(a->name(), "Panel");  // named after the template's path
+  auto* ma = a->getComponent<ProbeMover>();
+  auto* mb = b->getComponent<ProbeMover>();
+  EXPECT_EQ(ma->Target.get(), a->findChild("Canvas/HP"));
+  EXPECT_EQ(mb->Target.get(), b->findChild("Canvas/HP"));
+  EXPECT_NE(ma->Target.get(), mb->Target.get());
+  EXPECT_EQ(ma->Partner.get(), ma);
+  EXPECT_EQ(mb->Partner.get(), mb);
+
+  // The wiring of each copy calls its own root.
+  b->findChild("Canvas/HP")->getComponent<ProbeMenu>()->onClick.invoke();
+  h.engine().destroy(a);
+  h.step();
+  EXPECT_EQ(mb->Target.get(), b->findChild("Canvas/HP"));
+  b->findChild("Canvas/HP")->getComponent<ProbeMenu>()->onClick.invoke();
+  EXPECT_EQ(calls(), (std::vector<std::string>{"Panel.Stop", "Panel.Stop"}));
+  EXPECT_EQ(h.warnings(), 0);
+}
+
+TEST_F(ContentTest, UiWiringCallsOperationsInOrderWithTheirArguments) {
+  Content::install(h.engine(), {kFixtures, kBaked});
+  h.engine().scenes().load("Features");
+  h.step();
+  auto* menu = root(h.engine().scene().roots(), "Canvas")->findChild("Menu")->getComponent<ProbeMenu>();
+  ASSERT_EQ(menu->onClick.actions().size(), 3u);
+  std::vector<std::string> heard;
+  menu->onClick.listen([&](const ActionValue& v) { heard.push_back(std::holds_alternative<int>(v) ? "int" : "?"); });
+
+  // A value from the widget does not replace an arg the wiring gives.
+  menu->onClick.invoke(5);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"Menu.Close", "Other.Open Settings", "Menu.Pick 2"}));
+  EXPECT_EQ(heard, std::vector<std::string>{"int"});
+
+  // Without an arg, the widget's value is passed on.
+  calls().clear();
+  menu->onValueChanged.invoke(0.25f);
+  EXPECT_EQ(calls(), std::vector<std::string>{"Menu.SetVolume 0.25"});
+  EXPECT_EQ(h.warnings(), 0);
+}
+
+TEST_F(ContentTest, UiWiringSurvivesGoneTargetsAndMissingArguments) {
+  auto roots = scene(R"({"objects": [
+    {"name": "Button", "components": [{"type": "ProbeMenu", "onClick": [
+      {"target": "Gone", "component": "ProbeMenu", "op": "Close"},
+      {"target": "Button", "op": "SetSound"},
+      {"target": "Button", "op": "Face", "arg": "Right"},
+      {"target": "Button", "op": "Rewire"},
+      {"target": "Button", "op": "Close"}]}]},
+    {"name": "Gone", "components": [{"type": "ProbeMenu"}]}]})");
+  ASSERT_EQ(h.warnings(), 0);
+  SceneObject* button = root(roots, "Button");
+  SceneObject* gone = root(roots, "Gone");
+  h.engine().adopt(std::move(roots[0]));
+  h.engine().adopt(std::move(roots[1]));
+  h.engine().destroy(gone);
+  h.step();
+
+  auto* menu = button->getComponent<ProbeMenu>();
+  menu->onClick.invoke();  // SetSound needs a value and gets none
+  EXPECT_EQ(calls(), (std::vector<std::string>{"Button.Face 3", "Button.Rewire", "Button.Close"}));
+  EXPECT_EQ(h.warnings(), 2);
+  EXPECT_TRUE(h.log().contains("UI action Close: its target no longer exists"));
+  EXPECT_TRUE(h.log().contains("ProbeMenu.SetSound: expected true or false, got nothing"));
+  // The rewiring took effect for the next press.
+  calls().clear();
+  menu->onClick.invoke(true);
+  EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(ContentTest, ComponentsAreWrittenBackAsTheyAreRead) {
+  std::string text = readFile(kFixtures / "scenes/Features.json");
+  auto first = scene(text, "scenes/Features.json");
+  ASSERT_EQ(h.warnings(), 0);
+  auto* boss = root(first, "Level")->getComponent<ProbeBoss>();
+  nlohmann::json dumped = ComponentTypes::dump(*boss);
+  EXPECT_EQ(dumped["type"], "ProbeBoss");
+  EXPECT_EQ(dumped["MoveSpeed"], 2.5);
+  EXPECT_EQ(dumped["Dir"], "Left");
+  EXPECT_FLOAT_EQ(dumped["Tint"][3].get<float>(), 128 / 255.f);
+  EXPECT_EQ(dumped["Target"], nlohmann::json({{"ref", "Level/Wave/Villager"}}));
+  EXPECT_EQ(dumped["Picture"], nlohmann::json({{"sprite", "Test/hero"}}));
+  EXPECT_EQ(dumped["Sound"], nlohmann::json({{"clip", "Audio/SFX/pop-1"}}));
+  EXPECT_EQ(dumped["Spawn"], nlohmann::json({{"template", "Probe/Panel"}}));
+  EXPECT_EQ(dumped["Records"][1]["Count"], 5);
+  EXPECT_EQ(dumped["enabled"], false);
+  EXPECT_EQ(dumped["Phase"], 3);
+
+  // Reading the dump gives the same component.
+  auto doc = nlohmann::ordered_json::parse(text);
+  doc["objects"][0]["components"][0] = nlohmann::ordered_json::parse(dumped.dump());
+  auto second = scene(doc.dump(), "scenes/Again.json");
+  EXPECT_EQ(warnings(), std::vector<std::string>{});
+  nlohmann::json again = ComponentTypes::dump(*root(second, "Level")->getComponent<ProbeBoss>());
+  // Euler angles go through a quaternion each way, so they may move in the last digits.
+  EXPECT_NEAR(again["Turn"][2].get<double>(), 45, 1e-3);
+  again.erase("Turn");
+  dumped.erase("Turn");
+  EXPECT_EQ(again, dumped);
+
+  auto* menu = root(first, "Canvas")->findChild("Menu")->getComponent<ProbeMenu>();
+  EXPECT_EQ(
+      ComponentTypes::dump(*menu)["onClick"][1],
+      nlohmann::json({{"target", "Canvas/Other"}, {"component", "ProbeMenu"}, {"op", "Open"}, {"arg", "Settings"}}));
+}
+
+struct ErrorCase {
+  const char* name;
+  std::string object;  // the scene's first root object; a good object named "Rest" follows it
+  std::string place;
+  std::string what;
+  std::function<void(const std::vector<std::unique_ptr<SceneObject>>&)> check = nullptr;
+  std::string file = "scenes/Case.json";
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+
+ProbeMover& moverOf(const std::vector<std::unique_ptr<SceneObject>>& roots, const std::string& name = "A") {
+  SceneObject* o = root(roots, name);
+  if (!o || !o->getComponent<ProbeMover>()) throw std::runtime_error("no mover on " + name);
+  return *o->getComponent<ProbeMover>();
+}
+
+std::string nested(int depth) {
+  std::string s = R"({"name": "D0")";
+  for (int i = 1; i <= depth; ++i) s += R"(, "children": [{"name": "D)" + std::to_string(i) + "\"";
+  for (int i = 1; i <= depth; ++i) s += "}]";
+  return s + "}";
+}
+
+std::string mover(const std::string& fields) {
+  return R"({"name": "A", "components": [{"type": "ProbeMover", )" + fields + "}]}";
+}
+
+std::string menuWith(const std::string& action) {
+  return R"({"name": "A", "components": [{"type": "ProbeMenu", "onClick": [)" + action + "]}]}";
+}
+
+const std::string kComp = "/objects/0/components/0";
+
+std::vector<ErrorCase> errorCases() {
+  using Roots = const std::vector<std::unique_ptr<SceneObject>>&;
+  return {
+      {"UnknownComponentType",
+       R"({"name": "A", "components": [{"type": "Nope"}, {"type": "ProbeMover", "MoveSpeed": 2}]})", kComp + "/type",
+       "unknown component type \"Nope\"",
+       [](Roots r) {
+         EXPECT_EQ(root(r, "A")->components().size(), 1u);
+         EXPECT_FLOAT_EQ(moverOf(r).MoveSpeed, 2);
+       }},
+      {"BaseOnlyType", R"({"name": "A", "components": [{"type": "Behaviour"}]})", kComp + "/type",
+       "Behaviour cannot be added from content on its own",
+       [](Roots r) { EXPECT_TRUE(root(r, "A")->components().empty()); }},
+      {"UnknownField", mover(R"("Speed": 2, "HitPoints": 5)"), kComp + "/Speed",
+       "unknown field \"Speed\" of ProbeMover", [](Roots r) { EXPECT_EQ(moverOf(r).HitPoints, 5); }},
+      {"WrongValueType", mover(R"("MoveSpeed": "fast", "HitPoints": 5)"), kComp + "/MoveSpeed",
+       "expected a number, got \"fast\"",
+       [](Roots r) {
+         EXPECT_FLOAT_EQ(moverOf(r).MoveSpeed, 1);
+         EXPECT_EQ(moverOf(r).HitPoints, 5);
+       }},
+      {"RepeatedField", mover(R"("HitPoints": 1, "MoveSpeed": 2, "HitPoints": 5)"), kComp + "/HitPoints",
+       "the field \"HitPoints\" is given again below",
+       [](Roots r) {
+         EXPECT_EQ(moverOf(r).HitPoints, 5);
+         EXPECT_FLOAT_EQ(moverOf(r).MoveSpeed, 2);
+       }},
+      {"RepeatedReferenceList", mover(R"("Waypoints": [{"ref": "A"}], "Waypoints": [{"ref": "A"}, {"ref": "Rest"}])"),
+       kComp + "/Waypoints", "given again below",
+       [](Roots r) {
+         ASSERT_EQ(moverOf(r).Waypoints.size(), 2u);
+         EXPECT_EQ(moverOf(r).Waypoints[1].get(), root(r, "Rest"));
+       }},
+      {"RepeatedObjectKey", R"({"name": "A", "children": [{"name": "B"}], "children": [{"name": "C"}]})",
+       "/objects/0/children", "the key \"children\" is given again below",
+       [](Roots r) {
+         ASSERT_EQ(root(r, "A")->childCount(), 1u);
+         EXPECT_EQ(root(r, "A")->child(0)->name(), "C");
+       }},
+      {"FractionForAWholeNumber", mover(R"("HitPoints": 2.5)"), kComp + "/HitPoints",
+       "expected a whole number, got 2.5", [](Roots r) { EXPECT_EQ(moverOf(r).HitPoints, 3); }},
+      {"UnknownEnumName", mover(R"("Dir": "Sideways")"), kComp + "/Dir",
+       "expected one of Up, Down, Left or Right (or its number), got \"Sideways\"",
+       [](Roots r) { EXPECT_EQ(moverOf(r).Dir, ProbeMover::Dirs::Up); }},
+      {"EnumNumberOutOfRange", mover(R"("Dir": 7)"), kComp + "/Dir", "expected one of Up, Down, Left or Right"},
+      {"BadListElement", mover(R"("Steps": [1, "x", 3])"), kComp + "/Steps/1", "expected a whole number, got \"x\"",
+       [](Roots r) {
+         EXPECT_EQ(moverOf(r).Steps, (std::vector<int>{1, 3}));
+       }},
+      {"ColourOutOfRange", mover(R"("Tint": [2, 0, 0])"), kComp + "/Tint", "expected a colour",
+       [](Roots r) { EXPECT_EQ(moverOf(r).Tint, Color::white()); }},
+      {"UnknownRecordField", mover(R"("Records": [{"Count": 1, "Bogus": 2}])"), kComp + "/Records/0/Bogus",
+       "unknown field \"Bogus\" of ProbeRecord",
+       [](Roots r) {
+         ASSERT_EQ(moverOf(r).Records.size(), 1u);
+         EXPECT_EQ(moverOf(r).Records[0].Count, 1);
+       }},
+      {"WrongVectorShape", R"({"name": "A", "transform": {"position": [1, 2], "scale": [3, 3, 3]}})",
+       "/objects/0/transform/position", "expected [x, y, z], got [1, 2]",
+       [](Roots r) {
+         EXPECT_EQ(root(r, "A")->transform().localPosition(), Vector3(0, 0, 0));
+         EXPECT_EQ(root(r, "A")->transform().localScale(), Vector3(3, 3, 3));
+       }},
+      {"UnknownObjectKey", R"({"name": "A", "colour": 1, "tag": "Player"})", "/objects/0/colour",
+       "unknown key \"colour\"", [](Roots r) { EXPECT_EQ(root(r, "A")->tag(), "Player"); }},
+      {"LayerOutOfRange", R"({"name": "A", "layer": 40})", "/objects/0/layer", "expected a layer number 0..31, got 40",
+       [](Roots r) { EXPECT_EQ(root(r, "A")->layer(), 0); }},
+      {"ChildThatIsNotAnObject", R"({"name": "A", "children": [5, {"name": "B"}]})", "/objects/0/children/0",
+       "expected a scene object",
+       [](Roots r) {
+         ASSERT_EQ(root(r, "A")->childCount(), 1u);
+         EXPECT_EQ(root(r, "A")->child(0)->name(), "B");
+       }},
+      {"ObjectsNestedTooDeep", nested(70),
+       "/objects/0" +
+           [] {
+             std::string s;
+             for (int i = 0; i < 65; ++i) s += "/children/0";
+             return s;
+           }(),
+       "objects nested more than 64 deep",
+       [](Roots r) {
+         SceneObject* o = root(r, "D0");
+         int depth = 0;
+         while (o && o->childCount()) o = o->child(0), ++depth;
+         EXPECT_EQ(depth, 64);
+       }},
+      {"ReferenceToNoObject", mover(R"("Target": {"ref": "A/Nope"})"), kComp + "/Target", "no object at \"A/Nope\"",
+       [](Roots r) { EXPECT_EQ(moverOf(r).Target, nullptr); }},
+      {"ReferenceToObjectWithoutTheComponent",
+       R"({"name": "A", "components": [{"type": "ProbeMover", "Partner": {"ref": "A/Child"}}], "children": [{"name": "Child"}]})",
+       kComp + "/Partner", "\"A/Child\" has no ProbeMover", [](Roots r) { EXPECT_EQ(moverOf(r).Partner, nullptr); }},
+      {"ReferenceWithoutRefObject", mover(R"("Target": "A")"), kComp + "/Target", "expected a reference"},
+      {"ReferenceToTheWholeScene", mover(R"("Target": {"ref": "."})"), kComp + "/Target",
+       "a scene has several root objects"},
+      {"MissingPicture", mover(R"("Picture": {"sprite": "Test/nope"}, "HitPoints": 4)"), kComp + "/Picture",
+       "picture \"Test/nope\" not found",
+       [](Roots r) {
+         EXPECT_EQ(moverOf(r).Picture, nullptr);
+         EXPECT_EQ(moverOf(r).HitPoints, 4);
+       }},
+      {"MissingPictureFolder", mover(R"("Frames": {"sprites": "Nope"})"), kComp + "/Frames",
+       "picture folder \"Nope\" not found"},
+      {"MissingClip", mover(R"("Sound": {"clip": "Audio/SFX/nope"})"), kComp + "/Sound",
+       "sound \"Audio/SFX/nope\" not found", [](Roots r) { EXPECT_EQ(moverOf(r).Sound, nullptr); }},
+      {"MissingMaterial", mover(R"("Mat": {"material": "Glow"})"), kComp + "/Mat", "material \"Glow\" not found"},
+      {"MissingFont", mover(R"("Font": {"font": "Comic"})"), kComp + "/Font", "font \"Comic\" not found"},
+      {"MissingTemplateValue", mover(R"("Spawn": {"template": "Probe/Nope"})"), kComp + "/Spawn",
+       "template \"Probe/Nope\" not found", [](Roots r) { EXPECT_FALSE(moverOf(r).Spawn); }},
+      {"MissingTemplateObject", R"({"template": "Probe/Nope", "name": "A"})", "/objects/0/template",
+       "template \"Probe/Nope\" not found", [](Roots r) { EXPECT_EQ(r.size(), 1u); }},
+      {"PathThatStepsUp", mover(R"("Picture": {"sprite": "../../etc/passwd"})"), kComp + "/Picture",
+       "\"..\" is not allowed"},
+      {"AbsolutePath", mover(R"("Sound": {"clip": "/etc/passwd"})"), kComp + "/Sound",
+       "an absolute path is not allowed"},
+      {"TemplatePathThatStepsUp", R"({"template": "../scenes/Features"})", "/objects/0/template",
+       "\"..\" is not allowed"},
+      {"UiUnknownOperation", menuWith(R"({"target": "A", "component": "ProbeMenu", "op": "Explode"})"),
+       kComp + "/onClick/0/op", "ProbeMenu has no operation \"Explode\"",
+       [](Roots r) { EXPECT_TRUE(root(r, "A")->getComponent<ProbeMenu>()->onClick.empty()); }},
+      {"UiArgumentOfTheWrongKind",
+       menuWith(R"({"target": "A", "component": "ProbeMenu", "op": "Pick", "arg": "many"})"), kComp + "/onClick/0/arg",
+       "expected ProbeMenu.Pick to take a whole number, got \"many\""},
+      {"UiArgumentForAnOperationWithout",
+       menuWith(R"({"target": "A", "component": "ProbeMenu", "op": "Close", "arg": 1})"), kComp + "/onClick/0/arg",
+       "ProbeMenu.Close takes no argument"},
+      {"UiTargetNotFound", menuWith(R"({"target": "Nope", "op": "Close"})"), kComp + "/onClick/0",
+       "no object at \"Nope\""},
+      {"UiTargetWithoutTheComponent", menuWith(R"({"target": "Rest", "component": "ProbeMenu", "op": "Close"})"),
+       kComp + "/onClick/0", "\"Rest\" has no ProbeMenu"},
+      {"TemplateThatContainsItself", R"({"template": "Probe/Loop", "name": "A"})", "/children/1/template",
+       "the template \"Probe/Loop\" contains itself",
+       [](Roots r) {
+         ASSERT_NE(root(r, "A"), nullptr);
+         EXPECT_EQ(root(r, "A")->childCount(), 1u);
+       },
+       "templates/Probe/Loop.json"},
+      {"TemplateThatIsNotJson", R"({"template": "Probe/Broken", "name": "A"})", "/", "malformed JSON",
+       [](Roots r) { EXPECT_EQ(root(r, "A"), nullptr); }, "templates/Probe/Broken.json"},
+  };
+}
+
+class ContentErrorTest : public ContentTest, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(ContentErrorTest, GivesOneWarningWithFileAndPlaceAndLoadsTheRest) {
+  const ErrorCase& c = GetParam();
+  std::string text =
+      R"({"objects": [)" + c.object + R"(, {"name": "Rest", "components": [{"type": "ProbeMover", "HitPoints": 7}]}]})";
+  auto roots = scene(text);
+  auto w = warnings();
+  ASSERT_EQ(w.size(), 1u) << ::testing::PrintToString(w);
+  std::string prefix = c.file + ": " + c.place + ": ";
+  EXPECT_EQ(w[0].rfind(prefix, 0), 0u) << w[0] << "\n does not start with " << prefix;
+  EXPECT_NE(w[0].find(c.what), std::string::npos) << w[0] << "\n does not say " << c.what;
+  ASSERT_NE(root(roots, "Rest"), nullptr);
+  EXPECT_EQ(moverOf(roots, "Rest").HitPoints, 7);
+  if (c.check) c.check(roots);
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, ContentErrorTest, ::testing::ValuesIn(errorCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ContentTest, MalformedFileIsReportedWithWhereItBroke) {
+  auto roots = scene("{\"objects\": [\n  {\"name\": \"A\",}\n]}");
+  EXPECT_TRUE(roots.empty());
+  auto w = warnings();
+  ASSERT_EQ(w.size(), 1u);
+  EXPECT_EQ(w[0].rfind("scenes/Case.json: /: malformed JSON: parse error at line 2", 0), 0u) << w[0];
+}
+
+TEST_F(ContentTest, FileThatIsNotASceneBuildsNothing) {
+  EXPECT_TRUE(scene(R"([{"name": "A"}])").empty());
+  EXPECT_TRUE(scene(R"({"name": "A"})").empty());
+  auto w = warnings();
+  ASSERT_EQ(w.size(), 3u) << ::testing::PrintToString(w);
+  EXPECT_EQ(w[0], "scenes/Case.json: /: expected a scene {\"objects\": [...]}, got [{\"name\": \"A\"}]");
+  EXPECT_EQ(w[1], "scenes/Case.json: /name: unknown key \"name\" (a scene has \"objects\")");
+  EXPECT_EQ(w[2], "scenes/Case.json: /: a scene needs \"objects\": [...]");
+}
+
+TEST_F(ContentTest, AProblemIsReportedOnceHoweverOftenTheFileIsBuilt) {
+  auto file = Content::parse("templates/Bad.json", R"({"components": [{"type": "ProbeMover", "MoveSpeed": "x"}]})");
+  auto a = file->buildTemplate();
+  auto b = file->buildTemplate();
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(a->getComponent<ProbeMover>(), nullptr);
+  EXPECT_EQ(h.warnings(), 1);
+}
+
+TEST_F(ContentTest, JsonPathsEscapeSlashesAndTildes) {
+  scene(R"({"objects": [{"name": "A", "components": [{"type": "ProbeMover", "a/b~c": 1}]}]})");
+  ASSERT_EQ(h.warnings(), 1);
+  EXPECT_TRUE(h.log().contains("scenes/Case.json: /objects/0/components/0/a~1b~0c: unknown field"));
+}
+
+TEST_F(ContentTest, AsynchronousLoadShowsRealProgressAndWaitsForActivation) {
+  Content::install(h.engine(), {kFixtures, kBaked});
+  EXPECT_EQ(h.engine().scenes().order(), (std::vector<std::string>{"Features", "Second"}));
+  auto op = h.engine().scenes().loadAsync("Features");
+  op->allowActivation = false;
+  std::vector<float> seen;
+  for (int i = 0; i < 20 && op->progress < 0.9f; ++i) {
+    h.step();
+    seen.push_back(op->progress);
+  }
+  // Reading the file, then the pictures, clips and templates it names, a few per frame.
+  ASSERT_GE(seen.size(), 3u) << ::testing::PrintToString(seen);
+  EXPECT_GT(seen[0], 0.f);
+  EXPECT_LT(seen[0], seen[1]);
+  EXPECT_FLOAT_EQ(seen.back(), 0.9f);
+  h.step(3);
+  EXPECT_FLOAT_EQ(op->progress, 0.9f);
+  EXPECT_FALSE(op->done);
+  EXPECT_EQ(h.engine().find("Level"), nullptr);
+  op->allowActivation = true;
+  h.step();
+  EXPECT_TRUE(op->done);
+  EXPECT_NE(h.engine().find("Level"), nullptr);
+  EXPECT_EQ(h.engine().scenes().currentIndex(), 0);
+  EXPECT_EQ(h.warnings(), 0);
+}
+
+TEST_F(ContentTest, ScenesAreFoundByNameOnlyInsideTheContentFolders) {
+  Content::install(h.engine(), {kFixtures, kBaked});
+  auto& scenes = h.engine().scenes();
+  EXPECT_TRUE(scenes.exists("Second"));
+  EXPECT_FALSE(scenes.exists("Nope"));
+  EXPECT_FALSE(scenes.exists("index"));
+  EXPECT_FALSE(scenes.exists("../templates/Probe/Panel"));
+  EXPECT_FALSE(scenes.exists("/etc/passwd"));
+  ASSERT_TRUE(scenes.load(1));
+  h.step();
+  EXPECT_NE(h.engine().findWithTag("Waypoint"), nullptr);
+}
+
+}  // namespace
+}  // namespace bw

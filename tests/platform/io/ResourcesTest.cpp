@@ -1,0 +1,185 @@
+// Resources by path: the path rules, the order of the content folders, picture folders in name
+// order, one warning per missing resource, and files parsed once.
+#include "platform/io/Resources.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/io/Content.h"
+#include "platform/io/ResourcePath.h"
+#include "platform/render/Material.h"
+#include "platform/render/Sprite.h"
+#include "support/Harness.h"
+
+namespace bw {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kBaked = BW_CONTENT_DIR;
+
+struct PathCase {
+  const char* path;
+  const char* problem;  // part of the reason, or empty for a good path
+};
+
+TEST(ResourcePathTest, AcceptsOnlyRelativeSlashSeparatedNames) {
+  const PathCase cases[] = {
+      {"Hero/idle", ""},
+      {"Villagers/1", ""},
+      {"Audio/SFX/pop-1", ""},
+      {"Level1.1", ""},
+      {"HP BG", ""},
+      {"", "empty"},
+      {"/etc/passwd", "absolute"},
+      {"..", "\"..\""},
+      {"../secret", "\"..\""},
+      {"Hero/../../secret", "\"..\""},
+      {"Hero/./idle", "\".\""},
+      {"Hero//idle", "empty names"},
+      {"Hero/", "empty names"},
+      {"Hero\\idle", "backslashes"},
+      {"C:/Windows", "':'"},
+      {"Hero\nidle", "control characters"},
+  };
+  for (const auto& c : cases) {
+    std::string problem = ResourcePath::problem(c.path);
+    if (*c.problem) {
+      EXPECT_NE(problem.find(c.problem), std::string::npos) << "\"" << c.path << "\": " << problem;
+      EXPECT_TRUE(ResourcePath::file("/root", "art", c.path, ".png").empty()) << c.path;
+    } else {
+      EXPECT_EQ(problem, "") << c.path;
+    }
+  }
+  EXPECT_EQ(ResourcePath::file("/root", "art", "Hero/idle", ".png"), fs::path("/root/art/Hero/idle.png"));
+}
+
+// A content folder made for one test.
+class Folder {
+ public:
+  Folder() {
+    static int n = 0;
+    path_ = fs::temp_directory_path() / ("bw-resources-" + std::to_string(getpid()) + "-" + std::to_string(n++));
+    fs::create_directories(path_);
+  }
+  ~Folder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+  void write(const std::string& rel, const std::string& text) const {
+    fs::create_directories((path_ / rel).parent_path());
+    std::ofstream(path_ / rel, std::ios::binary) << text;
+  }
+  void copy(const fs::path& from, const std::string& rel) const {
+    fs::create_directories((path_ / rel).parent_path());
+    fs::copy_file(from, path_ / rel, fs::copy_options::overwrite_existing);
+  }
+
+ private:
+  fs::path path_;
+};
+
+class ResourcesTest : public ::testing::Test {
+ protected:
+  void TearDown() override { Resources::setRoots({}); }
+  test::Harness h;
+};
+
+TEST_F(ResourcesTest, EarlierFoldersComeFirst) {
+  Folder designer, game;
+  designer.write("templates/Thing.json", R"({"name": "Designer's"})");
+  game.write("templates/Thing.json", R"({"name": "Game's"})");
+  game.write("templates/Other.json", R"({"name": "Other"})");
+  Resources::setRoots({designer.path(), game.path()});
+  EXPECT_EQ(Resources::loadTemplate("Thing").build()->name(), "Designer's");
+  EXPECT_EQ(Resources::loadTemplate("Other").build()->name(), "Other");
+  EXPECT_EQ(Resources::locate("templates/Other.json"), game.path() / "templates/Other.json");
+  EXPECT_EQ(h.warnings(), 0);
+}
+
+TEST_F(ResourcesTest, AFolderGivesItsPicturesInByteOrderOfTheirNames) {
+  Folder f;
+  const fs::path hero = kBaked / "art/Test/hero.png";
+  for (const char* name : {"b", "9", "a", "10", "B"}) f.copy(hero, std::string("art/Set/") + name + ".png");
+  f.write("art/Set/notes.txt", "not a picture");
+  Resources::setRoots({f.path()});
+  auto sprites = Resources::loadSprites("Set");
+  std::vector<std::string> paths;
+  for (auto& s : sprites) paths.push_back(Resources::pathOf(s.get()));
+  EXPECT_EQ(paths, (std::vector<std::string>{"Set/10", "Set/9", "Set/B", "Set/a", "Set/b"}));
+  // The pictures of a folder are the same as those asked for one by one.
+  EXPECT_EQ(Resources::loadSprite("Set/a"), sprites[3]);
+  EXPECT_EQ(h.warnings(), 0);
+}
+
+TEST_F(ResourcesTest, EachKindIsFoundByItsPath) {
+  Resources::setRoots({kBaked});
+  auto hero = Resources::loadSprite("Test/hero");
+  ASSERT_NE(hero, nullptr);
+  EXPECT_GT(hero->width(), 0);
+  EXPECT_EQ(Resources::loadSprite("Test/hero"), hero);
+
+  auto pop = Resources::loadClip("Audio/SFX/pop-1");
+  ASSERT_NE(pop, nullptr);
+  EXPECT_GT(pop->length(), 0);
+  EXPECT_EQ(Resources::loadClip("SFX/pop-1"), pop);
+  EXPECT_EQ(Resources::pathOf(pop.get()), "Audio/SFX/pop-1");
+  EXPECT_NE(Resources::loadClip("Audio/Music/test-theme"), nullptr);
+
+  auto material = Resources::loadMaterial("SpriteDefaultMaterial");
+  ASSERT_NE(material, nullptr);
+  EXPECT_EQ(material->name(), "SpriteDefaultMaterial");
+  EXPECT_EQ(Resources::loadMaterial("SpriteDefaultMaterial"), material);
+
+  EXPECT_EQ(Resources::fontPath("NotoSans-Regular"), kBaked / "fonts/NotoSans-Regular.ttf");
+  EXPECT_EQ(h.warnings(), 0);
+}
+
+TEST_F(ResourcesTest, AMissingOrRefusedResourceGivesNothingAndOneWarning) {
+  Folder f;
+  f.write("templates/Secret.json", R"({"name": "Secret"})");
+  Resources::setRoots({f.path() / "inner"});
+  struct Case {
+    const char* what;
+    std::function<bool()> missing;  // true when the lookup gave nothing
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"picture", [] { return Resources::loadSprite("Hero/nope") == nullptr; }, "picture \"Hero/nope\" not found"},
+      {"folder", [] { return Resources::loadSprites("Villagers/9").empty(); },
+       "picture folder \"Villagers/9\" not found"},
+      {"clip", [] { return Resources::loadClip("Audio/SFX/nope") == nullptr; }, "sound \"Audio/SFX/nope\" not found"},
+      {"material", [] { return Resources::loadMaterial("Glow") == nullptr; }, "material \"Glow\" not found"},
+      {"font", [] { return Resources::fontPath("Comic").empty(); }, "font \"Comic\" not found"},
+      {"template", [] { return !Resources::loadTemplate("Nope"); }, "template \"Nope\" not found"},
+      {"template outside", [] { return !Resources::loadTemplate("../templates/Secret"); }, "\"..\" is not allowed"},
+      {"absolute", [] { return Resources::loadSprite("/etc/passwd") == nullptr; }, "an absolute path is not allowed"},
+  };
+  for (const auto& c : cases) {
+    h.log().clear();
+    EXPECT_TRUE(c.missing()) << c.what;
+    EXPECT_TRUE(c.missing()) << c.what;
+    auto w = h.log().messages(LogLevel::Warning);
+    ASSERT_EQ(w.size(), 1u) << c.what << ": " << ::testing::PrintToString(w);
+    EXPECT_NE(w[0].find(c.warning), std::string::npos) << w[0];
+  }
+}
+
+TEST_F(ResourcesTest, ATemplateFileIsParsedOnce) {
+  Folder f;
+  f.write("templates/Thing.json", R"({"name": "First"})");
+  Resources::setRoots({f.path()});
+  EXPECT_EQ(Resources::loadTemplate("Thing").build()->name(), "First");
+  f.write("templates/Thing.json", R"({"name": "Second"})");
+  EXPECT_EQ(Resources::loadTemplate("Thing").build()->name(), "First");
+  Resources::clearCache();
+  EXPECT_EQ(Resources::loadTemplate("Thing").build()->name(), "Second");
+}
+
+}  // namespace
+}  // namespace bw
