@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/math/Vector3.h"
@@ -9,6 +10,10 @@ namespace bw {
 // The touches of this frame, as the game reads them: how many fingers are down and where the first
 // one is, in screen pixels with the origin at the bottom left. Whatever feeds it (SDL fingers, the
 // mouse as one finger, a recording, the bot, a test) sets the touches once per frame.
+//
+// Besides touches there is one key the game can react to: "back" (Escape on a desktop, the back key
+// of a phone). It is true for the one frame in which it was pressed, and listeners hear it as the
+// frame's input is taken.
 class Input {
  public:
   static int touchCount() { return int(touches().size()); }
@@ -23,10 +28,22 @@ class Input {
   static void touch(Vector2 position) { setTouches({position}); }
   static void releaseAll() { state().touches.clear(); }
 
+  static bool backPressed() { return state().back; }
+  // Sets this frame's back signal; setting it calls the back listeners, in the order they were added.
+  static void setBackPressed(bool pressed);
+  // Returns an id for removeBackListener. A listener added while the listeners are being called
+  // hears the next press.
+  static int addBackListener(std::function<void()> listener);
+  static void removeBackListener(int id);
+
+  // No touches, no last position, no back signal (the listeners stay).
+  static void reset() { state() = State{}; }
+
  private:
   struct State {
     std::vector<Vector2> touches;
     Vector2 last;
+    bool back = false;
   };
   static State& state() {
     static State s;

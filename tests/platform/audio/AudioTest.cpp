@@ -49,7 +49,7 @@ void writeSound(const fs::path& path, int format, int channels, const std::vecto
 class Audio : public ::testing::Test {
  protected:
   void SetUp() override {
-    h.engine().addSystem(std::make_unique<AudioSystem>(AudioDevice::Mode::Loopback));
+    // The harness mixes sound into its loopback device in step with the frames.
     device = AudioDevice::current();
     ASSERT_NE(device, nullptr);
     ASSERT_TRUE(device->isLoopback());

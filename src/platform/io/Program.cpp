@@ -1,0 +1,424 @@
+#include "platform/io/Program.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <random>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/input/InputRecorder.h"
+#include "platform/input/InputRecording.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/RecordingPlayer.h"
+#include "platform/io/Analytics.h"
+#include "platform/io/ComponentTypes.h"
+#include "platform/io/Content.h"
+#include "platform/io/Log.h"
+#include "platform/io/Prefs.h"
+#include "platform/io/Random.h"
+#include "platform/io/Resources.h"
+#include "platform/io/StateDump.h"
+#include "platform/loop/Engine.h"
+#include "platform/render/Application.h"
+#include "platform/render/Drawing.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Screen.h"
+#include "platform/render/Window.h"
+#include "platform/render/WindowedLoop.h"
+
+namespace fs = std::filesystem;
+
+namespace bw {
+
+namespace {
+
+constexpr const char* kFirstScene = "Boot";
+constexpr const char* kOrganisation = "bubblewake";
+constexpr const char* kAppName = "bubblewake";
+
+bool sameFolder(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  return fs::equivalent(a, b, ec);
+}
+
+bool isFolder(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_directory(p, ec);
+}
+
+// --content folders first, then the content installed next to the executable, then the build's.
+std::vector<fs::path> contentRoots(const CommandLine& options, const ProgramSetup& setup) {
+  std::vector<fs::path> roots = options.contentDirs;
+  auto add = [&roots](const fs::path& p) {
+    if (p.empty() || !isFolder(p)) return;
+    for (const auto& r : roots)
+      if (sameFolder(r, p)) return;
+    roots.push_back(p);
+  };
+  if (!setup.searchInstalledContent) return roots;
+  if (char* base = SDL_GetBasePath()) {
+    add(fs::path(base) / "content");
+    SDL_free(base);
+  }
+  add(setup.builtInContent);
+  return roots;
+}
+
+// The folder for prefs.json and analytics.jsonl; empty (everything kept in memory) when there is none.
+fs::path dataFolder(const CommandLine& options) {
+  fs::path dir = options.dataDir;
+  if (dir.empty()) {
+    char* pref = SDL_GetPrefPath(kOrganisation, kAppName);
+    if (!pref) {
+      Log::warning(std::string("No folder for saved preferences (") + SDL_GetError() +
+                   "); this run's settings will not be kept. Choose one with --data-dir.");
+      return {};
+    }
+    dir = pref;
+    SDL_free(pref);
+  }
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (!isFolder(dir)) {
+    Log::warning("Cannot use \"" + dir.string() + "\" for saved preferences (" + ec.message() +
+                 "); this run's settings will not be kept");
+    return {};
+  }
+  return dir;
+}
+
+std::string sceneList(Engine& engine) {
+  const auto& order = engine.scenes().order();
+  if (order.empty()) return "the content has no scene index";
+  std::string s = "scenes:";
+  for (const auto& n : order) s += " " + n;
+  return s;
+}
+
+PointerSpace spaceOf(Window& window) {
+  PointerSpace s;
+  SDL_GetWindowSize(window.sdl(), &s.windowWidth, &s.windowHeight);
+  Renderer& r = window.renderer();
+  s.pixelWidth = r.width();
+  s.pixelHeight = r.height();
+  return s;
+}
+
+// Puts the process-wide services back as they were when the run ends, however it ends.
+class RunScope {
+ public:
+  RunScope() : threshold_(Log::threshold()), prefs_(Prefs::active()), hadAudio_(AudioDevice::current() != nullptr) {}
+  ~RunScope() {
+    Prefs::setActive(prefs_);
+    Analytics::setFile({});
+    if (!hadAudio_) AudioDevice::close();
+    Log::setThreshold(threshold_);
+  }
+  RunScope(const RunScope&) = delete;
+  RunScope& operator=(const RunScope&) = delete;
+
+ private:
+  LogLevel threshold_;
+  Prefs* prefs_;
+  bool hadAudio_;
+};
+
+class Run {
+ public:
+  Run(const CommandLine& options, const ProgramSetup& setup)
+      : o_(options),
+        setup_(setup),
+        out_(setup.out ? *setup.out : std::cout),
+        err_(setup.err ? *setup.err : std::cerr) {}
+
+  int go() {
+    if (o_.help) {
+      out_ << CommandLine::usage();
+      return 0;
+    }
+    if (o_.version) {
+      out_ << "bubblewake " << Application::version() << "\n";
+      return 0;
+    }
+    if (o_.verbose) Log::setThreshold(LogLevel::Debug);
+    Application::reset();
+
+    if (int code = readReplay()) return code;
+    chooseTimeAndSeed();
+    for (const auto& dir : o_.contentDirs) {
+      if (!isFolder(dir)) return fail(2, "--content " + dir.string() + ": no such folder");
+    }
+
+    engine_ = std::make_unique<Engine>();
+    const auto roots = contentRoots(o_, setup_);
+    if (roots.empty()) Log::warning("No content folder found; the game has no scenes, pictures or sounds");
+    Content::install(*engine_, roots);
+    std::string scene;
+    if (int code = chooseScene(scene)) return code;
+
+    const fs::path data = dataFolder(o_);
+    prefs_ = std::make_unique<Prefs>(data.empty() ? fs::path{} : data / "prefs.json");
+    Prefs::setActive(prefs_.get());
+    if (!data.empty()) Analytics::setFile(data / "analytics.jsonl");
+
+    if (int code = openOutput()) return code;
+    std::unique_ptr<InputRecorder> recorder;
+    if (!o_.record.empty()) {
+      std::string error;
+      recorder = InputRecorder::open(o_.record, fixedFrameTime_, seed_, error);
+      if (!recorder) return fail(1, error);
+    }
+    Random::seed(seed_);
+    Log::info("Seed " + std::to_string(seed_));
+
+    engine_->addSystem(
+        std::make_unique<AudioSystem>(o_.headless ? AudioDevice::Mode::Loopback : AudioDevice::Mode::Auto));
+    auto drawing = std::make_unique<Drawing>(window_ ? &window_->renderer() : nullptr);
+    drawing_ = drawing.get();
+    engine_->addSystem(std::move(drawing));
+
+    // A zero-length step switches to the first scene, so that frame 1 is that scene's first frame.
+    if (!scene.empty()) {
+      engine_->scenes().load(scene);
+      engine_->step(0);
+    }
+
+    auto input = std::make_unique<InputSystem>();
+    input_ = input.get();
+    if (replay_) {
+      auto player = std::make_unique<RecordingPlayer>(std::move(*replay_));
+      player_ = player.get();
+      input->setSource(std::move(player));
+    } else if (o_.bot) {
+      if (setup_.makeBot) {
+        input->setSource(setup_.makeBot());
+      } else {
+        Log::warning("--bot: this build has no bot yet; the game gets only live touches");
+      }
+    }
+    input->setRecorder(std::move(recorder));
+    engine_->addSystem(std::move(input));
+
+    if (o_.headless) {
+      runHeadless();
+    } else {
+      runWindowed();
+    }
+
+    int code = 0;
+    for (const auto& s : o_.screenshots) {
+      if (std::find(taken_.begin(), taken_.end(), s) == taken_.end()) {
+        Log::warning("Screenshot " + s.file.string() + " of frame " + std::to_string(s.frame) + " was not taken");
+        code = 1;
+      }
+    }
+    if (InputRecorder* r = input_->recorder(); r && !r->close()) code = 1;
+    if (o_.dumpState) out_ << StateDump::text(*engine_, {{"run", [this](ValueWriter& w) { writeRun(w); }}}) << "\n";
+    out_.flush();
+
+    // Behaviours may still change the settings as they are torn down; save after them.
+    engine_.reset();
+    if (prefs_) prefs_->saveIfChanged();
+    return code;
+  }
+
+  ~Run() {
+    // The engine goes before the window and pictures its drawing uses.
+    engine_.reset();
+  }
+
+ private:
+  int fail(int code, const std::string& message) {
+    err_ << "bubblewake: " << message << "\n";
+    return code;
+  }
+
+  int readReplay() {
+    if (o_.replay.empty()) return 0;
+    std::string error;
+    replay_ = InputRecording::read(o_.replay, error);
+    if (!replay_) return fail(2, error);
+    return 0;
+  }
+
+  void chooseTimeAndSeed() {
+    const std::optional<float> recordedDt =
+        replay_ && replay_->frameTime && *replay_->frameTime > 0 ? replay_->frameTime : std::nullopt;
+    if (o_.frameTime) {
+      fixedFrameTime_ = *o_.frameTime;
+      if (recordedDt && *recordedDt != *o_.frameTime)
+        Log::warning("--dt " + std::to_string(*o_.frameTime) + " differs from the recording's " +
+                     std::to_string(*recordedDt) + "; the replay may not play as it was recorded");
+    } else if (recordedDt) {
+      fixedFrameTime_ = *recordedDt;
+    } else if (replay_ && replay_->frameTime) {
+      fixedFrameTime_ = 0;  // a timed recording: each frame brings its own time
+    } else {
+      fixedFrameTime_ = o_.headless ? Program::kDefaultFrameTime : 0;
+    }
+    if (o_.seed) {
+      seed_ = *o_.seed;
+      if (replay_ && replay_->seed && *replay_->seed != *o_.seed)
+        Log::warning("--seed " + std::to_string(*o_.seed) + " differs from the recording's " +
+                     std::to_string(*replay_->seed) + "; the replay may not play as it was recorded");
+    } else if (replay_ && replay_->seed) {
+      seed_ = *replay_->seed;
+    } else if (o_.headless) {
+      seed_ = 1;
+    } else {
+      seed_ = std::random_device{}();
+    }
+  }
+
+  int chooseScene(std::string& scene) {
+    Scenes& scenes = engine_->scenes();
+    if (!o_.scene.empty()) {
+      if (!scenes.exists(o_.scene))
+        return fail(2, "--scene " + o_.scene + ": no such scene (" + sceneList(*engine_) + ")");
+      scene = o_.scene;
+    } else if (scenes.exists(kFirstScene)) {
+      scene = kFirstScene;
+    } else if (!scenes.order().empty() && scenes.exists(scenes.order().front())) {
+      scene = scenes.order().front();
+      Log::warning(std::string("The content has no ") + kFirstScene + " scene; starting with " + scene);
+    } else {
+      Log::warning(std::string("The content has no ") + kFirstScene +
+                   " scene and no scene index; starting with an empty scene");
+    }
+    firstScene_ = scene;
+    return 0;
+  }
+
+  int openOutput() {
+    std::string error;
+    if (!o_.headless) {
+      TouchTracker::configureSdl();
+      window_ = Window::open({}, error);
+      if (!window_) return fail(1, error);
+      return 0;
+    }
+    Screen::setSize(Screen::kReferenceWidth, Screen::kReferenceHeight);
+    if (o_.screenshots.empty()) return 0;
+    offscreen_ = Renderer::offscreen(Screen::kReferenceWidth, Screen::kReferenceHeight, error);
+    if (!offscreen_) return fail(1, error);
+    return 0;
+  }
+
+  void shoot(Renderer& r, std::int64_t frame) {
+    for (const auto& s : o_.screenshots) {
+      if (s.frame != frame) continue;
+      std::error_code ec;
+      if (s.file.has_parent_path()) fs::create_directories(s.file.parent_path(), ec);
+      if (r.screenshot(s.file)) {
+        taken_.push_back(s);
+        Log::info("Screenshot of frame " + std::to_string(frame) + " saved to " + s.file.string());
+      }
+    }
+  }
+
+  bool wantsShot(std::int64_t frame) const {
+    return std::any_of(o_.screenshots.begin(), o_.screenshots.end(), [&](const auto& s) { return s.frame == frame; });
+  }
+
+  void runHeadless() {
+    const std::int64_t frames =
+        o_.frames ? *o_.frames : (player_ ? player_->recording().lastFrame() : Program::kDefaultHeadlessFrames);
+    for (std::int64_t i = 1; i <= frames; ++i) {
+      float dt = fixedFrameTime_;
+      if (player_ && !o_.frameTime) {
+        if (float recorded = player_->frameTimeOf(i); recorded > 0) dt = recorded;
+      }
+      if (!(dt > 0)) dt = Program::kDefaultFrameTime;
+      // Drawing costs, and nothing but a screenshot looks at a headless frame.
+      const bool shot = offscreen_ && wantsShot(i);
+      drawing_->setRenderer(shot ? offscreen_.get() : nullptr);
+      if (shot) offscreen_->clear({0, 0, 0, 1});
+      engine_->step(dt);
+      ++stepped_;
+      if (shot) shoot(*offscreen_, i);
+      if (setup_.afterFrame) setup_.afterFrame(i);
+      if (Application::quitRequested()) break;
+    }
+  }
+
+  void runWindowed() {
+    WindowedLoop loop(*engine_, *window_);
+    loop.onEvent = [this](const SDL_Event& e) { input_->handleEvent(e, spaceOf(*window_)); };
+    loop.afterStep = [this](std::int64_t frame) {
+      shoot(window_->renderer(), frame);
+      if (setup_.afterFrame) setup_.afterFrame(frame);
+    };
+    LoopOptions lo;
+    lo.fixedFrameTime = fixedFrameTime_;
+    lo.maxFrames = o_.frames.value_or(-1);
+    stepped_ = loop.run(lo);
+  }
+
+  void writeRun(ValueWriter& w) {
+    w.object();
+    w.member("headless").boolean(o_.headless);
+    w.member("firstScene").string(firstScene_);
+    w.member("frames").integer(stepped_);
+    w.member("dt").number(fixedFrameTime_);
+    w.member("seed").integer(seed_);
+    if (!o_.replay.empty()) w.member("replay").string(o_.replay.string());
+    if (!o_.record.empty()) w.member("record").string(o_.record.string());
+    ValueWriter roots = w.member("content");
+    roots.array();
+    for (const auto& r : Resources::roots()) roots.element().string(r.string());
+    w.member("dataFile").string(prefs_ ? prefs_->file().string() : std::string());
+  }
+
+  // First, so that it is undone last: after the engine and everything it uses are gone.
+  RunScope scope_;
+  const CommandLine& o_;
+  const ProgramSetup& setup_;
+  std::ostream& out_;
+  std::ostream& err_;
+
+  std::optional<InputRecording> replay_;
+  float fixedFrameTime_ = 0;
+  std::uint32_t seed_ = 0;
+  std::string firstScene_;
+  std::unique_ptr<Prefs> prefs_;
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<Renderer> offscreen_;
+  std::unique_ptr<Engine> engine_;
+  Drawing* drawing_ = nullptr;
+  InputSystem* input_ = nullptr;
+  RecordingPlayer* player_ = nullptr;
+  std::int64_t stepped_ = 0;
+  std::vector<CommandLine::Screenshot> taken_;
+};
+
+}  // namespace
+
+int Program::run(const CommandLine& options, const ProgramSetup& setup) {
+  std::ostream& err = setup.err ? *setup.err : std::cerr;
+  try {
+    Run run(options, setup);
+    return run.go();
+  } catch (const std::exception& e) {
+    err << "bubblewake: stopped by an error: " << e.what() << "\n";
+    return 1;
+  }
+}
+
+int Program::main(int argc, const char* const* argv, const ProgramSetup& setup) {
+  auto parsed = CommandLine::parse(argc, argv);
+  if (!parsed.options) {
+    std::ostream& err = setup.err ? *setup.err : std::cerr;
+    err << "bubblewake: " << parsed.error << "\n\n" << CommandLine::usage();
+    return CommandLine::kUsageError;
+  }
+  return run(*parsed.options, setup);
+}
+
+}  // namespace bw

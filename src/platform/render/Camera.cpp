@@ -1,0 +1,142 @@
+#include "platform/render/Camera.h"
+
+#include <algorithm>
+
+#include "platform/io/ComponentTypes.h"
+#include "platform/loop/Engine.h"
+#include "platform/render/Letterbox.h"
+#include "platform/render/Screen.h"
+#include "platform/scene/Ref.h"
+#include "platform/scene/SceneObject.h"
+
+namespace bw {
+
+namespace {
+
+// Cameras that are active in some engine, in the order they became active.
+std::vector<Ref<Camera>>& activeCameras() {
+  static std::vector<Ref<Camera>> cameras;
+  return cameras;
+}
+
+bool usable(Camera* c) {
+  if (!c || !c->enabled || c->isDestroying()) return false;
+  return c->object().engine() == Engine::currentOrNull() && c->object().activeInHierarchy();
+}
+
+constexpr float kTiny = 1e-6f;
+
+}  // namespace
+
+void Camera::activationChanged(bool active) {
+  auto& list = activeCameras();
+  std::erase_if(list, [](const Ref<Camera>& r) { return r == nullptr; });
+  if (active && !registered_) {
+    list.push_back(Ref<Camera>(this));
+    registered_ = true;
+    // A letterbox added before the camera could not reach it then.
+    if (Letterbox* l = object().getComponent<Letterbox>()) l->apply();
+  } else if (!active && registered_) {
+    std::erase_if(list, [this](const Ref<Camera>& r) { return r.get() == this; });
+    registered_ = false;
+  }
+}
+
+Camera* Camera::mainCamera() {
+  for (auto& r : activeCameras()) {
+    Camera* c = r.get();
+    if (usable(c) && (c->main || c->object().compareTag("MainCamera"))) return c;
+  }
+  return nullptr;
+}
+
+std::vector<Camera*> Camera::drawingCameras() {
+  std::vector<Camera*> out;
+  for (auto& r : activeCameras())
+    if (Camera* c = r.get(); usable(c)) out.push_back(c);
+  std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->drawOrder < b->drawOrder; });
+  return out;
+}
+
+Camera::Layout Camera::layout() const {
+  Layout l{rect_, std::max(orthographicSize, kTiny)};
+  l.rect.w = std::max(l.rect.w, kTiny);
+  l.rect.h = std::max(l.rect.h, kTiny);
+  if (keptAspect_ > 0) {
+    const float shown = (l.rect.w * float(Screen::width())) / (l.rect.h * float(Screen::height()));
+    if (shown > keptAspect_) {
+      // Wider than wanted: bars left and right, the view keeps its height.
+      const float w = l.rect.w * keptAspect_ / shown;
+      l.rect.x += (l.rect.w - w) * 0.5f;
+      l.rect.w = w;
+    } else {
+      // Narrower: keep the width in world units and show more height.
+      l.halfHeight *= keptAspect_ / shown;
+    }
+  }
+  return l;
+}
+
+ViewportRect Camera::rect() const { return layout().rect; }
+float Camera::viewHalfHeight() const { return layout().halfHeight; }
+float Camera::viewHalfWidth() const { return viewHalfHeight() * aspect(); }
+
+float Camera::aspect() const {
+  ViewportRect r = layout().rect;
+  return (r.w * float(Screen::width())) / (r.h * float(Screen::height()));
+}
+
+Camera::PixelRect Camera::pixelRect() const {
+  ViewportRect r = layout().rect;
+  const float sw = float(Screen::width()), sh = float(Screen::height());
+  return {r.x * sw, r.y * sh, r.w * sw, r.h * sh};
+}
+
+Vector3 Camera::worldToViewportPoint(Vector3 world) const {
+  const Layout l = layout();
+  const float halfWidth = l.halfHeight * (l.rect.w * float(Screen::width())) / (l.rect.h * float(Screen::height()));
+  const Vector3 eye = transform().position();
+  return {(world.x - eye.x) / (2 * halfWidth) + 0.5f, (world.y - eye.y) / (2 * l.halfHeight) + 0.5f, world.z - eye.z};
+}
+
+Vector3 Camera::viewportToWorldPoint(Vector3 viewport) const {
+  const Layout l = layout();
+  const float halfWidth = l.halfHeight * (l.rect.w * float(Screen::width())) / (l.rect.h * float(Screen::height()));
+  const Vector3 eye = transform().position();
+  return {eye.x + (viewport.x - 0.5f) * 2 * halfWidth, eye.y + (viewport.y - 0.5f) * 2 * l.halfHeight,
+          eye.z + viewport.z};
+}
+
+Vector3 Camera::viewportToScreenPoint(Vector3 viewport) const {
+  const PixelRect p = pixelRect();
+  return {p.x + viewport.x * p.w, p.y + viewport.y * p.h, viewport.z};
+}
+
+Vector3 Camera::screenToViewportPoint(Vector3 screen) const {
+  const PixelRect p = pixelRect();
+  return {(screen.x - p.x) / p.w, (screen.y - p.y) / p.h, screen.z};
+}
+
+Vector3 Camera::worldToScreenPoint(Vector3 world) const { return viewportToScreenPoint(worldToViewportPoint(world)); }
+
+Vector3 Camera::screenToWorldPoint(Vector3 screen) const { return viewportToWorldPoint(screenToViewportPoint(screen)); }
+
+BW_RECORD(ViewportRect) {
+  d.field("x", &ViewportRect::x);
+  d.field("y", &ViewportRect::y);
+  d.field("w", &ViewportRect::w);
+  d.field("h", &ViewportRect::h);
+}
+
+BW_COMPONENT(Camera) {
+  d.field("orthographicSize", &Camera::orthographicSize);
+  d.field("background", &Camera::background);
+  d.field("clearsBackground", &Camera::clearsBackground);
+  d.field("main", &Camera::main);
+  d.field("drawOrder", &Camera::drawOrder);
+  d.field("layerMask", &Camera::layerMask);
+  d.field("enabled", &Camera::enabled);
+  d.property("rect", &Camera::authoredRect, &Camera::setRect);
+}
+
+}  // namespace bw

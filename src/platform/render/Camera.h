@@ -1,0 +1,88 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "platform/math/Vector3.h"
+#include "platform/scene/Component.h"
+
+namespace bw {
+
+// A rectangle of the screen as fractions of its width and height, from the bottom-left.
+struct ViewportRect {
+  float x = 0, y = 0, w = 1, h = 1;
+  bool operator==(const ViewportRect&) const = default;
+};
+
+// An orthographic camera looking along +z from its object's position. Viewport points run from
+// (0, 0) at the bottom-left of the camera's rectangle to (1, 1) at its top-right; screen points
+// are pixels from the bottom-left of the screen. Points outside the view convert to values outside
+// 0..1 (or outside the screen) as they are: nothing is clamped here.
+class Camera : public Component {
+ public:
+  // Half the height of the view in world units.
+  float orthographicSize = 5.f;
+  // The camera's rectangle is filled with this colour before it draws.
+  Color background{0.1f, 0.1f, 0.15f, 1.f};
+  bool clearsBackground = true;
+  // Marks the main camera, as the tag "MainCamera" does.
+  bool main = false;
+  // Cameras draw in increasing order; a camera drawn later draws over the earlier ones.
+  int drawOrder = 0;
+  // Which layers of scene objects this camera draws: bit n for layer n; -1 draws them all.
+  int layerMask = -1;
+  bool enabled = true;
+
+  // The rectangle as set, before any aspect correction.
+  ViewportRect authoredRect() const { return rect_; }
+  void setRect(ViewportRect r) { rect_ = r; }
+  // The rectangle the camera draws into for the current screen size (narrowed by a kept aspect
+  // ratio on a screen wider than it).
+  ViewportRect rect() const;
+  // Half the view height actually shown: more than orthographicSize on a screen narrower than a
+  // kept aspect ratio.
+  float viewHalfHeight() const;
+  float viewHalfWidth() const;
+  // Width over height of the camera's rectangle in pixels.
+  float aspect() const;
+  // Rectangle in screen pixels (bottom-left origin).
+  struct PixelRect {
+    float x, y, w, h;
+  };
+  PixelRect pixelRect() const;
+
+  // Keeps the view's width to height at `aspect` (0: follow the screen). Set by Letterbox.
+  void keepAspect(float aspect) { keptAspect_ = aspect > 0 ? aspect : 0; }
+  float keptAspect() const { return keptAspect_; }
+
+  Vector3 worldToViewportPoint(Vector3 world) const;
+  // z of the viewport point is the distance in front of the camera.
+  Vector3 viewportToWorldPoint(Vector3 viewport) const;
+  Vector3 worldToScreenPoint(Vector3 world) const;
+  Vector3 screenToWorldPoint(Vector3 screen) const;
+  Vector3 screenToViewportPoint(Vector3 screen) const;
+  Vector3 viewportToScreenPoint(Vector3 viewport) const;
+
+  // The first active, enabled camera tagged "MainCamera" or marked main; null when there is none.
+  static Camera* mainCamera();
+  // Active, enabled cameras of the current engine in drawing order.
+  static std::vector<Camera*> drawingCameras();
+
+  std::string_view typeName() const override { return "Camera"; }
+
+ protected:
+  void activationChanged(bool active) override;
+
+ private:
+  struct Layout {
+    ViewportRect rect;
+    float halfHeight;
+  };
+  Layout layout() const;
+
+  ViewportRect rect_;
+  float keptAspect_ = 0;
+  bool registered_ = false;
+};
+
+}  // namespace bw

@@ -1,0 +1,198 @@
+#include "platform/render/Renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/io/Log.h"
+#include "platform/render/Screen.h"
+#include "platform/render/Sprite.h"
+
+namespace bw {
+
+namespace {
+
+std::uint8_t channel(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+
+void freeSurface(SDL_Surface* s) { SDL_FreeSurface(s); }
+
+}  // namespace
+
+std::unique_ptr<Renderer> Renderer::offscreen(int width, int height, std::string& error) {
+  if (width <= 0 || height <= 0) {
+    error = "the off-screen picture needs a positive size";
+    return nullptr;
+  }
+  std::unique_ptr<Renderer> r(new Renderer());
+  // No alpha channel: the frame is opaque, as a window's is.
+  r->target_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+  if (!r->target_) {
+    error = std::string("cannot make an off-screen picture: ") + SDL_GetError();
+    return nullptr;
+  }
+  r->renderer_ = SDL_CreateSoftwareRenderer(r->target_);
+  if (!r->renderer_) {
+    error = std::string("cannot draw off-screen: ") + SDL_GetError();
+    return nullptr;
+  }
+  r->software_ = true;
+  r->setupTextures();
+  r->refreshSize();
+  r->clear({0, 0, 0, 1});
+  return r;
+}
+
+std::unique_ptr<Renderer> Renderer::forWindow(SDL_Window* window, bool vsync, std::string& error) {
+  std::unique_ptr<Renderer> r(new Renderer());
+  Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+  r->renderer_ = SDL_CreateRenderer(window, -1, flags);
+  if (!r->renderer_) r->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!r->renderer_) {
+    error = std::string("cannot draw into the window: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(r->renderer_, &info) == 0) {
+    r->software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    r->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    Log::info(std::string("Drawing with the ") + info.name + " renderer" + (r->vsync_ ? ", vsync" : ""));
+  }
+  r->setupTextures();
+  r->refreshSize();
+  return r;
+}
+
+Renderer::~Renderer() {
+  for (auto& [key, t] : textures_)
+    if (t.texture) SDL_DestroyTexture(t.texture);
+  textures_.clear();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (target_) SDL_FreeSurface(target_);
+}
+
+void Renderer::setupTextures() { SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND); }
+
+void Renderer::refreshSize() {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) {
+    if (!target_) return;
+    w = target_->w;
+    h = target_->h;
+  }
+  width_ = w;
+  height_ = h;
+  Screen::setSize(w, h);
+}
+
+SDL_Texture* Renderer::textureOf(const Sprite& sprite) {
+  const auto& picture = sprite.sharedSurface();
+  if (!picture) return nullptr;
+  // Held weakly, the picture's control block cannot be reused: sharing it means the same picture.
+  auto same = [&](const std::weak_ptr<SDL_Surface>& w) { return !w.owner_before(picture) && !picture.owner_before(w); };
+  if (picture.get() == lastKey_ && same(lastPicture_)) return lastTexture_;
+  auto it = textures_.find(picture.get());
+  if (it != textures_.end()) {
+    // The same address may belong to a newer picture once the old one is gone.
+    if (same(it->second.picture)) {
+      remember(picture.get(), it->second);
+      return it->second.texture;
+    }
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    textures_.erase(it);
+    forgetLast();
+  }
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, picture.get());
+  if (!t) {
+    Log::warning("No texture for \"" + sprite.name() + "\": " + SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  auto placed = textures_.emplace(picture.get(), Texture{picture, t}).first;
+  remember(picture.get(), placed->second);
+  return t;
+}
+
+void Renderer::remember(const SDL_Surface* key, const Texture& t) {
+  lastKey_ = key;
+  lastPicture_ = t.picture;
+  lastTexture_ = t.texture;
+}
+
+void Renderer::forgetLast() {
+  lastKey_ = nullptr;
+  lastPicture_.reset();
+  lastTexture_ = nullptr;
+}
+
+void Renderer::collectGarbage() {
+  forgetLast();
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (it->second.picture.expired()) {
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      it = textures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void Renderer::dropTextures() {
+  forgetLast();
+  for (auto& [key, t] : textures_)
+    if (t.texture) SDL_DestroyTexture(t.texture);
+  textures_.clear();
+}
+
+void Renderer::clear(Color c) {
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, channel(c.r), channel(c.g), channel(c.b), 255);
+  SDL_RenderClear(renderer_);
+}
+
+void Renderer::present() { SDL_RenderPresent(renderer_); }
+
+std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> Renderer::capture() {
+  std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> out(nullptr, freeSurface);
+  int w = width_, h = height_;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return out;
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_RenderFlush(renderer_);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) != 0) {
+    Log::warning(std::string("Cannot read the frame back: ") + SDL_GetError());
+    SDL_FreeSurface(s);
+    return out;
+  }
+  // What was read is the opaque frame, whatever the alpha bytes say.
+  SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < w; ++x) row[x] |= 0xFF000000u;
+  }
+  out.reset(s);
+  return out;
+}
+
+bool Renderer::screenshot(const std::filesystem::path& png) {
+  auto frame = capture();
+  if (!frame) return false;
+  SDL_Surface* rgb = SDL_ConvertSurfaceFormat(frame.get(), SDL_PIXELFORMAT_RGB24, 0);
+  const bool ok = rgb && IMG_SavePNG(rgb, png.string().c_str()) == 0;
+  if (!ok) Log::warning("Screenshot \"" + png.string() + "\" could not be written: " + IMG_GetError());
+  if (rgb) SDL_FreeSurface(rgb);
+  return ok;
+}
+
+Color Renderer::pixel(int x, int y) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::clear();
+  SDL_RenderFlush(renderer_);
+  SDL_Rect r{x, height_ - 1 - y, 1, 1};
+  std::uint32_t p = 0;
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, &p, 4) != 0) return Color::clear();
+  return {float((p >> 16) & 0xFF) / 255.f, float((p >> 8) & 0xFF) / 255.f, float(p & 0xFF) / 255.f, 1.f};
+}
+
+}  // namespace bw

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/math/Vector3.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Window;
+
+namespace bw {
+
+class Sprite;
+
+// What the game draws into: a window's renderer, or an off-screen picture drawn in software (a
+// headless run, tests, benchmarks). Makes and keeps a texture for each picture it draws.
+class Renderer {
+ public:
+  // Off-screen picture of this size in pixels; needs no display. Null with `error` set on failure.
+  static std::unique_ptr<Renderer> offscreen(int width, int height, std::string& error);
+  // For a window: accelerated (with vsync when asked) when the system has it, software otherwise.
+  static std::unique_ptr<Renderer> forWindow(SDL_Window* window, bool vsync, std::string& error);
+
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  SDL_Renderer* sdl() const { return renderer_; }
+  // Output size in pixels.
+  int width() const { return width_; }
+  int height() const { return height_; }
+  bool isSoftware() const { return software_; }
+  bool hasVsync() const { return vsync_; }
+  bool isOffscreen() const { return target_ != nullptr; }
+  // Re-reads the output size (after the window changed) and hands it to Screen.
+  void refreshSize();
+
+  // The texture of a sprite's picture, made on first use; null if it cannot be made.
+  SDL_Texture* textureOf(const Sprite& sprite);
+  // Drops textures whose pictures no longer exist.
+  void collectGarbage();
+  // Forgets every texture (the device that held them was lost); they are made again on use.
+  void dropTextures();
+  std::size_t textureCount() const { return textures_.size(); }
+
+  void clear(Color color);
+  void present();
+
+  // The current frame's pixels as a new ARGB8888 surface; null on failure.
+  std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> capture();
+  // Writes the current frame to a PNG file; false (with a warning) on failure.
+  bool screenshot(const std::filesystem::path& png);
+  // Colour of one pixel of the current frame, in screen pixels from the bottom-left.
+  Color pixel(int x, int y);
+
+ private:
+  Renderer() = default;
+  void setupTextures();
+
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Surface* target_ = nullptr;  // off-screen only
+  int width_ = 0;
+  int height_ = 0;
+  bool software_ = false;
+  bool vsync_ = false;
+
+  struct Texture {
+    std::weak_ptr<SDL_Surface> picture;
+    SDL_Texture* texture = nullptr;
+  };
+  std::unordered_map<const SDL_Surface*, Texture> textures_;
+  // The texture asked for last: runs of the same picture skip the lookup.
+  void remember(const SDL_Surface* key, const Texture& t);
+  void forgetLast();
+  const SDL_Surface* lastKey_ = nullptr;
+  std::weak_ptr<SDL_Surface> lastPicture_;
+  SDL_Texture* lastTexture_ = nullptr;
+};
+
+}  // namespace bw

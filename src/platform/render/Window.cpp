@@ -1,0 +1,57 @@
+#include "platform/render/Window.h"
+
+#include <SDL.h>
+
+#include "platform/render/Renderer.h"
+
+namespace bw {
+
+std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& error) {
+  std::unique_ptr<Window> w(new Window());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = std::string("cannot open a window: ") + SDL_GetError() +
+            ". Is there a display? Without one, run with --headless.";
+    return nullptr;
+  }
+  w->videoStarted_ = true;
+  Uint32 flags =
+      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+  w->window_ =
+      SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       options.width > 0 ? options.width : 540, options.height > 0 ? options.height : 960, flags);
+  if (!w->window_) {
+    error = std::string("cannot open a window: ") + SDL_GetError() + ". Without a display, run with --headless.";
+    return nullptr;
+  }
+  w->id_ = SDL_GetWindowID(w->window_);
+  std::string why;
+  w->renderer_ = Renderer::forWindow(w->window_, options.vsync, why);
+  if (!w->renderer_) {
+    error = why;
+    return nullptr;
+  }
+  w->syncSize();
+  return w;
+}
+
+Window::~Window() {
+  renderer_.reset();
+  if (window_) SDL_DestroyWindow(window_);
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+float Window::pixelScaleX() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return w > 0 ? float(renderer_->width()) / float(w) : 1.f;
+}
+
+float Window::pixelScaleY() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return h > 0 ? float(renderer_->height()) / float(h) : 1.f;
+}
+
+void Window::syncSize() { renderer_->refreshSize(); }
+
+}  // namespace bw

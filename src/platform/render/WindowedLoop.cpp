@@ -1,0 +1,119 @@
+#include "platform/render/WindowedLoop.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "platform/loop/Engine.h"
+#include "platform/loop/Time.h"
+#include "platform/render/Application.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Window.h"
+
+namespace bw {
+
+WindowedLoop::WindowedLoop(Engine& engine, Window& window) : engine_(engine), window_(window) {}
+
+float WindowedLoop::clampFrameTime(float seconds) {
+  if (!(seconds > 0)) return 0;
+  return std::min(seconds, Time::kMaxFrameTime);
+}
+
+void WindowedLoop::handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      Application::quit();
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND:
+      Application::report(Application::Change::EnteredBackground);
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      Application::report(Application::Change::EnteredForeground);
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      // Every texture died with the device; they are made again on their next draw.
+      window_.renderer().dropTextures();
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.windowID != window_.id()) break;
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          Application::quit();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          Application::report(Application::Change::FocusGained);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          Application::report(Application::Change::FocusLost);
+          break;
+        // Shown and hidden are left alone: some systems send them on every redraw.
+        case SDL_WINDOWEVENT_MINIMIZED:
+          Application::report(Application::Change::EnteredBackground);
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+          Application::report(Application::Change::EnteredForeground);
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+          window_.syncSize();
+          break;
+        default:
+          break;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+float WindowedLoop::nextFrameTime(const LoopOptions& options) {
+  const std::uint64_t now = SDL_GetPerformanceCounter();
+  float measured = 1.f / 60.f;
+  if (last_ != 0) measured = float(double(now - last_) / double(SDL_GetPerformanceFrequency()));
+  last_ = now;
+  if (options.fixedFrameTime > 0) return options.fixedFrameTime;
+  return clampFrameTime(measured);
+}
+
+bool WindowedLoop::turn(const LoopOptions& options) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (onEvent) onEvent(e);
+    handle(e);
+  }
+  if (Application::quitRequested()) return false;
+  if (Application::inBackground()) {
+    // Nothing to show; sleep until the system brings us back.
+    if (SDL_WaitEventTimeout(&e, 100)) {
+      if (onEvent) onEvent(e);
+      handle(e);
+    }
+    last_ = 0;
+    return !Application::quitRequested();
+  }
+
+  const std::uint64_t started = SDL_GetPerformanceCounter();
+  engine_.step(nextFrameTime(options));
+  ++frames_;
+  if (afterStep) afterStep(frames_);
+  Renderer& r = window_.renderer();
+  r.present();
+  if (!r.hasVsync() && options.fallbackFrameRate > 0) {
+    const double spent = double(SDL_GetPerformanceCounter() - started) / double(SDL_GetPerformanceFrequency());
+    const double budget = 1.0 / options.fallbackFrameRate;
+    if (spent < budget) SDL_Delay(Uint32((budget - spent) * 1000.0));
+  }
+  if (options.maxFrames >= 0 && frames_ >= options.maxFrames) return false;
+  return !Application::quitRequested();
+}
+
+std::int64_t WindowedLoop::run(const LoopOptions& options) {
+  const std::int64_t start = frames_;
+  if (options.maxFrames == 0) return 0;
+  while (turn(options)) {
+  }
+  return frames_ - start;
+}
+
+}  // namespace bw

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/io/ComponentTypes.h"
+#include "platform/ui/Selectable.h"
+
+namespace bw {
+
+// Runs onClick when the pointer is released over the button after pressing it there.
+class Button : public Selectable {
+ public:
+  UiActions onClick;
+
+  unsigned pointerInterests() const override { return kPress | kClick; }
+  void pointerClick(const PointerEvent& e) override;
+
+  std::string_view typeName() const override { return "Button"; }
+};
+
+}  // namespace bw

@@ -1,0 +1,137 @@
+#include "platform/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/io/ComponentTypes.h"
+#include "platform/loop/Engine.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Screen.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/UiDrawing.h"
+#include "platform/ui/UiEvents.h"
+
+namespace bw {
+
+float Canvas::scaleFactor() const {
+  const float w = float(Screen::width()), h = float(Screen::height());
+  const float rw = referenceResolution.x > 0 ? referenceResolution.x : float(Screen::kReferenceWidth);
+  const float rh = referenceResolution.y > 0 ? referenceResolution.y : float(Screen::kReferenceHeight);
+  float s = 1;
+  switch (scaling) {
+    case CanvasScaling::Expand:
+      s = std::min(w / rw, h / rh);
+      break;
+    case CanvasScaling::MatchWidth:
+      s = w / rw;
+      break;
+    case CanvasScaling::MatchHeight:
+      s = h / rh;
+      break;
+  }
+  return s > 1e-6f ? s : 1e-6f;
+}
+
+Vector2 Canvas::size() const {
+  if (mode == CanvasMode::World) {
+    const RectTransform* r = object().rect();
+    return r ? r->sizeDelta : Vector2{0, 0};
+  }
+  const float s = scaleFactor();
+  return {float(Screen::width()) / s, float(Screen::height()) / s};
+}
+
+float Canvas::pixelsPerUnit() const {
+  if (mode == CanvasMode::Overlay) return scaleFactor();
+  const Camera* cam = Camera::mainCamera();
+  if (!cam) return 1;
+  const Camera::PixelRect pr = cam->pixelRect();
+  const float perWorldUnit = pr.h / (2 * cam->viewHalfHeight());
+  return std::max(1e-3f, perWorldUnit * std::fabs(transform().lossyScale().x));
+}
+
+bool Canvas::isRoot() const {
+  for (const SceneObject* p = object().parent(); p; p = p->parent())
+    if (p->getComponent<Canvas>()) return false;
+  return true;
+}
+
+bool Canvas::toScreen(Vector3 p, Vector2& screen) const {
+  if (mode == CanvasMode::Overlay) {
+    screen = {p.x, p.y};
+    return true;
+  }
+  const Camera* cam = Camera::mainCamera();
+  if (!cam) return false;
+  const Vector3 s = cam->worldToScreenPoint(p);
+  screen = {s.x, s.y};
+  return true;
+}
+
+bool Canvas::fromScreen(Vector2 screen, Vector3& p) const {
+  if (mode == CanvasMode::Overlay) {
+    p = {screen.x, screen.y, 0};
+    return true;
+  }
+  const Camera* cam = Camera::mainCamera();
+  if (!cam) return false;
+  p = cam->screenToWorldPoint({screen.x, screen.y, 0});
+  return true;
+}
+
+void Canvas::placeRoot() {
+  RectTransform& r = object().makeRect();
+  if (mode == CanvasMode::World) return;
+  const float s = scaleFactor();
+  const float w = float(Screen::width()), h = float(Screen::height());
+  r.anchorMin = r.anchorMax = r.pivot = {0.5f, 0.5f};
+  r.anchoredPosition = {0, 0};
+  r.sizeDelta = {w / s, h / s};
+  Transform& t = transform();
+  const SceneObject* parent = object().parent();
+  if (!parent) {
+    t.setLocalPosition({w * 0.5f, h * 0.5f, t.localPosition().z});
+    t.setLocalRotation(Quaternion::identity());
+    t.setLocalScale({s, s, 1});
+    return;
+  }
+  t.setPosition({w * 0.5f, h * 0.5f, t.position().z});
+  t.setRotation(Quaternion::identity());
+  const Vector3 ps = parent->transform().lossyScale();
+  auto over = [](float a, float b) { return std::fabs(b) > 1e-6f ? a / b : a; };
+  t.setLocalScale({over(s, ps.x), over(s, ps.y), over(1, ps.z)});
+}
+
+std::vector<Canvas*> Canvas::drawingOrder(Engine& engine) {
+  std::vector<Canvas*> out;
+  for (Canvas* c : engine.findComponents<Canvas>())
+    if (c->enabled && !c->isDestroying() && c->isRoot()) out.push_back(c);
+  std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+    const int ma = a->mode == CanvasMode::Overlay ? 1 : 0, mb = b->mode == CanvasMode::Overlay ? 1 : 0;
+    if (ma != mb) return ma < mb;
+    return a->sortingOrder < b->sortingOrder;
+  });
+  return out;
+}
+
+void Canvas::activationChanged(bool active) {
+  if (!active) return;
+  if (Engine* e = object().engine()) {
+    UiDrawing::of(*e);
+    UiEvents::of(*e);
+  }
+}
+
+BW_COMPONENT(Canvas) {
+  d.enumValues<CanvasMode>({{"overlay", CanvasMode::Overlay}, {"world", CanvasMode::World}});
+  d.enumValues<CanvasScaling>({{"expand", CanvasScaling::Expand},
+                               {"matchWidth", CanvasScaling::MatchWidth},
+                               {"matchHeight", CanvasScaling::MatchHeight}});
+  d.field("sortingOrder", &Canvas::sortingOrder);
+  d.field("mode", &Canvas::mode);
+  d.field("scaling", &Canvas::scaling);
+  d.field("referenceResolution", &Canvas::referenceResolution);
+  d.field("enabled", &Canvas::enabled);
+}
+
+}  // namespace bw

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "platform/math/Vector3.h"
+#include "platform/scene/Component.h"
+
+namespace bw {
+
+class Engine;
+
+enum class CanvasMode {
+  // Drawn over the world in screen pixels; the canvas fills the screen.
+  Overlay,
+  // Placed in the world by its object's transform (one canvas unit is one unit of the object's
+  // scale) and drawn through the main camera, over the world's sprites: health bars on actors.
+  World,
+};
+
+enum class CanvasScaling {
+  // The whole reference canvas fits on the screen; the canvas grows in the other direction (taller
+  // on a tall phone, wider on a tablet). Nothing authored for the reference size is cut off.
+  Expand,
+  MatchWidth,
+  MatchHeight,
+};
+
+// The root of a tree of UI objects. A screen overlay canvas maps the 1080 x 1920 reference
+// resolution onto the window by one scale factor and puts its own object at the centre of the
+// screen, so that its descendants' world positions are screen pixels. Canvases draw in increasing
+// sorting order (world canvases before every overlay) after the world; the topmost takes the
+// pointer first. A Canvas below another canvas's object adds nothing: the outer canvas draws it.
+class Canvas : public Component {
+ public:
+  int sortingOrder = 0;
+  CanvasMode mode = CanvasMode::Overlay;
+  CanvasScaling scaling = CanvasScaling::Expand;
+  Vector2 referenceResolution{1080, 1920};
+  bool enabled = true;
+
+  // Canvas units to screen pixels, for an overlay canvas.
+  float scaleFactor() const;
+  // Size of the canvas's own rectangle in canvas units.
+  Vector2 size() const;
+  // Screen pixels per canvas unit where the canvas is drawn (text is rendered at this size).
+  float pixelsPerUnit() const;
+  // No Canvas above this one.
+  bool isRoot() const;
+
+  // Canvas space (pixels for an overlay, world units for a world canvas) to screen pixels and back;
+  // false when there is no main camera to see a world canvas through.
+  bool toScreen(Vector3 canvasPoint, Vector2& screen) const;
+  bool fromScreen(Vector2 screen, Vector3& canvasPoint) const;
+
+  // Puts the canvas's own object where its mode says: for an overlay, the screen's centre at the
+  // scale factor, its rectangle the size of the screen in canvas units.
+  void placeRoot();
+
+  // Active, enabled root canvases of the engine in drawing order (bottom first).
+  static std::vector<Canvas*> drawingOrder(Engine& engine);
+
+  std::string_view typeName() const override { return "Canvas"; }
+
+ protected:
+  void activationChanged(bool active) override;
+};
+
+}  // namespace bw

@@ -1,0 +1,12 @@
+#include "platform/ui/Mask.h"
+
+#include "platform/io/ComponentTypes.h"
+
+namespace bw {
+
+BW_COMPONENT(Mask) {
+  d.field("showGraphic", &Mask::showGraphic);
+  d.field("enabled", &Mask::enabled);
+}
+
+}  // namespace bw

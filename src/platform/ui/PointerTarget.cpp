@@ -1,0 +1,7 @@
+#include "platform/ui/PointerTarget.h"
+
+namespace bw {
+
+PointerTarget::~PointerTarget() = default;
+
+}  // namespace bw

@@ -1,0 +1,79 @@
+#include "platform/ui/Text.h"
+
+#include <cmath>
+
+#include "platform/io/ComponentTypes.h"
+#include "platform/render/Sprite.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/Canvas.h"
+
+namespace bw {
+
+TextStyle Text::style(float pixelsPerUnit) const {
+  TextStyle s;
+  s.font = font.name;
+  s.language = language;
+  s.pixelSize = std::max(1, int(std::lround(float(fontSize) * pixelsPerUnit)));
+  s.lineSpacing = lineSpacing;
+  s.align = horizontalShare(alignment);
+  return s;
+}
+
+std::shared_ptr<Sprite> Text::rendered(float pixelsPerUnit, float width) {
+  const TextStyle s = style(pixelsPerUnit);
+  Key key{text, s.font, language, s.pixelSize, width > 0 ? int(std::lround(width * pixelsPerUnit)) : 0,
+          lineSpacing, alignment};
+  if (cached_ && key == key_) return picture_;
+  key_ = std::move(key);
+  cached_ = true;
+  picture_ = text.empty() ? nullptr : TextShaper::render(TextShaper::layout(text, s, key_.wrapWidth), s);
+  ++renders_;
+  return picture_;
+}
+
+Vector2 Text::preferredSize() const {
+  const Canvas* c = UiLayout::canvasOf(object());
+  const float ppu = c ? c->pixelsPerUnit() : 1.f;
+  const float width = wrap ? UiLayout::size(object()).x : 0.f;
+  const TextLayout l = TextShaper::layout(text, style(ppu), width > 0 ? int(std::lround(width * ppu)) : 0);
+  return {float(l.width) / ppu, float(l.height) / ppu};
+}
+
+void Text::draw(UiPainter& painter, const UiDrawContext& ctx) {
+  const Color c = drawnColor(ctx.alpha);
+  if (c.a <= 0 || text.empty()) return;
+  const float ppu = ctx.pixelsPerUnit > 0 ? ctx.pixelsPerUnit : 1.f;
+  const std::shared_ptr<Sprite> picture = rendered(ppu, wrap ? ctx.rect.w : 0.f);
+  if (!picture) return;
+  const UiRect& r = ctx.rect;
+  const float w = float(picture->width()) / ppu, h = float(picture->height()) / ppu;
+  const float x = r.x + (r.w - w) * horizontalShare(alignment);
+  const float y = r.yMax() - h - (r.h - h) * verticalShare(alignment);
+  painter.image(ctx.frame, {x, y, w, h}, picture.get(), {}, c);
+}
+
+BW_COMPONENT(Text) {
+  d.base<Graphic>();
+  d.enumValues<Alignment>({{"upperLeft", Alignment::UpperLeft},
+                           {"upperCenter", Alignment::UpperCenter},
+                           {"upperRight", Alignment::UpperRight},
+                           {"middleLeft", Alignment::MiddleLeft},
+                           {"middleCenter", Alignment::MiddleCenter},
+                           {"middleRight", Alignment::MiddleRight},
+                           {"lowerLeft", Alignment::LowerLeft},
+                           {"lowerCenter", Alignment::LowerCenter},
+                           {"lowerRight", Alignment::LowerRight}});
+  d.enumValues<TextLanguage>({{"auto", TextLanguage::Auto},
+                              {"english", TextLanguage::English},
+                              {"tamil", TextLanguage::Tamil},
+                              {"hindi", TextLanguage::Hindi}});
+  d.field("text", &Text::text);
+  d.field("font", &Text::font);
+  d.field("fontSize", &Text::fontSize);
+  d.field("alignment", &Text::alignment);
+  d.field("lineSpacing", &Text::lineSpacing);
+  d.field("wrap", &Text::wrap);
+  d.field("language", &Text::language);
+}
+
+}  // namespace bw

@@ -1,0 +1,101 @@
+#include "platform/ui/UiDrawing.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "platform/loop/Engine.h"
+#include "platform/render/Drawing.h"
+#include "platform/render/Renderer.h"
+#include "platform/scene/RectTransform.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Mask.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/UiLayout.h"
+#include "platform/ui/UiPainter.h"
+
+namespace bw {
+
+UiDrawing& UiDrawing::of(Engine& engine) {
+  if (UiDrawing* d = engine.system<UiDrawing>()) return *d;
+  auto owned = std::make_unique<UiDrawing>();
+  UiDrawing& d = *owned;
+  engine.addSystem(std::move(owned));
+  return d;
+}
+
+Renderer* UiDrawing::renderer(const Engine& engine) const {
+  if (renderer_) return renderer_;
+  const Drawing* d = engine.system<Drawing>();
+  return d ? d->renderer() : nullptr;
+}
+
+void UiDrawing::draw(Engine& engine) {
+  stats_ = {};
+  const std::vector<Canvas*> canvases = Canvas::drawingOrder(engine);
+  const float dt = engine.time().unscaledDeltaTime();
+  for (Canvas* c : canvases)
+    for (ScrollView* s : c->object().getComponentsInChildren<ScrollView>())
+      if (s->enabled) s->advance(dt);
+  for (Canvas* c : canvases) UiLayout::updateTree(*c);
+
+  Renderer* r = renderer(engine);
+  if (!r) return;
+  UiPainter painter(*r);
+  for (Canvas* c : canvases) {
+    ++stats_.canvases;
+    drawObject(painter, *c, c->object(), c->size(), 1.f, c->pixelsPerUnit());
+  }
+  stats_.pieces = painter.drawn();
+}
+
+void UiDrawing::drawObject(UiPainter& painter, const Canvas& canvas, const SceneObject& o, Vector2 size, float alpha,
+                           float ppu) {
+  if (!o.activeSelf() || o.isDestroying()) return;
+  const Mask* mask = nullptr;
+  std::vector<Graphic*> graphics;
+  for (const auto& c : o.components()) {
+    Component* comp = c.get();
+    if (comp->isDestroying()) continue;
+    if (auto* g = dynamic_cast<CanvasGroup*>(comp)) {
+      alpha *= std::clamp(g->alpha, 0.f, 1.f);
+    } else if (auto* m = dynamic_cast<Mask*>(comp)) {
+      if (m->enabled) mask = m;
+    } else if (auto* gr = dynamic_cast<Graphic*>(comp)) {
+      if (gr->enabled) graphics.push_back(gr);
+    }
+  }
+  // Nothing under a fully transparent group shows.
+  if (alpha <= 0) return;
+  const RectTransform* r = o.rect();
+  UiFrame frame;
+  if (!painter.frameOf(canvas, o, frame)) return;
+  const UiRect rect = r ? UiLayout::rectOf(*r, size) : UiRect{};
+  if (r && (!mask || mask->showGraphic)) {
+    for (Graphic* g : graphics) {
+      g->draw(painter, {frame, rect, alpha, ppu});
+      ++stats_.graphics;
+    }
+  }
+  const bool clips = mask && r;
+  if (clips && !painter.pushClip(frame, rect)) {
+    painter.popClip();
+    return;
+  }
+  for (std::size_t i = 0; i < o.childCount(); ++i) {
+    const SceneObject* child = o.child(i);
+    if (!child) continue;
+    const Vector2 childSize = child->rect() ? UiLayout::sizeIn(*child->rect(), r ? size : Vector2{0, 0}) : Vector2{0, 0};
+    drawObject(painter, canvas, *child, childSize, alpha, ppu);
+  }
+  if (clips) painter.popClip();
+}
+
+void UiDrawing::frameEnded(Engine& engine) {
+  // The Drawing system sweeps the renderer's textures; one of our own is ours to sweep.
+  if (renderer_ && !engine.system<Drawing>() && engine.time().frameCount() % 30 == 0) renderer_->collectGarbage();
+}
+
+}  // namespace bw

@@ -1,0 +1,188 @@
+#include "platform/ui/UiLayout.h"
+
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/scene/RectTransform.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/HorizontalLayout.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Toggle.h"
+
+namespace bw {
+
+namespace {
+
+// The local position the layout last wrote for each UI object, so that a move made since by a
+// tween or by game code can be told from the layout's own. Keyed by the object's handle slot; the
+// generation tells a reused slot from the object that had it.
+struct Written {
+  std::uint32_t generation;
+  Vector2 position;
+};
+
+std::unordered_map<std::uint32_t, Written>& writtenPositions() {
+  static std::unordered_map<std::uint32_t, Written> table;
+  return table;
+}
+
+float lerp(float a, float b, float t) { return a + (b - a) * t; }
+
+bool isRootCanvas(const SceneObject& o) {
+  const Canvas* c = o.getComponent<Canvas>();
+  return c && c->isRoot();
+}
+
+// What arranges other rectangles (layout groups, slider parts) runs before the rectangles under it
+// are placed; widgets that show their state through other graphics refresh them on the way.
+void prepare(SceneObject& o, Vector2 size, bool interactable) {
+  for (const auto& c : o.components()) {
+    Component* comp = c.get();
+    if (comp->isDestroying()) continue;
+    if (auto* h = dynamic_cast<HorizontalLayout*>(comp)) {
+      if (h->enabled) h->arrange(size);
+    }
+    if (auto* s = dynamic_cast<Slider*>(comp)) s->updateParts();
+    if (auto* t = dynamic_cast<Toggle*>(comp)) t->updateGraphic();
+    if (auto* s = dynamic_cast<Selectable*>(comp)) s->updateTint(interactable);
+  }
+}
+
+}  // namespace
+
+Canvas* UiLayout::canvasOf(const SceneObject& object) {
+  Canvas* found = nullptr;
+  for (const SceneObject* o = &object; o; o = o->parent())
+    if (Canvas* c = o->getComponent<Canvas>()) found = c;
+  return found;
+}
+
+Vector2 UiLayout::sizeIn(const RectTransform& r, Vector2 parentSize) {
+  return {parentSize.x * (r.anchorMax.x - r.anchorMin.x) + r.sizeDelta.x,
+          parentSize.y * (r.anchorMax.y - r.anchorMin.y) + r.sizeDelta.y};
+}
+
+UiRect UiLayout::rectOf(const RectTransform& r, Vector2 size) {
+  return {-r.pivot.x * size.x, -r.pivot.y * size.y, size.x, size.y};
+}
+
+Vector2 UiLayout::size(const SceneObject& object) {
+  const RectTransform* r = object.rect();
+  if (!r) return {0, 0};
+  if (const Canvas* c = object.getComponent<Canvas>(); c && c->isRoot()) return c->size();
+  const SceneObject* p = object.parent();
+  return sizeIn(*r, p && p->rect() ? size(*p) : Vector2{0, 0});
+}
+
+UiRect UiLayout::localRect(const SceneObject& object) {
+  const RectTransform* r = object.rect();
+  if (!r) return {};
+  return rectOf(*r, size(object));
+}
+
+void UiLayout::place(SceneObject& o, Vector2 parentSize, Vector2 parentPivot, bool parentHasRect) {
+  RectTransform* r = o.rect();
+  if (!r) return;
+  // The anchors' reference point for the pivot, in the parent's frame (origin at its pivot).
+  Vector2 ref{0, 0};
+  if (parentHasRect) {
+    ref.x = parentSize.x * (lerp(r->anchorMin.x, r->anchorMax.x, r->pivot.x) - parentPivot.x);
+    ref.y = parentSize.y * (lerp(r->anchorMin.y, r->anchorMax.y, r->pivot.y) - parentPivot.y);
+  }
+  Transform& t = o.transform();
+  const Vector3 local = t.localPosition();
+  auto& table = writtenPositions();
+  auto it = table.find(o.handleSlot());
+  const bool known = it != table.end() && it->second.generation == o.handleGeneration();
+  if (known) {
+    if (local.x != it->second.position.x || local.y != it->second.position.y)
+      r->anchoredPosition = {local.x - ref.x, local.y - ref.y};
+  } else if ((local.x != 0 || local.y != 0) && r->anchoredPosition == Vector2{0, 0}) {
+    // Placed through its transform only (content that gave a position but no rect position).
+    r->anchoredPosition = {local.x - ref.x, local.y - ref.y};
+  }
+  const Vector2 wanted{ref.x + r->anchoredPosition.x, ref.y + r->anchoredPosition.y};
+  t.setLocalPosition({wanted.x, wanted.y, local.z});
+  table[o.handleSlot()] = {o.handleGeneration(), wanted};
+}
+
+void UiLayout::update(SceneObject& object) {
+  std::vector<SceneObject*> chain;
+  for (SceneObject* o = &object; o; o = o->parent()) {
+    chain.push_back(o);
+    if (isRootCanvas(*o)) break;
+  }
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    SceneObject& o = **it;
+    if (isRootCanvas(o)) {
+      o.getComponent<Canvas>()->placeRoot();
+      continue;
+    }
+    const SceneObject* p = o.parent();
+    const bool parentHasRect = p && p->rect();
+    place(o, parentHasRect ? size(*p) : Vector2{0, 0}, parentHasRect ? p->rect()->pivot : Vector2{0, 0}, parentHasRect);
+  }
+}
+
+void UiLayout::walk(SceneObject& o, Vector2 size, bool interactable) {
+  prepare(o, size, interactable);
+  for (const auto& c : o.components()) {
+    auto* g = dynamic_cast<CanvasGroup*>(c.get());
+    if (g && !c->isDestroying() && !g->interactable) interactable = false;
+  }
+  const RectTransform* r = o.rect();
+  const Vector2 parentSize = r ? size : Vector2{0, 0};
+  for (std::size_t i = 0; i < o.childCount(); ++i) {
+    SceneObject* child = o.child(i);
+    if (!child || child->isDestroying()) continue;
+    place(*child, parentSize, r ? r->pivot : Vector2{0, 0}, r != nullptr);
+    walk(*child, child->rect() ? sizeIn(*child->rect(), parentSize) : Vector2{0, 0}, interactable);
+  }
+}
+
+void UiLayout::updateTree(Canvas& canvas) {
+  canvas.placeRoot();
+  walk(canvas.object(), canvas.size(), true);
+}
+
+std::array<Vector3, 4> UiLayout::worldCorners(SceneObject& object) {
+  update(object);
+  const UiRect r = localRect(object);
+  const Transform& t = object.transform();
+  return {t.transformPoint({r.x, r.y, 0}), t.transformPoint({r.x, r.yMax(), 0}),
+          t.transformPoint({r.xMax(), r.yMax(), 0}), t.transformPoint({r.xMax(), r.y, 0})};
+}
+
+bool UiLayout::toLocal(const SceneObject& object, Vector3 canvasPoint, Vector2& local) {
+  const Transform& t = object.transform();
+  const Vector3 s = t.lossyScale();
+  if (std::fabs(s.x) < 1e-6f || std::fabs(s.y) < 1e-6f) return false;
+  canvasPoint.z = t.position().z;
+  const Vector3 p = t.inverseTransformPoint(canvasPoint);
+  if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+  local = {p.x, p.y};
+  return true;
+}
+
+bool UiLayout::screenToLocal(const SceneObject& object, Vector2 screen, Vector2& local) {
+  const Canvas* c = canvasOf(object);
+  Vector3 p{screen.x, screen.y, 0};
+  if (c && !c->fromScreen(screen, p)) return false;
+  return toLocal(object, p, local);
+}
+
+void UiLayout::setAnchoredPosition(SceneObject& object, Vector2 position) {
+  RectTransform* r = object.rect();
+  if (!r) return;
+  // Settle any move made through the transform first; then the new anchored position is applied.
+  update(object);
+  r->anchoredPosition = position;
+  update(object);
+}
+
+}  // namespace bw

@@ -1,0 +1,134 @@
+#include "platform/io/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace bw {
+namespace {
+
+using Args = std::vector<std::string>;
+
+struct GoodCase {
+  const char* what;
+  Args args;
+  std::function<void(const CommandLine&)> check;
+};
+
+class CommandLineGood : public ::testing::TestWithParam<GoodCase> {};
+
+TEST_P(CommandLineGood, Reads) {
+  auto parsed = CommandLine::parse(GetParam().args);
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  EXPECT_TRUE(parsed.error.empty());
+  GetParam().check(*parsed.options);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineGood,
+    ::testing::Values(
+        GoodCase{"nothing: a window, the first scene",
+                 {},
+                 [](const CommandLine& c) {
+                   EXPECT_FALSE(c.headless);
+                   EXPECT_TRUE(c.scene.empty());
+                   EXPECT_FALSE(c.frames);
+                   EXPECT_FALSE(c.frameTime);
+                   EXPECT_FALSE(c.seed);
+                   EXPECT_FALSE(c.dumpState);
+                 }},
+        GoodCase{"a headless run",
+                 {"--headless", "--frames", "30", "--dt", "0.02", "--seed", "4294967295", "--dump-state"},
+                 [](const CommandLine& c) {
+                   EXPECT_TRUE(c.headless);
+                   EXPECT_EQ(c.frames, 30);
+                   EXPECT_EQ(c.frameTime, 0.02f);
+                   EXPECT_EQ(c.seed, 4294967295u);
+                   EXPECT_TRUE(c.dumpState);
+                 }},
+        GoodCase{"values after '='",
+                 {"--frames=0", "--scene=Level1.1", "--data-dir=/tmp/a=b"},
+                 [](const CommandLine& c) {
+                   EXPECT_EQ(c.frames, 0);
+                   EXPECT_EQ(c.scene, "Level1.1");
+                   EXPECT_EQ(c.dataDir, "/tmp/a=b");
+                 }},
+        GoodCase{"repeatable options keep their order",
+                 {"--content", "a", "--content=b", "--screenshot", "x@home.png@3", "--screenshot", "y.png@1"},
+                 [](const CommandLine& c) {
+                   EXPECT_EQ(c.contentDirs, (std::vector<std::filesystem::path>{"a", "b"}));
+                   EXPECT_EQ(c.screenshots, (std::vector<CommandLine::Screenshot>{{"x@home.png", 3}, {"y.png", 1}}));
+                 }},
+        GoodCase{"frames without headless, screenshot on the last frame",
+                 {"--frames", "5", "--screenshot", "s.png@5", "--record", "r.txt", "--bot"},
+                 [](const CommandLine& c) {
+                   EXPECT_FALSE(c.headless);
+                   EXPECT_EQ(c.frames, 5);
+                   EXPECT_EQ(c.record, "r.txt");
+                   EXPECT_TRUE(c.bot);
+                 }},
+        GoodCase{"help, version, verbose",
+                 {"-h", "--version", "--verbose", "--replay", "in.txt"},
+                 [](const CommandLine& c) {
+                   EXPECT_TRUE(c.help);
+                   EXPECT_TRUE(c.version);
+                   EXPECT_TRUE(c.verbose);
+                   EXPECT_EQ(c.replay, "in.txt");
+                 }}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+struct BadCase {
+  Args args;
+  const char* message;  // a part of the error
+};
+
+class CommandLineBad : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(CommandLineBad, IsRefusedWithAClearMessage) {
+  auto parsed = CommandLine::parse(GetParam().args);
+  EXPECT_FALSE(parsed.options);
+  EXPECT_NE(parsed.error.find(GetParam().message), std::string::npos) << parsed.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineBad,
+    ::testing::Values(
+        BadCase{{"--bogus"}, "unknown option \"--bogus\""}, BadCase{{"--bogus=3"}, "unknown option \"--bogus\""},
+        BadCase{{"level1"}, "unexpected argument \"level1\""}, BadCase{{"--frames"}, "--frames needs a value"},
+        BadCase{{"--headless", "--scene"}, "--scene needs a value"},
+        BadCase{{"--scene="}, "--scene needs a value that is not empty"},
+        BadCase{{"--frames", "ten"}, "--frames expects a whole number"},
+        BadCase{{"--frames", "-1"}, "--frames expects a whole number"},
+        BadCase{{"--frames", "3.5"}, "--frames expects a whole number"},
+        BadCase{{"--frames", "99999999999999999999"}, "--frames expects a whole number"},
+        BadCase{{"--dt", "0"}, "--dt expects a frame time"}, BadCase{{"--dt", "-0.1"}, "--dt expects a frame time"},
+        BadCase{{"--dt", "inf"}, "--dt expects a frame time"}, BadCase{{"--dt", "1/60"}, "--dt expects a frame time"},
+        BadCase{{"--seed", "-1"}, "--seed expects a whole number"},
+        BadCase{{"--seed", "4294967296"}, "--seed expects a whole number"},
+        BadCase{{"--headless=yes"}, "--headless takes no value"},
+        BadCase{{"--frames", "1", "--frames", "2"}, "--frames is given twice"},
+        BadCase{{"--record", "a", "--replay", "b"}, "--record and --replay cannot be used together"},
+        BadCase{{"--bot", "--replay", "b"}, "--bot and --replay"},
+        BadCase{{"--screenshot", "shot.png"}, "--screenshot expects FILE@FRAME"},
+        BadCase{{"--screenshot", "@4"}, "file name before '@'"},
+        BadCase{{"--screenshot", "s.png@0"}, "frame number of 1 or more"},
+        BadCase{{"--screenshot", "s.png@x"}, "frame number of 1 or more"},
+        BadCase{{"--frames", "10", "--screenshot", "s.png@11"}, "after the last frame (10)"}));
+
+TEST(CommandLine, UsageNamesEveryOption) {
+  const std::string usage = CommandLine::usage();
+  for (const char* o : {"--headless", "--scene", "--frames", "--dt", "--seed", "--data-dir", "--content", "--bot",
+                        "--record", "--replay", "--screenshot", "--dump-state", "--help", "--version"})
+    EXPECT_NE(usage.find(o), std::string::npos) << o;
+}
+
+TEST(CommandLine, ArgvSkipsTheProgramName) {
+  const char* argv[] = {"bubblewake", "--headless", "--frames", "2"};
+  auto parsed = CommandLine::parse(4, argv);
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  EXPECT_TRUE(parsed.options->headless);
+  EXPECT_EQ(parsed.options->frames, 2);
+}
+
+}  // namespace
+}  // namespace bw

@@ -1,0 +1,295 @@
+#include "platform/io/Program.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/input/InputRecording.h"
+#include "platform/input/InputSource.h"
+#include "platform/io/ComponentTypes.h"
+#include "platform/io/Log.h"
+#include "platform/io/StateDump.h"
+
+namespace bw {
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+void writeFile(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Touches from a script, standing in for the bot.
+class Scripted : public InputSource {
+ public:
+  FrameInput sample(std::int64_t frame) override {
+    if (frame % 3 == 0) return {};
+    return {{{float(frame) * 10.5f, 1000.f - float(frame)}}, frame == 4};
+  }
+};
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  ProgramTest() {
+    root_ = fs::temp_directory_path() / ("bw-program-test-" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    content_ = root_ / "content";
+    writeFile(content_ / "scenes/index.json", R"({"scenes": ["Boot", "Other"]})");
+    writeFile(content_ / "scenes/Boot.json", R"({"objects": [
+      {"name": "Hero", "tag": "Player", "transform": {"position": [1, 2, 0]},
+       "children": [{"name": "Hat", "active": false, "transform": {"position": [0, 1, 0]}}]}]})");
+    writeFile(content_ / "scenes/Other.json", R"({"objects": [{"name": "Elsewhere"}]})");
+  }
+  ~ProgramTest() override {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  // Runs the program as `bubblewake args...` with this test's content and data folders.
+  int run(std::vector<std::string> args, bool withFolders = true) {
+    if (withFolders) {
+      args.insert(args.begin(), {"--content", content_.string(), "--data-dir", (root_ / "data").string()});
+    }
+    std::vector<const char*> argv{"bubblewake"};
+    for (auto& a : args) argv.push_back(a.c_str());
+    out_.str({});
+    err_.str({});
+    ProgramSetup setup;
+    setup.out = &out_;
+    setup.err = &err_;
+    setup.searchInstalledContent = false;  // only this test's content
+    setup.makeBot = makeBot;
+    setup.afterFrame = afterFrame;
+    return Program::main(int(argv.size()), argv.data(), setup);
+  }
+
+  json dump() const { return json::parse(out_.str()); }
+
+  static const json* findObject(const json& list, const std::string& name) {
+    for (const auto& o : list)
+      if (o["name"] == name) return &o;
+    return nullptr;
+  }
+
+  Log::Capture log_;
+  fs::path root_;
+  fs::path content_;
+  std::ostringstream out_, err_;
+  std::function<std::unique_ptr<InputSource>()> makeBot;
+  std::function<void(std::int64_t)> afterFrame;
+};
+
+TEST_F(ProgramTest, AHeadlessRunStepsTheFramesAndDumpsTheWholeState) {
+  StateDump::addSection("Game", [](ValueWriter& w) {
+    w.object();
+    w.member("Score").integer(12);
+  });
+  ASSERT_EQ(run({"--headless", "--frames", "30", "--dt", "0.02", "--dump-state"}), 0) << err_.str();
+  StateDump::removeSection("Game");
+  const json d = dump();
+  for (const char* key :
+       {"run", "Game", "timeScale", "time", "analytics", "sounds", "warnings", "input", "scene", "objects"})
+    EXPECT_TRUE(d.contains(key)) << key;
+  EXPECT_EQ(d["Game"]["Score"], 12);
+  EXPECT_EQ(d["run"]["frames"], 30);
+  EXPECT_EQ(d["run"]["headless"], true);
+  EXPECT_EQ(d["run"]["firstScene"], "Boot");
+  EXPECT_EQ(d["scene"], "Boot");
+  EXPECT_NEAR(d["time"]["time"].get<double>(), 0.6, 1e-5);
+  EXPECT_EQ(d["timeScale"], 1.0);
+  EXPECT_EQ(d["input"]["framesSampled"], 30);
+  EXPECT_TRUE(d["analytics"].is_array());
+  EXPECT_TRUE(d["sounds"].is_array());
+  EXPECT_TRUE(d["warnings"].is_array());
+
+  const json* hero = findObject(d["objects"], "Hero");
+  ASSERT_NE(hero, nullptr) << d["objects"].dump();
+  EXPECT_EQ((*hero)["tag"], "Player");
+  EXPECT_EQ((*hero)["active"], true);
+  EXPECT_EQ((*hero)["position"], json::parse("[1.0, 2.0, 0.0]"));
+  const json* hat = findObject((*hero)["children"], "Hat");
+  ASSERT_NE(hat, nullptr);
+  EXPECT_EQ((*hat)["active"], false);
+  EXPECT_EQ((*hat)["position"], json::parse("[1.0, 3.0, 0.0]")) << "world positions";
+}
+
+TEST_F(ProgramTest, TheNamedSceneIsTheFirst) {
+  ASSERT_EQ(run({"--headless", "--frames", "1", "--scene", "Other", "--dump-state"}), 0) << err_.str();
+  EXPECT_EQ(dump()["scene"], "Other");
+  EXPECT_NE(findObject(dump()["objects"], "Elsewhere"), nullptr);
+}
+
+TEST_F(ProgramTest, WithoutABootSceneTheFirstOfTheIndexIsPlayedWithAWarning) {
+  writeFile(content_ / "scenes/index.json", R"({"scenes": ["Other"]})");
+  fs::remove(content_ / "scenes/Boot.json");
+  ASSERT_EQ(run({"--headless", "--frames", "1", "--dump-state"}), 0) << err_.str();
+  EXPECT_EQ(dump()["scene"], "Other");
+  EXPECT_TRUE(log_.contains("The content has no Boot scene; starting with Other"));
+}
+
+struct Failure {
+  std::vector<std::string> args;
+  int code;
+  const char* message;
+};
+
+class ProgramFailure : public ProgramTest, public ::testing::WithParamInterface<Failure> {};
+
+TEST_P(ProgramFailure, ExitsWithTheCodeAndSaysWhy) {
+  const Failure& f = GetParam();
+  std::vector<std::string> args = f.args;
+  for (auto& a : args) {
+    if (a == "$ROOT/bad.txt") {
+      a = (root_ / "bad.txt").string();
+      writeFile(a, "bubblewake-input 1\n1 1 5\n");
+    }
+  }
+  EXPECT_EQ(run(args), f.code);
+  EXPECT_NE(err_.str().find(f.message), std::string::npos) << err_.str();
+  EXPECT_TRUE(out_.str().empty()) << "nothing on standard output: " << out_.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramFailure,
+    ::testing::Values(
+        Failure{{"--bogus"}, 2, "unknown option \"--bogus\""}, Failure{{"--bogus"}, 2, "Usage: bubblewake"},
+        Failure{{"--headless", "--frames", "x"}, 2, "--frames expects"},
+        Failure{{"--headless", "--scene", "Nowhere"}, 2, "--scene Nowhere: no such scene (scenes: Boot Other)"},
+        Failure{{"--headless", "--content", "/no/such/folder"}, 2, "/no/such/folder: no such folder"},
+        Failure{{"--headless", "--replay", "$ROOT/bad.txt"}, 2, "bad.txt:2: frame 1 has 1 touches but 0 positions"},
+        Failure{{"--headless", "--replay", "/no/such.rec"}, 2, "/no/such.rec: cannot read"}));
+
+TEST_F(ProgramTest, HelpAndVersionGoToStandardOutput) {
+  EXPECT_EQ(run({"--help"}, false), 0);
+  EXPECT_NE(out_.str().find("--screenshot FILE@N"), std::string::npos);
+  EXPECT_EQ(run({"--version"}, false), 0);
+  EXPECT_EQ(out_.str().rfind("bubblewake ", 0), 0u) << out_.str();
+}
+
+TEST_F(ProgramTest, ARecordedRunReplaysTheSameTouchesFrameByFrame) {
+  makeBot = [] { return std::make_unique<Scripted>(); };
+  const fs::path rec = root_ / "run.rec";
+  ASSERT_EQ(run({"--headless", "--bot", "--frames", "8", "--seed", "77", "--dt", "0.025", "--record", rec.string(),
+                 "--dump-state"}),
+            0)
+      << err_.str();
+  const json recorded = dump();
+  makeBot = nullptr;
+
+  std::string error;
+  auto parsed = InputRecording::read(rec, error);
+  ASSERT_TRUE(parsed) << error;
+  EXPECT_EQ(parsed->seed, 77u);
+  EXPECT_EQ(parsed->frameTime, 0.025f);
+  ASSERT_EQ(parsed->frames.size(), 8u);
+  Scripted script;
+  for (const auto& f : parsed->frames) EXPECT_EQ(f.input, script.sample(f.number)) << "frame " << f.number;
+
+  // The replay takes its length, frame time and seed from the recording.
+  ASSERT_EQ(run({"--headless", "--replay", rec.string(), "--dump-state"}), 0) << err_.str();
+  const json replayed = dump();
+  EXPECT_EQ(replayed["run"]["frames"], 8);
+  EXPECT_EQ(replayed["run"]["seed"], 77);
+  EXPECT_EQ(replayed["run"]["dt"], recorded["run"]["dt"]);
+  EXPECT_EQ(replayed["input"], recorded["input"]);
+  EXPECT_EQ(replayed["time"], recorded["time"]);
+}
+
+TEST_F(ProgramTest, BotWithoutABotInTheBuildWarnsAndPlaysOn) {
+  ASSERT_EQ(run({"--headless", "--bot", "--frames", "2"}), 0) << err_.str();
+  EXPECT_TRUE(log_.contains("no bot"));
+}
+
+TEST_F(ProgramTest, ScreenshotsOfHeadlessFramesArePngFiles) {
+  const fs::path a = root_ / "shots/a.png", b = root_ / "b.png";
+  ASSERT_EQ(run({"--headless", "--frames", "3", "--screenshot", a.string() + "@1", "--screenshot", b.string() + "@3"}),
+            0)
+      << err_.str();
+  for (const fs::path& p : {a, b}) {
+    ASSERT_TRUE(fs::exists(p)) << p;
+    EXPECT_EQ(readFile(p).substr(1, 3), "PNG") << p;
+  }
+}
+
+TEST_F(ProgramTest, AScreenshotOfAFrameNeverReachedIsAFailure) {
+  // Without --frames the headless run's length comes later, so the option is accepted.
+  const fs::path shot = root_ / "late.png";
+  writeFile(root_ / "short.rec", "bubblewake-input 1\n1 0\n2 0\n");
+  EXPECT_EQ(run({"--headless", "--replay", (root_ / "short.rec").string(), "--screenshot", shot.string() + "@5"}), 1);
+  EXPECT_FALSE(fs::exists(shot));
+  EXPECT_TRUE(log_.contains("was not taken"));
+}
+
+// SDL's dummy video driver gives a real window with no display.
+class WindowedProgramTest : public ProgramTest {
+ protected:
+  WindowedProgramTest() { SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy"); }
+  ~WindowedProgramTest() override { SDL_ResetHint(SDL_HINT_VIDEODRIVER); }
+};
+
+TEST_F(WindowedProgramTest, AWindowedRunTakesClicksAsTouches) {
+  // Pressed after frame 1 is shown: frames 2 and 3 see the finger.
+  afterFrame = [](std::int64_t frame) {
+    if (frame != 1) return;
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.x = 100;
+    down.button.y = 160;
+    SDL_PushEvent(&down);
+  };
+  const fs::path rec = root_ / "clicks.rec";
+  ASSERT_EQ(run({"--frames", "3", "--dt", "0.02", "--record", rec.string(), "--dump-state"}), 0) << err_.str();
+  const json d = dump();
+  EXPECT_EQ(d["run"]["headless"], false);
+  EXPECT_EQ(d["run"]["frames"], 3);
+  EXPECT_EQ(d["input"]["framesTouched"], 2);
+  // A 540 x 960 window: the click's point centre, from the bottom-left.
+  EXPECT_EQ(d["input"]["touches"], json::parse("[[100.5, 799.5]]"));
+  EXPECT_EQ(readFile(rec), "bubblewake-input 1\ndt 0.02\nseed " +
+                               std::to_string(d["run"]["seed"].get<std::uint32_t>()) +
+                               "\n1 0\n2 1 100.5 799.5\n3 1 100.5 799.5\n");
+}
+
+TEST(Program, NoDisplayIsAClearErrorThatSuggestsHeadless) {
+  Log::Capture quiet;
+  const char* display = std::getenv("DISPLAY");
+  const std::string saved = display ? display : "";
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const std::string savedWayland = wayland ? wayland : "";
+  ::unsetenv("DISPLAY");
+  ::unsetenv("WAYLAND_DISPLAY");
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  std::ostringstream out, err;
+  ProgramSetup setup;
+  setup.out = &out;
+  setup.err = &err;
+  CommandLine options;
+  options.dataDir = fs::temp_directory_path() / ("bw-program-nodisplay-" + std::to_string(::getpid()));
+  const int code = Program::run(options, setup);
+  SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  if (display) ::setenv("DISPLAY", saved.c_str(), 1);
+  if (wayland) ::setenv("WAYLAND_DISPLAY", savedWayland.c_str(), 1);
+  fs::remove_all(options.dataDir);
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(err.str().find("--headless"), std::string::npos) << err.str();
+}
+
+}  // namespace
+}  // namespace bw

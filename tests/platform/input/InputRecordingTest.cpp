@@ -1,0 +1,184 @@
+#include "platform/input/InputRecording.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/input/InputRecorder.h"
+#include "platform/input/RecordingPlayer.h"
+
+namespace bw {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path tempFile(const std::string& name) {
+  fs::path dir = fs::temp_directory_path() / ("bw-input-test-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  return dir / name;
+}
+
+std::string readAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Frames with awkward floats (ones that print with many digits), several fingers, back presses.
+std::vector<FrameInput> sampleFrames() {
+  return {
+      {{}, false}, {{{0.1f, 1919.9f}}, false}, {{{1.f / 3.f, 2.f / 3.f}, {1e-7f, 540.f}}, true},
+      {{}, true},  {{{-3.5f, 1e6f}}, false},
+  };
+}
+
+TEST(InputRecording, WhatIsRecordedReplaysExactlyFrameByFrame) {
+  const fs::path file = tempFile("round-trip.txt");
+  const auto frames = sampleFrames();
+  std::string error;
+  {
+    auto rec = InputRecorder::open(file, 1.f / 60.f, 1234567u, error);
+    ASSERT_NE(rec, nullptr) << error;
+    for (std::size_t i = 0; i < frames.size(); ++i) rec->write(std::int64_t(i + 1), frames[i], 0.5f);
+    EXPECT_TRUE(rec->close());
+  }
+  auto read = InputRecording::read(file, error);
+  ASSERT_TRUE(read) << error;
+  EXPECT_EQ(read->frameTime, 1.f / 60.f);
+  EXPECT_EQ(read->seed, 1234567u);
+  RecordingPlayer player(std::move(*read));
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const std::int64_t n = std::int64_t(i + 1);
+    EXPECT_FALSE(player.finished(n));
+    EXPECT_EQ(player.sample(n), frames[i]) << "frame " << n;
+    EXPECT_EQ(player.frameTimeOf(n), 1.f / 60.f) << "a fixed-step run's frames take the header's time";
+  }
+  EXPECT_TRUE(player.finished(6));
+  EXPECT_EQ(player.sample(6), FrameInput{});
+}
+
+TEST(InputRecording, ATimedRunKeepsEachFramesOwnTime) {
+  const fs::path file = tempFile("timed.txt");
+  std::string error;
+  {
+    auto rec = InputRecorder::open(file, 0.f, 9u, error);
+    ASSERT_NE(rec, nullptr) << error;
+    rec->write(1, {{{10, 20}}, false}, 0.0171f);
+    rec->write(2, {}, 1.f / 3.f);
+  }
+  auto read = InputRecording::read(file, error);
+  ASSERT_TRUE(read) << error;
+  EXPECT_EQ(read->frameTime, 0.f);
+  RecordingPlayer player(std::move(*read));
+  EXPECT_EQ(player.frameTimeOf(1), 0.0171f);
+  EXPECT_EQ(player.frameTimeOf(2), 1.f / 3.f);
+}
+
+TEST(InputRecording, AFrameLeftOutKeepsTheFingersButNotTheBackPress) {
+  std::string error;
+  auto rec = InputRecording::parse(
+      "bubblewake-input 1\n"
+      "# hand-written\n"
+      "\n"
+      "2 1 100 200 back\r\n"
+      "5 0\n"
+      "6 2 1 2 3 4\n",
+      "hand.txt", error);
+  ASSERT_TRUE(rec) << error;
+  EXPECT_FALSE(rec->frameTime);
+  EXPECT_FALSE(rec->seed);
+  RecordingPlayer p(std::move(*rec));
+  EXPECT_EQ(p.sample(1), FrameInput{});
+  EXPECT_EQ(p.sample(2), (FrameInput{{{100, 200}}, true}));
+  EXPECT_EQ(p.sample(3), (FrameInput{{{100, 200}}, false}));
+  EXPECT_EQ(p.sample(4), (FrameInput{{{100, 200}}, false}));
+  EXPECT_EQ(p.sample(5), FrameInput{});
+  EXPECT_EQ(p.sample(6).touches.size(), 2u);
+  EXPECT_TRUE(p.finished(7));
+}
+
+struct BadCase {
+  const char* what;
+  const char* text;
+  int line;
+  const char* message;  // a part of the message
+};
+
+class CorruptRecording : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(CorruptRecording, IsRefusedWithTheFileAndLine) {
+  const BadCase& c = GetParam();
+  std::string error;
+  auto rec = InputRecording::parse(c.text, "touches.rec", error);
+  EXPECT_FALSE(rec);
+  const std::string where = "touches.rec:" + std::to_string(c.line) + ": ";
+  EXPECT_EQ(error.rfind(where, 0), 0u) << error;
+  EXPECT_NE(error.find(c.message), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CorruptRecording,
+    ::testing::Values(
+        BadCase{"empty", "", 1, "empty file"},
+        BadCase{"not a recording", "{\"touches\": []}\n1 0\n", 1, "not an input recording"},
+        BadCase{"no version", "bubblewake-input\n", 1, "version"},
+        BadCase{"newer version", "bubblewake-input 2\n1 0\n", 1, "version 2 of the format is not supported"},
+        BadCase{"unknown header", "bubblewake-input 1\nspeed 3\n", 2, "unknown header line \"speed\""},
+        BadCase{"header after frames", "bubblewake-input 1\n1 0\nseed 4\n", 3, "expected a frame line"},
+        BadCase{"negative dt", "bubblewake-input 1\ndt -0.1\n", 2, "frame time"},
+        BadCase{"seed not a number", "bubblewake-input 1\nseed many\n", 2, "seed"},
+        BadCase{"seed too big", "bubblewake-input 1\nseed 4294967296\n", 2, "seed"},
+        BadCase{"frame 0", "bubblewake-input 1\n0 0\n", 2, "frame number of 1 or more"},
+        BadCase{"negative frame", "bubblewake-input 1\n-4 0\n", 2, "frame number"},
+        BadCase{"frames going back", "bubblewake-input 1\n1 0\n3 0\n2 0\n", 4, "must rise"},
+        BadCase{"no count", "bubblewake-input 1\n1\n", 2, "number of touches"},
+        BadCase{"negative count", "bubblewake-input 1\n1 -1\n", 2, "number of touches"},
+        BadCase{"count not a number", "bubblewake-input 1\n1 x\n", 2, "got \"x\""},
+        BadCase{"absurd count", "bubblewake-input 1\n1 999\n", 2, "number of touches"},
+        BadCase{"too few positions", "bubblewake-input 1\n1 2 10 20 30\n", 2, "2 touches but 1 positions"},
+        BadCase{"position not a number", "bubblewake-input 1\n1 1 10 abc\n", 2, "got \"abc\""},
+        BadCase{"position not finite", "bubblewake-input 1\n1 1 nan 5\n", 2, "position"},
+        BadCase{"extra position", "bubblewake-input 1\n1 1 10 20 30\n", 2, "unexpected \"30\""},
+        BadCase{"bad frame time", "bubblewake-input 1\n1 0 dt=0\n", 2, "dt="},
+        BadCase{"garbage at the end", "bubblewake-input 1\n1 0\n2 0 jump\n", 3, "unexpected \"jump\""}),
+    [](const auto& info) {
+      std::string n = info.param.what;
+      for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return n;
+    });
+
+TEST(InputRecording, AMissingFileIsNamedInTheError) {
+  std::string error;
+  EXPECT_FALSE(InputRecording::read(tempFile("nowhere/none.txt"), error));
+  EXPECT_NE(error.find("none.txt"), std::string::npos) << error;
+}
+
+TEST(InputRecording, TheRecorderSaysWhenItCannotWrite) {
+  std::string error;
+  const fs::path dir = tempFile("a-folder");
+  fs::create_directories(dir);
+  EXPECT_EQ(InputRecorder::open(dir, 0.f, 1, error), nullptr);
+  EXPECT_NE(error.find("a-folder"), std::string::npos) << error;
+}
+
+TEST(InputRecording, TheFileIsPlainText) {
+  const fs::path file = tempFile("plain.txt");
+  std::string error;
+  {
+    auto rec = InputRecorder::open(file, 0.02f, 42, error);
+    ASSERT_NE(rec, nullptr) << error;
+    rec->write(1, {{{540, 960}}, false}, 0.02f);
+    rec->write(2, {{}, true}, 0.02f);
+  }
+  EXPECT_EQ(readAll(file), "bubblewake-input 1\ndt 0.02\nseed 42\n1 1 540 960\n2 0 back\n");
+}
+
+}  // namespace
+}  // namespace bw

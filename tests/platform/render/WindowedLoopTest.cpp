@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/render/Application.h"
+#include "platform/render/Drawing.h"
+#include "platform/render/RenderFixture.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Screen.h"
+#include "platform/render/Window.h"
+#include "platform/render/WindowedLoop.h"
+#include "support/Harness.h"
+
+namespace bw {
+namespace {
+
+// SDL's dummy video driver gives a real window and software renderer with no display, so the
+// windowed loop runs in tests as it does on a desktop.
+class WindowedLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Application::reset();
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    std::string error;
+    window = Window::open({}, error);
+    ASSERT_NE(window, nullptr) << error;
+    auto drawing = std::make_unique<Drawing>(&window->renderer());
+    h.engine().addSystem(std::move(drawing));
+  }
+  void TearDown() override {
+    window.reset();
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    Application::reset();
+  }
+
+  static void push(Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
+    SDL_PushEvent(&e);
+  }
+  void pushWindow(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = window->id();
+    e.window.event = what;
+    SDL_PushEvent(&e);
+  }
+
+  test::ScreenGuard screen;
+  test::Harness h;
+  std::unique_ptr<Window> window;
+};
+
+TEST_F(WindowedLoopTest, OpensPortraitAndReportsTheDrawableSize) {
+  EXPECT_EQ(Screen::width(), 540);
+  EXPECT_EQ(Screen::height(), 960);
+  EXPECT_EQ(window->renderer().width(), 540);
+  EXPECT_FLOAT_EQ(window->pixelScaleX(), 1.f);
+}
+
+TEST_F(WindowedLoopTest, StepsFixedFramesAndStops) {
+  WindowedLoop loop(h.engine(), *window);
+  std::vector<std::int64_t> seen;
+  loop.afterStep = [&](std::int64_t n) { seen.push_back(n); };
+  EXPECT_EQ(loop.run({0.02f, 3}), 3);
+  EXPECT_EQ(seen, (std::vector<std::int64_t>{1, 2, 3}));
+  EXPECT_NEAR(h.engine().time().time(), 0.06, 1e-6);
+}
+
+TEST_F(WindowedLoopTest, ClosingTheWindowEndsTheLoopAndEveryEventIsHandedOn) {
+  WindowedLoop loop(h.engine(), *window);
+  int keys = 0;
+  loop.onEvent = [&](const SDL_Event& e) { keys += e.type == SDL_KEYDOWN; };
+  push(SDL_KEYDOWN);
+  pushWindow(SDL_WINDOWEVENT_CLOSE);
+  EXPECT_EQ(loop.run({0.02f, 100}), 0);
+  EXPECT_EQ(keys, 1);
+  EXPECT_TRUE(Application::quitRequested());
+}
+
+TEST_F(WindowedLoopTest, FocusAndBackgroundReachListenersAndPauseStepping) {
+  WindowedLoop loop(h.engine(), *window);
+  std::vector<Application::Change> changes;
+  int id = Application::addListener([&](Application::Change c) { changes.push_back(c); });
+
+  pushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
+  EXPECT_TRUE(loop.turn({0.02f, -1}));
+  EXPECT_FALSE(Application::hasFocus());
+  EXPECT_EQ(loop.framesStepped(), 1) << "losing focus does not stop the game";
+
+  push(SDL_APP_DIDENTERBACKGROUND);
+  EXPECT_TRUE(loop.turn({0.02f, -1}));
+  EXPECT_TRUE(Application::inBackground());
+  EXPECT_TRUE(loop.turn({0.02f, -1}));
+  EXPECT_EQ(loop.framesStepped(), 1) << "no frames while in the background";
+
+  push(SDL_APP_DIDENTERFOREGROUND);
+  pushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
+  pushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);  // repeated: reported once
+  EXPECT_TRUE(loop.turn({0.02f, -1}));
+  EXPECT_EQ(loop.framesStepped(), 2);
+  EXPECT_TRUE(Application::hasFocus());
+  EXPECT_FALSE(Application::inBackground());
+  EXPECT_EQ(changes, (std::vector<Application::Change>{
+                         Application::Change::FocusLost, Application::Change::EnteredBackground,
+                         Application::Change::EnteredForeground, Application::Change::FocusGained}));
+  Application::removeListener(id);
+  pushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
+  loop.turn({0.02f, -1});
+  EXPECT_EQ(changes.size(), 4u);
+}
+
+TEST_F(WindowedLoopTest, ResizingUpdatesTheScreenSize) {
+  WindowedLoop loop(h.engine(), *window);
+  SDL_SetWindowSize(window->sdl(), 300, 700);
+  loop.turn({0.02f, -1});
+  EXPECT_EQ(Screen::width(), 300);
+  EXPECT_EQ(Screen::height(), 700);
+}
+
+TEST_F(WindowedLoopTest, ScreenshotOfTheWindowFrame) {
+  SceneObject& cam = h.make("cam");
+  cam.setTag("MainCamera");
+  cam.addComponent<Camera>().background = {0, 1, 0, 1};
+  WindowedLoop loop(h.engine(), *window);
+  Color seen{};
+  loop.afterStep = [&](std::int64_t) { seen = window->renderer().pixel(270, 480); };
+  loop.run({0.02f, 1});
+  EXPECT_TRUE(test::near(seen, {0, 1, 0, 1})) << test::str(seen);
+}
+
+TEST(WindowedLoop, FrameTimeIsClampedToAThirdOfASecond) {
+  EXPECT_FLOAT_EQ(WindowedLoop::clampFrameTime(0.016f), 0.016f);
+  EXPECT_FLOAT_EQ(WindowedLoop::clampFrameTime(5.f), 1.f / 3.f);
+  EXPECT_FLOAT_EQ(WindowedLoop::clampFrameTime(-1.f), 0.f);
+}
+
+TEST(Window, NoDisplayIsAClearErrorThatSuggestsHeadless) {
+  const char* display = std::getenv("DISPLAY");
+  const std::string saved = display ? display : "";
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const std::string savedWayland = wayland ? wayland : "";
+  ::unsetenv("DISPLAY");
+  ::unsetenv("WAYLAND_DISPLAY");
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  std::string error;
+  auto w = Window::open({}, error);
+  SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  if (display) ::setenv("DISPLAY", saved.c_str(), 1);
+  if (wayland) ::setenv("WAYLAND_DISPLAY", savedWayland.c_str(), 1);
+  EXPECT_EQ(w, nullptr);
+  EXPECT_NE(error.find("--headless"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace bw
