@@ -1,0 +1,12 @@
+#include "core/AppManager.h"
+
+#include "core/GameConfig.h"
+#include "platform/io/ComponentTypes.h"
+
+namespace bw {
+
+void AppManager::onCreate() { GameConfig::InitializePrefs(); }
+
+BW_COMPONENT(AppManager) {}
+
+}  // namespace bw

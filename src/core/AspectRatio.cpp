@@ -1,0 +1,27 @@
+#include "core/AspectRatio.h"
+
+#include "platform/io/ComponentTypes.h"
+#include "platform/io/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Screen.h"
+#include "platform/scene/SceneObject.h"
+
+namespace bw {
+
+void AspectRatio::onFirstFrame() {
+  Camera* camera = object().getComponent<Camera>();
+  if (camera == nullptr) {
+    Log::warning("AspectRatio on \"" + object().name() + "\" has no camera to fit");
+    return;
+  }
+  // A letterboxed camera already shows more height on a narrow screen; fitting it again would
+  // shrink the scene twice.
+  if (camera->keptAspect() > 0) return;
+  const float screenAspect = float(Screen::width()) / float(Screen::height());
+  const float q = screenAspect / targetAspect;
+  if (q < 1.f) camera->orthographicSize /= q;
+}
+
+BW_COMPONENT(AspectRatio) {}
+
+}  // namespace bw

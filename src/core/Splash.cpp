@@ -1,0 +1,17 @@
+#include "core/Splash.h"
+
+#include "platform/io/ComponentTypes.h"
+#include "platform/loop/Engine.h"
+
+namespace bw {
+
+void Splash::onFirstFrame() { startRoutine(LoadMenu()); }
+
+Routine Splash::LoadMenu() {
+  co_await wait(kShowSeconds);
+  engine().scenes().load(kMenuScene);
+}
+
+BW_COMPONENT(Splash) {}
+
+}  // namespace bw

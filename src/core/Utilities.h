@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/math/Vector3.h"
+#include "platform/scene/Behaviour.h"
+
+namespace bw {
+
+class Camera;
+class SceneObject;
+
+// Keeps things on the screen and in their depth layers. Everything here is class-level.
+class Utilities : public Behaviour {
+ public:
+  // Widest the hero may stray from the middle, in world units, however wide the screen is.
+  static constexpr float kMaxAbsX = 6.9f;
+
+  // `point` moved inside the camera's view, then held within ±kMaxAbsX; its z is kept.
+  static Vector3 ClampToScreen(Vector3 point, const Camera& camera);
+  // Depth of an object by its tag (nearer the camera is smaller): -0.1 for "ScorpionSnake" and
+  // "Fly", -0.12 for "Villager", -0.2 for "Bubble", 0 for anything else.
+  static float GetZPosition(const SceneObject& object);
+
+  std::string_view typeName() const override { return "Utilities"; }
+};
+
+}  // namespace bw

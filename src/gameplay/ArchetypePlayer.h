@@ -1,0 +1,130 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "core/Spells.h"
+#include "platform/math/Vector3.h"
+#include "platform/scene/Behaviour.h"
+#include "platform/scene/ObjectTemplate.h"
+#include "platform/scene/Ref.h"
+
+namespace bw {
+
+class Animator;
+class AudioClip;
+class Camera;
+class GameEndEvent;
+class PowerUpUnderlay;
+class ScoreEvent;
+class SpellEvent;
+class SpriteRenderer;
+
+// The hero, on the object tagged "Player": it hovers a little above the player's finger, eased
+// after it by a critically damped spring and kept on the screen, and fires bubbles upward at a
+// steady cadence for as long as play runs. Power-up levels change the cadence, fan the shots out
+// and make the bubbles bigger and stronger.
+class ArchetypePlayer : public Behaviour {
+ public:
+  // Depth the hero keeps, in front of everything it shoots at.
+  static constexpr float kHeroZ = -0.5f;
+  // Bubble scale without power-ups.
+  static constexpr Vector3 kBubbleDefaultScale{0.12f, 0.12f, 0.22f};
+
+  // Seconds the follow movement takes to catch up, roughly.
+  float SmoothTime = 0.1f;
+  // World units per second.
+  float BubbleSpeed = 15.f;
+  // Spell juice steps that fill a spell meter.
+  int SpellStepCount = 0;
+  // What is fired: a bubble with an ArchetypeProjectile, a Body and the tag "Bubble".
+  ObjectTemplate Bubble;
+  int BubbleInitialStrength = 1;
+  // Strength added per big-shot level.
+  int BubbleStrengthIncrease = 1;
+  // Each speed-shot level divides the shot interval by this.
+  float BubbleSpeedIncrease = 2.f;
+  // Bubble x and y scale added per big-shot level.
+  float BubbleSizeIncrease = 0.1f;
+  // World units per second of the fall after a fatal hit.
+  float DieSpeed = 15.f;
+  // Sounds other actors play on the hero's behalf.
+  std::vector<std::shared_ptr<AudioClip>> BubblePopSounds;
+  std::vector<std::shared_ptr<AudioClip>> VillagerHitSounds;
+  std::shared_ptr<AudioClip> UnhypnotizeSound;
+  std::shared_ptr<AudioClip> ObstacleSound;
+  // Music for a lost and a won level end.
+  std::shared_ptr<AudioClip> DeathClip;
+  std::shared_ptr<AudioClip> WinClip;
+
+  // Hits one bubble counts for.
+  int Strength = 0;
+  // The spell of the last spell event handled.
+  Spells SpellsType = Spells::None;
+  // A fatal hit happened: no more moving or firing.
+  bool Killed = false;
+  bool WonGame = false;
+  // A hit sequence is running; actors leave the hero alone meanwhile.
+  bool LifeLossRunning = false;
+  bool PoweredUp() const { return _powerUpState > 0; }
+
+  // Appends the 2n + 1 horizontal components of a fan of shots: n/(n+1) steps out to one side,
+  // straight up in the middle, the same steps to the other side (against a vertical of 1).
+  void ScatterDirs(float n);
+  // Drops every power-up level: the shot interval, bubble strength and level counters go back.
+  void ResetLevel();
+
+  // Listeners on the event bus, registered while the hero is enabled.
+  void OnScoreEvent(const ScoreEvent& e);
+  void OnSpellEvent(const SpellEvent& e);
+  void OnDeathEvent(const GameEndEvent& e);
+
+  // One frame of a critically damped spring from `current` toward `target`: it arrives in about
+  // `smoothTime` seconds without overshooting. `velocity` carries the spring's speed from frame
+  // to frame.
+  static Vector3 SmoothFollow(Vector3 current, Vector3 target, Vector3& velocity, float smoothTime, float deltaTime);
+
+  std::string_view typeName() const override { return "ArchetypePlayer"; }
+
+ protected:
+  void onCreate() override;
+  void onEnable() override;
+  void onDisable() override;
+  void onDestroy() override;
+  void onFrame() override;
+
+ private:
+  friend struct ArchetypePlayerProbe;
+
+  void AddListeners();
+  void RemoveListeners();
+  void Fire();
+  void FireBubble(Vector3 at, Vector3 velocity);
+  Camera* MainCamera();
+
+  Ref<Camera> _mainCamera;
+  Vector3 _velocity{};
+  // Seconds gathered toward the next shot.
+  float _intervalTime = 0;
+  bool _scatterShootOn = false;
+  // Levels held of each power-up, and of all of them together.
+  int _scatterShoot = 0;
+  int _speedShoot = 0;
+  int _bigShoot = 0;
+  int _powerUpState = 0;
+  Vector3 _bubbleScale = kBubbleDefaultScale;
+  Vector3 _bubbleDefault = kBubbleDefaultScale;
+  std::vector<float> _dirs;
+  Ref<Animator> _playerAnimator;
+  Ref<SpriteRenderer> _sprite;
+  Ref<PowerUpUnderlay> _underlay;
+  // The level's game manager on the main camera's object, found by its content type name: the
+  // hero only hands it on.
+  Ref<Behaviour> _gameManager;
+  // Content problems are reported once, not every frame or every shot.
+  bool _cameraWarned = false;
+  bool _bubbleWarned = false;
+};
+
+}  // namespace bw

@@ -1,0 +1,18 @@
+#include "gameplay/TouchToPlay.h"
+
+#include "core/GameConfig.h"
+#include "platform/input/Input.h"
+#include "platform/io/ComponentTypes.h"
+
+namespace bw {
+
+void TouchToPlay::onFrame() {
+  if (Input::touchCount() > 0 && !GameConfig::GameOver) {
+    GameConfig::GamePaused = false;
+    GameConfig::SlowMo = false;
+  }
+}
+
+BW_COMPONENT(TouchToPlay) { d.base<Behaviour>(); }
+
+}  // namespace bw

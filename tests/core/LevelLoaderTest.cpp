@@ -1,0 +1,304 @@
+#include "core/LevelLoader.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Events.h"
+#include "core/GameConfig.h"
+#include "core/LoadLevelEvent.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
+#include "support/Harness.h"
+
+namespace bw {
+namespace {
+
+using Journal = std::vector<std::string>;
+
+// "Level1" is left out on purpose: a chapter out of range may name a scene that does not exist.
+const char* const kLevelScenes[] = {"Level1.1", "Level1.2", "Level2.1", "Level2.2",
+                                    "Level3.1", "Level3.2", "Level2"};
+
+// Notes the progress bar's value at the end of every frame's updates, the last moment before a
+// scene switch.
+class BarWatcher : public Behaviour {
+ public:
+  explicit BarWatcher(std::vector<float>& shown) : shown_(shown) {}
+
+ protected:
+  void afterFrame() override { shown_.push_back(object().getComponent<Slider>()->value()); }
+
+ private:
+  std::vector<float>& shown_;
+};
+
+// The menu as far as the loader is concerned: a canvas holding the loader with its backdrop, a
+// hidden bar, logo and caption.
+class LevelLoaderTest : public ::testing::Test {
+ protected:
+  static constexpr int kPrepareFrames = 4;
+
+  void SetUp() override {
+    GameConfig::RestoreStartValuesForTesting();
+    listenersBefore_ = Events::instance().ListenerCount<LoadLevelEvent>();
+    auto& scenes = h.engine().scenes();
+    for (const char* name : kLevelScenes) {
+      scenes.add(name, std::make_shared<FunctionSceneSource>(
+                           [this, name] {
+                             built.push_back(name);
+                             std::vector<std::unique_ptr<SceneObject>> roots;
+                             roots.push_back(std::make_unique<SceneObject>(std::string(name) + " root"));
+                             return roots;
+                           },
+                           kPrepareFrames));
+    }
+    scenes.add("Menu", std::make_shared<FunctionSceneSource>([this] { return buildMenu(); }));
+    scenes.load("Menu");
+    h.step();
+    ASSERT_EQ(scenes.currentName(), "Menu");
+    loader = Ref<LevelLoader>(h.engine().findComponent<LevelLoader>(true));
+    ASSERT_NE(loader, nullptr);
+    h.step();  // the loader's first frame: it listens from now on
+  }
+  void TearDown() override { GameConfig::RestoreStartValuesForTesting(); }
+
+  std::vector<std::unique_ptr<SceneObject>> buildMenu() {
+    auto canvas = std::make_unique<SceneObject>("Canvas");
+    canvas->makeRect();
+    canvas->addComponent<Canvas>();
+    SceneObject& root = canvas->addChild("Loader");
+    root.makeRect();
+    root.addComponent<Image>().enabled = false;
+    SceneObject& bar = root.addChild("Bar");
+    bar.makeRect();
+    bar.setActive(false);
+    bar.addComponent<Slider>();
+    bar.addComponent<BarWatcher>(shown);
+    SceneObject& logo = root.addChild("Logo");
+    logo.makeRect();
+    logo.setActive(false);
+    logo.transform().setLocalScale({2, 2, 1});
+    SceneObject& caption = root.addChild("Caption");
+    caption.makeRect();
+    caption.setActive(false);
+    Image& text = caption.addComponent<Image>();
+
+    auto& l = root.addComponent<LevelLoader>();
+    l.Slider = Ref<Slider>(bar.getComponent<Slider>());
+    l.Logo = Ref<SceneObject>(&logo);
+    l.Text = Ref<Image>(&text);
+    std::vector<std::unique_ptr<SceneObject>> roots;
+    roots.push_back(std::move(canvas));
+    return roots;
+  }
+
+  void raise() { Events::instance().Raise(LoadLevelEvent("")); }
+
+  // Steps until the scene is no longer the menu, at most `seconds`.
+  void runUntilSwitched(double seconds = 5) {
+    for (int i = 0; i < int(seconds * 60) && h.engine().scenes().currentName() == "Menu"; ++i) h.step();
+  }
+
+  SceneObject& part(const std::string& path) { return *h.engine().find("Canvas")->findChild("Loader/" + path); }
+
+  test::Harness h;
+  Ref<LevelLoader> loader;
+  Journal built;
+  std::vector<float> shown;
+  std::size_t listenersBefore_ = 0;
+};
+
+TEST_F(LevelLoaderTest, LoadsTheSceneOfTheCurrentChapterAndLevel) {
+  const struct {
+    int chapter, level;
+    const char* scene;
+  } kCases[] = {
+      {0, 0, "Level1.1"}, {0, 1, "Level1.2"}, {1, 0, "Level2.1"}, {1, 1, "Level2.2"},
+      {2, 0, "Level3.1"}, {2, 1, "Level3.2"}, {2, 5, "Level3.1"}, {0, -1, "Level1.1"},
+      {3, 1, "Level2"},   {-1, 0, "Level1"},  {7, 2, "Level1"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "chapter " << c.chapter << ", level " << c.level);
+    EXPECT_EQ(LevelLoader::LevelSceneName(c.chapter, c.level), c.scene);
+  }
+
+  // And the whole way, from the event to the level running. Rows run one after the other, each
+  // from the menu; a missing scene leaves the loader in the menu for the next row.
+  int expectedWarnings = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "chapter " << c.chapter << ", level " << c.level);
+    if (h.engine().scenes().currentName() != "Menu") {
+      h.engine().scenes().load("Menu");
+      h.step(2);
+    }
+    GameConfig::CurrentChapter = c.chapter;
+    GameConfig::CurrentLevel = c.level;
+    GameConfig::LevelPlayCount = 4;
+    raise();
+    EXPECT_EQ(GameConfig::CurrentScene, c.scene);
+    EXPECT_EQ(GameConfig::LevelPlayCount, 1);
+    runUntilSwitched();
+    if (std::string(c.scene) == "Level1") {
+      ++expectedWarnings;
+      EXPECT_EQ(h.engine().scenes().currentName(), "Menu");
+    } else {
+      EXPECT_EQ(h.engine().scenes().currentName(), c.scene);
+      EXPECT_EQ(built.back(), c.scene);
+    }
+    EXPECT_EQ(h.warnings(), expectedWarnings);
+  }
+}
+
+TEST_F(LevelLoaderTest, ANewLevelGetsZeroCountsAndTheOtherLevelsKeepTheirs) {
+  GameConfig::DictWonCount = {{"Level1.2", 3}};
+  GameConfig::DictLostCount = {{"Level1.2", 1}, {"Level1.1", 4}};
+  raise();
+  EXPECT_EQ(GameConfig::DictWonCount, (std::map<std::string, int>{{"Level1.1", 0}, {"Level1.2", 3}}));
+  EXPECT_EQ(GameConfig::DictLostCount, (std::map<std::string, int>{{"Level1.1", 4}, {"Level1.2", 1}}));
+
+  // Loading the same level again keeps its counts.
+  runUntilSwitched();
+  GameConfig::DictWonCount["Level1.1"] = 2;
+  h.engine().scenes().load("Menu");
+  h.step(2);
+  raise();
+  EXPECT_EQ(GameConfig::DictWonCount, (std::map<std::string, int>{{"Level1.1", 2}, {"Level1.2", 3}}));
+  EXPECT_EQ(GameConfig::DictLostCount, (std::map<std::string, int>{{"Level1.1", 4}, {"Level1.2", 1}}));
+}
+
+TEST_F(LevelLoaderTest, ShowsTheLoadingScreenThenFollowsTheLoadWithTheBar) {
+  EXPECT_FALSE(loader->object().getComponent<Image>()->enabled);
+  EXPECT_FALSE(part("Bar").activeSelf());
+  EXPECT_FALSE(part("Logo").activeSelf());
+  EXPECT_FALSE(part("Caption").activeSelf());
+
+  raise();
+  EXPECT_TRUE(loader->object().getComponent<Image>()->enabled);
+  EXPECT_TRUE(part("Bar").activeInHierarchy());
+  EXPECT_TRUE(part("Logo").activeInHierarchy());
+  EXPECT_TRUE(part("Caption").activeInHierarchy());
+  // The logo pops in from nothing to the size it was given, eased out past it and back.
+  EXPECT_EQ(part("Logo").transform().localScale(), Vector3::zero());
+  float largest = 0;
+  for (int i = 0; i < 30; ++i) {
+    h.step();
+    largest = std::max(largest, part("Logo").transform().localScale().x);
+  }
+  EXPECT_GT(largest, 2.f);
+  EXPECT_FALSE(h.engine().scenes().switchPending()) << "the load waits for the logo";
+
+  shown.clear();
+  runUntilSwitched();
+  EXPECT_EQ(h.engine().scenes().currentName(), "Level1.1");
+  // Empty for the rest of the logo's second, then the bar follows the load, a step a frame, and
+  // jumps to full once the level is ready.
+  std::vector<float> steps;
+  for (float v : shown)
+    if (steps.empty() || steps.back() != v) steps.push_back(v);
+  EXPECT_THAT(steps, testing::Pointwise(testing::FloatNear(1e-6f), std::vector<float>{0, 0.225f, 0.45f, 0.675f, 1.f}));
+  EXPECT_EQ(shown.back(), 1.f) << "full in the frame the level takes over";
+  for (float v : shown) EXPECT_FALSE(v > 0.9f && v < 1.f) << v;
+  EXPECT_EQ(h.warnings(), 0);
+}
+
+TEST_F(LevelLoaderTest, TheLogoEndsAtItsOwnScaleAndTheCaptionShows) {
+  raise();
+  h.run(1.0);
+  EXPECT_NEAR(part("Logo").transform().localScale().x, 2.f, 1e-4);
+  EXPECT_NEAR(part("Logo").transform().localScale().y, 2.f, 1e-4);
+  EXPECT_NEAR(part("Logo").transform().localScale().z, 1.f, 1e-4);
+}
+
+TEST_F(LevelLoaderTest, ASecondRequestWhileLoadingIsIgnored) {
+  // When the second request comes: the same frame, during the logo, while the level loads.
+  const double kWhen[] = {0, 0.5, 1.05};
+  for (double when : kWhen) {
+    SCOPED_TRACE(when);
+    if (h.engine().scenes().currentName() != "Menu") {
+      h.engine().scenes().load("Menu");
+      h.step(2);
+    }
+    built.clear();
+    GameConfig::DictWonCount.clear();
+    GameConfig::CurrentChapter = 0;
+    GameConfig::CurrentLevel = 0;
+    raise();
+    h.run(when);
+    ASSERT_EQ(h.engine().scenes().currentName(), "Menu");
+    GameConfig::CurrentChapter = 2;
+    GameConfig::CurrentLevel = 1;
+    GameConfig::LevelPlayCount = 2;
+    raise();
+    EXPECT_EQ(GameConfig::CurrentScene, "Level1.1");
+    EXPECT_EQ(GameConfig::LevelPlayCount, 2);
+    EXPECT_EQ(GameConfig::DictWonCount.count("Level3.2"), 0u);
+    runUntilSwitched();
+    EXPECT_EQ(h.engine().scenes().currentName(), "Level1.1");
+    EXPECT_EQ(built, Journal{"Level1.1"});
+  }
+  EXPECT_EQ(h.warnings(), 0);
+}
+
+TEST_F(LevelLoaderTest, GoesWithItsSceneAndStopsListening) {
+  EXPECT_EQ(Events::instance().ListenerCount<LoadLevelEvent>(), listenersBefore_ + 1);
+  raise();
+  runUntilSwitched();
+  ASSERT_EQ(h.engine().scenes().currentName(), "Level1.1");
+  EXPECT_EQ(loader, nullptr);
+  EXPECT_EQ(Events::instance().ListenerCount<LoadLevelEvent>(), listenersBefore_);
+
+  GameConfig::CurrentChapter = 1;
+  raise();
+  h.step(120);
+  EXPECT_EQ(GameConfig::CurrentScene, "Level1.1");
+  EXPECT_EQ(h.engine().scenes().currentName(), "Level1.1");
+  EXPECT_FALSE(h.engine().scenes().switchPending());
+  EXPECT_EQ(h.warnings(), 0);
+}
+
+TEST_F(LevelLoaderTest, ListensFromItsFirstFrameOn) {
+  h.engine().scenes().load("Menu");
+  h.step();
+  ASSERT_EQ(h.engine().scenes().currentName(), "Menu");
+  raise();
+  EXPECT_TRUE(GameConfig::CurrentScene.empty()) << "not listening before its first frame";
+  h.step();
+  raise();
+  EXPECT_EQ(GameConfig::CurrentScene, "Level1.1");
+}
+
+TEST_F(LevelLoaderTest, ALevelThatDoesNotExistLeavesTheLoaderReadyForAnotherTry) {
+  GameConfig::CurrentChapter = 4;
+  raise();
+  h.run(2);
+  EXPECT_EQ(GameConfig::CurrentScene, "Level1");
+  EXPECT_EQ(h.engine().scenes().currentName(), "Menu");
+  EXPECT_EQ(h.log().messages(LogLevel::Warning), Journal{"Scene \"Level1\" not found"});
+  EXPECT_FALSE(h.engine().scenes().switchPending());
+
+  GameConfig::CurrentChapter = 1;
+  raise();
+  runUntilSwitched();
+  EXPECT_EQ(h.engine().scenes().currentName(), "Level2.1");
+}
+
+TEST_F(LevelLoaderTest, AnotherSwitchAskedForDuringTheLoadTakesOver) {
+  raise();
+  h.run(1.05);
+  ASSERT_TRUE(h.engine().scenes().switchPending());
+  h.engine().scenes().load("Level3.2");
+  runUntilSwitched();
+  EXPECT_EQ(h.engine().scenes().currentName(), "Level3.2");
+  EXPECT_EQ(built, Journal{"Level3.2"});
+  EXPECT_EQ(h.warnings(), 0);
+}
+
+}  // namespace
+}  // namespace bw
