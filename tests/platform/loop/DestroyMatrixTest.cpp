@@ -26,6 +26,7 @@ std::string caseName(const testing::TestParamInfo<Case>& info) {
   const char* t[] = {"Self", "Sibling", "Parent"};
   return std::string(s[int(info.param.source)]) + a[int(info.param.action)] + t[int(info.param.target)];
 }
+void PrintTo(const Case& c, std::ostream* os) { *os << caseName({c, 0}); }
 
 // Acts on its target once, at frame `actFrame`, from the chosen kind of callback.
 class Actor : public Behaviour {
@@ -84,12 +85,13 @@ TEST_P(DestroyMatrix, OnlyTheTargetStopsAndEverythingElseRunsOnce) {
   actor.c = c;
   actor.target = target;
   Ref<SceneObject> targetRef(target), selfRef(&self), siblingRef(&sibling), parentRef(&parent);
+  Ref<Actor> actorRef(&actor);
 
   h.step(2);
   ASSERT_FALSE(actor.acted);
   j.clear();
   h.step();  // frame 3: the action happens
-  ASSERT_TRUE(Ref<Actor>(&actor) == nullptr || actor.acted);
+  ASSERT_TRUE(actorRef == nullptr || actorRef->acted);
 
   auto affected = [&](const std::string& label) {
     if (c.target == Target::Parent) return true;
