@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "platform/tween/Tween.h"
 #include "support/Harness.h"
 #include "support/Recorder.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 using Journal = std::vector<std::string>;
 
-enum class Source { FrameStep, DelayedCall, RoutineStep, AfterFrameStep };
+enum class Source { FrameStep, DelayedCall, RoutineStep, AfterFrameStep, TweenCompletion };
 enum class Action { Destroy, Deactivate };
 enum class Target { Self, Sibling, Parent };
 
@@ -21,7 +22,7 @@ struct Case {
 };
 
 std::string caseName(const testing::TestParamInfo<Case>& info) {
-  const char* s[] = {"FrameStep", "DelayedCall", "RoutineStep", "AfterFrameStep"};
+  const char* s[] = {"FrameStep", "DelayedCall", "RoutineStep", "AfterFrameStep", "TweenCompletion"};
   const char* a[] = {"Destroy", "Deactivate"};
   const char* t[] = {"Self", "Sibling", "Parent"};
   return std::string(s[int(info.param.source)]) + a[int(info.param.action)] + t[int(info.param.target)];
@@ -50,6 +51,9 @@ class Actor : public Behaviour {
   void onFirstFrame() override {
     if (c.source == Source::DelayedCall) invoke(&Actor::Act, 1.5 * test::Harness::kFrame);  // due in frame 3
     if (c.source == Source::RoutineStep) startRoutine(run());
+    if (c.source == Source::TweenCompletion)  // ends in frame 3
+      Tween::moveTo(object(), {.to = {1, 0, 0}, .time = 1.5f * test::Harness::kFrame,
+                               .onComplete = TweenCallback::bind(this, &Actor::Act)});
   }
   void onFrame() override {
     if (c.source == Source::FrameStep && engine().time().frameCount() == actFrame) Act();
@@ -133,7 +137,8 @@ TEST_P(DestroyMatrix, OnlyTheTargetStopsAndEverythingElseRunsOnce) {
 
 std::vector<Case> allCases() {
   std::vector<Case> out;
-  for (auto s : {Source::FrameStep, Source::DelayedCall, Source::RoutineStep, Source::AfterFrameStep})
+  for (auto s : {Source::FrameStep, Source::DelayedCall, Source::RoutineStep, Source::AfterFrameStep,
+                 Source::TweenCompletion})
     for (auto a : {Action::Destroy, Action::Deactivate})
       for (auto t : {Target::Self, Target::Sibling, Target::Parent}) out.push_back({s, a, t});
   return out;
