@@ -198,8 +198,9 @@ void ArchetypePlayer::ResetLevel() {
   Strength = BubbleInitialStrength;
 }
 
-// Points, power-up levels and the level end are the hero's reactions to the rest of the game; they
-// are registered here so that the hero hears them from its first frame on.
+// Not written yet: adding the points, gaining and losing power-up levels (with the rings) and the
+// level end come with the hero's hit and level-end sequences. Until then these listeners take the
+// records and do nothing; their registration and removal are already what they will be.
 void ArchetypePlayer::OnScoreEvent(const ScoreEvent&) {}
 
 void ArchetypePlayer::OnSpellEvent(const SpellEvent&) {}

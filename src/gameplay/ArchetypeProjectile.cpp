@@ -42,8 +42,6 @@ void ArchetypeProjectile::onFrame() {
   if (camera->worldToViewportPoint(transform().position()).y > 1.f) engine().destroy(&object());
 }
 
-BW_COMPONENT(ArchetypeProjectile) {
-  d.base<Behaviour>();
-}
+BW_COMPONENT(ArchetypeProjectile) { d.base<Behaviour>(); }
 
 }  // namespace bw

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "core/Events.h"
@@ -12,6 +13,8 @@
 #include "core/ScoreEvent.h"
 #include "core/SpellEvent.h"
 #include "gameplay/ArchetypeProjectile.h"
+#include "platform/io/ComponentTypes.h"
+#include "platform/io/Content.h"
 #include "platform/io/Resources.h"
 #include "platform/physics/Body.h"
 #include "platform/physics/SphereCollider.h"
@@ -185,6 +188,64 @@ TEST_F(HeroTest, TheSpringCarriesItsVelocityBetweenFrames) {
   Vector3 v2 = velocity;
   EXPECT_EQ(ArchetypePlayer::SmoothFollow(c, {1, 0, 0}, v2, 0.1f, 0), c);
   EXPECT_EQ(v2, velocity);
+}
+
+TEST_F(HeroTest, AZeroSmoothingTimeSnapsToTheTarget) {
+  ArchetypePlayer& p = makeHero({0, -5, 0});
+  p.SmoothTime = 0;
+  fingerAt(1, -3);
+  h.step(1, kDt);
+  const Vector3 at = p.transform().position();
+  EXPECT_NEAR(at.x, 1, 1e-3);
+  EXPECT_NEAR(at.y, -1.5f, 1e-3);
+  h.step(10, kDt);
+  EXPECT_TRUE(std::isfinite(p.transform().position().x) && std::isfinite(p.transform().position().y));
+  EXPECT_NEAR(p.transform().position().y, -1.5f, 1e-4);
+}
+
+TEST_F(HeroTest, TheHeightAboveTheFingerIsTheGamesSetting) {
+  const float kOffsets[] = {0.f, 1.5f, 3.f, -1.f};
+  for (float offset : kOffsets) {
+    SCOPED_TRACE(offset);
+    GameConfig::BubbleOffset = offset;
+    ArchetypePlayer& p = makeHero({0, -5, 0});
+    fingerAt(1, -3);
+    h.run(2, kDt);
+    EXPECT_NEAR(p.transform().position().x, 1, 1e-3);
+    EXPECT_NEAR(p.transform().position().y, -3 + offset, 1e-3);
+    h.engine().destroy(p.object().parent());
+    h.release();
+    h.step(1, kDt);
+  }
+}
+
+TEST_F(HeroTest, WithTimeStoppedTheHeroHoldsStillAndItsSpringAndCountWait) {
+  ArchetypePlayer& p = makeHero({0, -5, 0});
+  fingerAt(2, -3);  // target (2, -1.5)
+  h.step(10, kDt);
+  const Vector3 before = p.transform().position();
+  ASSERT_NE(before, (Vector3{0, -5, -0.5f}));
+
+  // A finger still down and no flag set: only the stopped clock holds the hero.
+  h.engine().time().setTimeScale(0);
+  h.step(100, kDt);
+  EXPECT_EQ(p.transform().position(), before);
+  EXPECT_TRUE(shots.empty());
+
+  // Time runs again: the spring goes on with the speed it had, as if there had been no stop.
+  h.engine().time().setTimeScale(1);
+  h.step(5, kDt);
+  Vector3 expected{0, -5, -0.5f};
+  Vector3 velocity{};
+  for (int i = 0; i < 15; ++i)
+    expected = ArchetypePlayer::SmoothFollow(expected, {2, -1.5f, -0.5f}, velocity, p.SmoothTime, kDt);
+  EXPECT_NEAR(p.transform().position().x, expected.x, 1e-5);
+  EXPECT_NEAR(p.transform().position().y, expected.y, 1e-5);
+  // 15 frames of time so far; the first shot still needs 32 in all, then fires on the next.
+  h.step(17, kDt);
+  EXPECT_TRUE(shots.empty());
+  h.step(1, kDt);
+  EXPECT_EQ(shots.size(), 1u);
 }
 
 struct ClampCase {
@@ -395,6 +456,38 @@ TEST_F(HeroTest, ResetLevelDropsEveryPowerUpLevel) {
   EXPECT_EQ(p.Strength, 3);
 }
 
+TEST_F(HeroTest, TheBubbleSpeedIsTheHerosSetting) {
+  ArchetypePlayer& p = makeHero({0, -5, 0});
+  p.BubbleSpeed = 9;
+  fingerAt(0, -6.5f);
+  h.step(33, kDt);
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(shots[0].bubble->getComponent<Body>()->velocity(), (Vector3{0, 9, 0}));
+  ArchetypePlayerProbe::scatter(p, 1);
+  h.step(33, kDt);
+  ASSERT_EQ(shots.size(), 4u);
+  for (std::size_t i = 1; i < 4; ++i) EXPECT_NEAR(shots[i].bubble->getComponent<Body>()->velocity().length(), 9, 1e-4);
+}
+
+TEST_F(HeroTest, TheGamesBubbleTemplateFliesAsFired) {
+  ArchetypePlayer& p = makeHero({0, -5, 0}, /*withBubble=*/false);
+  p.Bubble = Resources::loadTemplate("Bubble");
+  ASSERT_TRUE(p.Bubble);
+  fingerAt(0, -6.5f);
+  h.step(33, kDt);
+  const auto bubbles = h.engine().findAllWithTag("Bubble");
+  ASSERT_EQ(bubbles.size(), 1u);
+  SceneObject& b = *bubbles[0];
+  ASSERT_NE(b.getComponent<ArchetypeProjectile>(), nullptr);
+  ASSERT_NE(b.getComponent<Body>(), nullptr);
+  EXPECT_EQ(b.getComponent<Body>()->velocity(), (Vector3{0, 15, 0}));
+  ASSERT_EQ(b.getComponents<SphereCollider>().size(), 1u);
+  EXPECT_TRUE(b.getComponent<SphereCollider>()->isTrigger());
+  EXPECT_NE(b.getComponent<SpriteRenderer>()->sprite, nullptr);
+  EXPECT_EQ(b.transform().position(), (Vector3{0, -5, -0.2f}));
+  EXPECT_EQ(h.log().messages(LogLevel::Warning), std::vector<std::string>{});
+}
+
 TEST_F(HeroTest, ListensToTheGameWhileEnabled) {
   Events& bus = Events::instance();
   const std::size_t end = bus.ListenerCount<GameEndEvent>();
@@ -455,6 +548,47 @@ TEST_F(HeroTest, FindsTheMainCameraWhenItComesLater) {
   h.run(1, kDt);
   EXPECT_NEAR(p.transform().position().y, -1.5f, 1e-3);
   EXPECT_EQ(h.warnings(), 1);
+}
+
+// Scenes set the hero up by the names its fields have in the game; the operations other content
+// wires to are found by name too.
+TEST_F(HeroTest, ASceneFileSetsEveryTunableValueByName) {
+  const char* text = R"({"objects": [{"name": "Hero", "tag": "Player", "components": [{
+    "type": "ArchetypePlayer", "SmoothTime": 0.25, "BubbleSpeed": 12, "SpellStepCount": 4,
+    "Bubble": {"template": "Bubble"}, "BubbleInitialStrength": 2, "BubbleStrengthIncrease": 3,
+    "BubbleSpeedIncrease": 1.5, "BubbleSizeIncrease": 0.05, "DieSpeed": 20,
+    "BubblePopSounds": [{"clip": "SFX/pop-1"}], "ObstacleSound": {"clip": "SFX/pop-1"}}]}]})";
+  auto roots = Content::parse("scenes/HeroCase.json", text)->buildScene();
+  ASSERT_EQ(roots.size(), 1u);
+  auto* p = roots[0]->getComponent<ArchetypePlayer>();
+  ASSERT_NE(p, nullptr);
+  h.engine().adopt(std::move(roots[0]));
+  EXPECT_EQ(h.log().messages(LogLevel::Warning), std::vector<std::string>{});
+  EXPECT_FLOAT_EQ(p->SmoothTime, 0.25f);
+  EXPECT_FLOAT_EQ(p->BubbleSpeed, 12);
+  EXPECT_EQ(p->SpellStepCount, 4);
+  EXPECT_TRUE(p->Bubble);
+  EXPECT_EQ(p->BubbleInitialStrength, 2);
+  EXPECT_EQ(p->Strength, 2) << "creation already sees the file's values";
+  EXPECT_EQ(p->BubbleStrengthIncrease, 3);
+  EXPECT_FLOAT_EQ(p->BubbleSpeedIncrease, 1.5f);
+  EXPECT_FLOAT_EQ(p->BubbleSizeIncrease, 0.05f);
+  EXPECT_FLOAT_EQ(p->DieSpeed, 20);
+  EXPECT_EQ(p->BubblePopSounds.size(), 1u);
+  EXPECT_NE(p->ObstacleSound, nullptr);
+
+  // The state other behaviours read shows in the game state under the same names.
+  const auto dump = ComponentTypes::dump(*p);
+  for (const char* name : {"Strength", "SpellsType", "Killed", "WonGame", "LifeLossRunning"})
+    EXPECT_TRUE(dump.contains(name)) << name;
+
+  const ComponentType* type = ComponentTypes::find("ArchetypePlayer");
+  ASSERT_NE(type, nullptr);
+  p->Strength = 9;
+  EXPECT_TRUE(type->call(*p, "ResetLevel", {}));
+  EXPECT_EQ(p->Strength, 2);
+  EXPECT_TRUE(type->call(*p, "ScatterDirs", 1));
+  EXPECT_EQ(ArchetypePlayerProbe::dirs(*p), (std::vector<float>{0.5f, 0, -0.5f}));
 }
 
 }  // namespace

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/GameConfig.h"
+#include "platform/io/Resources.h"
 #include "platform/physics/Body.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/tween/Tween.h"
@@ -16,6 +20,17 @@ namespace {
 
 // A binary fraction, so that positions add up exactly frame by frame.
 constexpr float kDt = 1.f / 64;
+
+// An actor's side of a contact: it counts the bubbles that touch it and does nothing to them.
+class Toucher : public Behaviour {
+ public:
+  int entries = 0;
+  int exits = 0;
+
+ protected:
+  void onTriggerEnter(Collider&) override { ++entries; }
+  void onTriggerExit(Collider&) override { ++exits; }
+};
 
 // An orthographic size of 5 on the 1080 x 1920 reference screen: the view runs from y -5 to 5 and
 // x -2.8125 to 2.8125.
@@ -134,6 +149,48 @@ TEST_F(ProjectileTest, WithoutABodyItWarnsAndStaysPut) {
   EXPECT_EQ(h.warnings(), 1);
   h.step(10, kDt);
   EXPECT_EQ(b->transform().position(), (Vector3{0, 1, -0.2f}));
+}
+
+TEST_F(ProjectileTest, FliesOnThroughWhatItTouches) {
+  SceneObject& actor = h.make("Actor");
+  actor.transform().setPosition({0, 2, 0});
+  actor.addComponent<BoxCollider>(Vector3{2, 0.5f, 1}).setTrigger(true);
+  auto& toucher = actor.addComponent<Toucher>();
+
+  SceneObject& b = fire({0, 0, 0}, {0.12f, 0.12f, 0.22f}, {0, 16, 0});
+  Ref<SceneObject> bubble(b);
+  h.step(12, kDt);  // y 3: in and out of the actor's box again
+  EXPECT_EQ(toucher.entries, 1);
+  EXPECT_EQ(toucher.exits, 1);
+  ASSERT_NE(bubble, nullptr);
+  EXPECT_FALSE(bubble->isDestroying());
+  EXPECT_EQ(bubble->getComponent<Body>()->velocity(), (Vector3{0, 16, 0}));
+  EXPECT_FLOAT_EQ(bubble->transform().position().y, 3);
+  EXPECT_TRUE(bubble->getComponent<SphereCollider>()->isTrigger());
+}
+
+TEST_F(ProjectileTest, TheGamesBubbleTemplateIsSetUpAsABubble) {
+  Resources::setRoots({BW_CONTENT_DIR});
+  ObjectTemplate t = Resources::loadTemplate("Bubble");
+  ASSERT_TRUE(t);
+  SceneObject* b = h.engine().instantiate(t, {0.5f, -1, 0}, Quaternion::identity());
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->tag(), "Bubble");
+  auto* projectile = b->getComponent<ArchetypeProjectile>();
+  ASSERT_NE(projectile, nullptr);
+  projectile->Initialize({0.12f, 0.12f, 0.22f}, {0, 15, 0});
+  EXPECT_EQ(b->transform().position(), (Vector3{0.5f, -1, -0.2f}));
+  EXPECT_EQ(b->getComponents<SphereCollider>().size(), 1u);
+  EXPECT_TRUE(b->getComponent<SphereCollider>()->isTrigger());
+  Ref<SceneObject> bubble(b);
+  h.run(0.375, kDt);
+  ASSERT_NE(bubble, nullptr);
+  EXPECT_EQ(bubble->transform().localScale(), (Vector3{0.12f, 0.12f, 0.22f}));
+  EXPECT_NEAR(bubble->transform().position().y, -1 + 15 * 0.375f, 1e-3);
+  h.run(0.25, kDt);
+  EXPECT_EQ(bubble, nullptr) << "gone past the top";
+  EXPECT_EQ(h.log().messages(LogLevel::Warning), std::vector<std::string>{});
+  Resources::setRoots({});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/io/ComponentTypes.h"
 #include "platform/io/Resources.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/tween/Tween.h"
@@ -210,6 +211,85 @@ TEST_F(UnderlayTest, AMissingParentIsReportedAndChangesNothing) {
   EXPECT_EQ(h.warnings(), 1);
   EXPECT_EQ(underlay->underlayRings()[0].get(), ring("Blue", 0).getComponent<SpriteRenderer>());
   EXPECT_EQ(underlay->ringIndex(), 0);
+}
+
+TEST_F(UnderlayTest, TheShrinkHoldsOnAndThenDropsAway) {
+  underlay->Setup(Spells::BigShoot);
+  underlay->Add();
+  h.run(3, kDt);
+  underlay->Subtract();
+  SceneObject& r = ring("Blue", 0);
+  // Easing in elastically, the ring barely changes for the first half second and then goes.
+  h.run(0.5, kDt);
+  EXPECT_NEAR(r.transform().localScale().x, 1.42f, 0.1f);
+  h.run(0.5, kDt);
+  EXPECT_EQ(r.transform().localScale(), Vector3::zero());
+}
+
+TEST_F(UnderlayTest, AHitDuringTheGrowStopsItForGood) {
+  underlay->Setup(Spells::ScatterShoot);
+  underlay->Add();
+  h.run(0.25, kDt);
+  SceneObject& r = ring("Yellow", 0);
+  ASSERT_GT(r.transform().localScale().x, 0);
+  underlay->Subtract();
+  h.run(1, kDt);
+  EXPECT_EQ(r.transform().localScale(), Vector3::zero());
+  h.run(2, kDt);
+  EXPECT_EQ(r.transform().localScale(), Vector3::zero()) << "the grow does not come back";
+  EXPECT_FALSE(Tween::isTweening(r));
+}
+
+TEST_F(UnderlayTest, TheHeroLevelsShowAsRings) {
+  // Two big-shot levels, a hit, a speed level, two more hits: what the hero asks for, in order.
+  underlay->Setup(Spells::BigShoot);
+  underlay->Add();
+  underlay->Add();
+  h.run(2.5, kDt);
+  underlay->Subtract();
+  underlay->Setup(Spells::SpeedShoot);
+  underlay->Add();
+  h.run(2.5, kDt);
+  // A shown ring at full size or shrunk away; a hidden one (shown: false) was never added.
+  const struct {
+    const char* colour;
+    int index;
+    bool shown;
+    float scale;
+  } kAfter[] = {{"Blue", 0, true, 1.42f}, {"Blue", 1, true, 0},    {"Blue", 2, false, 0},
+                {"Red", 0, false, 0},     {"Red", 1, true, 1.42f}, {"Red", 2, false, 0}};
+  for (const auto& c : kAfter) {
+    SCOPED_TRACE(std::string(c.colour) + " " + std::to_string(c.index));
+    SceneObject& r = ring(c.colour, c.index);
+    EXPECT_EQ(r.activeInHierarchy(), c.shown);
+    if (c.shown) {
+      EXPECT_EQ(r.transform().localScale(), Vector3::one() * c.scale);
+    }
+  }
+  EXPECT_EQ(underlay->ringIndex(), 1);
+  underlay->Subtract();
+  underlay->Subtract();
+  h.run(1.5, kDt);
+  EXPECT_EQ(underlay->ringIndex(), -1);
+  EXPECT_EQ(ring("Red", 1).transform().localScale(), Vector3::zero());
+  // The second hit takes index 0 of the set in use, the red one, which was never shown; the blue
+  // ring stays. The rings follow the shared count, not the colours.
+  EXPECT_EQ(ring("Blue", 0).transform().localScale(), Vector3::one() * 1.42f);
+  EXPECT_FALSE(ring("Red", 0).activeSelf());
+}
+
+TEST_F(UnderlayTest, ContentCallsTheOperationsByName) {
+  const ComponentType* type = ComponentTypes::find("PowerUpUnderlay");
+  ASSERT_NE(type, nullptr);
+  EXPECT_TRUE(type->call(*underlay, "Setup", std::string("SpeedShoot")));
+  EXPECT_TRUE(set("Red").activeSelf());
+  EXPECT_TRUE(type->call(*underlay, "Add", {}));
+  EXPECT_TRUE(ring("Red", 0).activeSelf());
+  EXPECT_TRUE(type->call(*underlay, "Setup", 2));  // ScatterShoot by number
+  EXPECT_TRUE(set("Yellow").activeSelf());
+  EXPECT_TRUE(type->call(*underlay, "Subtract", {}));
+  EXPECT_EQ(underlay->ringIndex(), -1);
+  EXPECT_FALSE(type->call(*underlay, "Setup", std::string("Fireball")));
 }
 
 TEST(UnderlayBefore, AddBeforeAnySetupDoesNothing) {
