@@ -1,0 +1,237 @@
+#include "actors/ArchetypeMove.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/GameConfig.h"
+#include "core/Utilities.h"
+#include "gameplay/ArchetypePlayer.h"
+#include "platform/io/ComponentTypes.h"
+#include "platform/io/Log.h"
+#include "platform/loop/Engine.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/UiLayout.h"
+
+namespace bw {
+
+namespace {
+
+// Viewport edges of the visibility rules. An actor counts as in view (for starting and letting
+// go) once it is below a little over the top edge; it is thrown away once it is 5% of the width
+// beyond a side or a whole screen height below the bottom.
+constexpr float kEnterTop = 1.04f;
+constexpr float kLeaveLeft = -0.05f;
+constexpr float kLeaveRight = 1.05f;
+constexpr float kLeaveBottom = -1.f;
+
+bool OnScreenAxis(ArchetypeMove::Dirs d) {
+  switch (d) {
+    case ArchetypeMove::Dirs::Left:
+    case ArchetypeMove::Dirs::Right:
+    case ArchetypeMove::Dirs::Up:
+    case ArchetypeMove::Dirs::Down:
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ArchetypeMove::onCreate() {
+  SceneObject& self = object();
+  if (SceneObject* hero = engine().findWithTag("Player")) {
+    _player = Ref<SceneObject>(hero);
+    _playerScript = hero->getComponent<ArchetypePlayer>();
+  }
+  MainCamera = Camera::mainCamera();
+  AnimationDuration = 10.f / AnimationDuration;
+  _movingTransform = Ref<SceneObject>(&self);
+  _targetAnimSpeed = AnimationDuration * AnimationUpwardSpeed;
+  _startingRotation = transform().rotation();
+  if (SceneObject* parent = self.parent()) _parentMove = parent->getComponent<ArchetypeMove>();
+
+  if (self.layer() == kBackgroundLayer) {
+    SceneObject* found = nullptr;
+    self.visit(false, [&](const SceneObject& o) {
+      if (o.rect()) found = const_cast<SceneObject*>(&o);
+      return found == nullptr;
+    });
+    _bgRectTransform = Ref<SceneObject>(found);
+    if (!found)
+      Log::warning("The background actor \"" + self.name() +
+                   "\" has no UI rectangle; it is never held at the top of the screen");
+  }
+
+  Vector3 p = transform().position();
+  p.z = Utilities::GetZPosition(self);
+  transform().setPosition(p);
+}
+
+void ArchetypeMove::onFirstFrame() { SetupWaypoints(); }
+
+Camera* ArchetypeMove::ViewCamera() {
+  if (Camera* camera = MainCamera.get()) return camera;
+  MainCamera = Camera::mainCamera();
+  if (MainCamera == nullptr && !_cameraWarned) {
+    Log::warning("The actor \"" + object().name() + "\" finds no main camera; it cannot tell when it is in view");
+    _cameraWarned = true;
+  }
+  return MainCamera.get();
+}
+
+void ArchetypeMove::onFrame() {
+  SceneObject* moving = _movingTransform.get();
+  if (!moving) return;
+  if (GameConfig::GamePaused || GameConfig::GameOver) return;
+  Camera* camera = ViewCamera();
+  if (!camera) return;
+
+  SceneObject& self = object();
+  const float dt = engine().time().deltaTime();
+  const Vector3 v = camera->worldToViewportPoint(moving->transform().position());
+  const bool background = self.layer() == kBackgroundLayer;
+
+  // A plain actor (no path, no actors below it) may be thrown away once it has been seen. Actors
+  // carrying others stay: their passengers still need them.
+  if (DontAutoDestroy && !_hasWaypoints && IsInView) {
+    if (self.getComponentsInChildren<ArchetypeMove>().size() == 1) DontAutoDestroy = false;
+  }
+
+  if (!background && !DontAutoDestroy && (v.x < kLeaveLeft || v.x > kLeaveRight || v.y < kLeaveBottom)) {
+    // Taken away at the end of the frame; the rest of this step still runs.
+    engine().destroy(&self);
+  }
+
+  if (_queueAnimation && (IsInView || !AnimateOnlyInCamera)) {
+    Animate();
+    _queueAnimation = false;
+  }
+
+  if (v.y < kEnterTop) {
+    if (AnimateOnlyInCamera) {
+      AnimateOnlyInCamera = false;
+      Animate();
+    }
+    if (!MoveEnabled && MoveOnceInCamera) {
+      bool due = true;
+      if (MoveDelay != 0) {
+        _moveWaitingTime += dt;
+        due = _moveWaitingTime >= MoveDelay;
+      }
+      if (due) {
+        if (LeaveParentInCamera) {
+          moving->setParent(nullptr, true);
+        } else {
+          MoveEnabled = true;
+          if (MoveDelay != 0) _moveWaitingTime = 0;
+        }
+      }
+    } else if (LeaveParentInCamera && moving->parent()) {
+      moving->setParent(nullptr, true);
+    }
+  } else if (background) {
+    // A background still above the view stops for good once the top edge of its picture shows.
+    if (SceneObject* rect = _bgRectTransform.get()) {
+      const Vector3 topLeft = UiLayout::worldCorners(*rect)[1];
+      if (camera->worldToViewportPoint(topLeft).y < 1.f) return;
+    }
+  }
+
+  if (!MoveStraight(dt)) return;
+
+  if (!_waypoints.empty() && RotateOnWaypoints) TurnAlongPath();
+}
+
+bool ArchetypeMove::MoveStraight(float deltaTime) {
+  if (!OnScreenAxis(MovementDir)) {
+    Log::error("Unknown movement direction.");
+    return false;
+  }
+  if (MoveSpeed <= 0 || !MoveEnabled) return true;
+  Transform& t = _movingTransform->transform();
+  const Vector3 p = t.position();
+  Vector3 target = p;
+  switch (MovementDir) {
+    case Dirs::Left:
+      target.x -= MoveSpeed;
+      break;
+    case Dirs::Right:
+      target.x += MoveSpeed;
+      break;
+    case Dirs::Up:
+      target.y += MoveSpeed;
+      break;
+    case Dirs::Down:
+      target.y -= MoveSpeed;
+      break;
+  }
+  // One second's travel at most, however long the frame was.
+  t.setPosition(Vector3::lerp(p, target, std::clamp(deltaTime, 0.f, 1.f)));
+  return true;
+}
+
+void ArchetypeMove::DestroyObject() {
+  // A plain reference test: a local parent that is already gone still counts as made.
+  if (_localParentMade) {
+    if (SceneObject* parent = _localParent.get()) engine().destroy(parent);
+    return;
+  }
+  engine().destroy(&object());
+}
+
+bool ArchetypeMove::HasWaypoints() const {
+  int count = 0;
+  for (const auto& child : object().children()) {
+    if (!child->activeInHierarchy()) continue;
+    if (child->compareTag("Waypoint")) ++count;
+    if (child->compareTag("WaypointsPattern")) count += int(child->childCount());
+  }
+  return count > 0;
+}
+
+void ArchetypeMove::onTriggerEnter(Collider&) {}
+
+void ArchetypeMove::SetupWaypoints() {}
+
+void ArchetypeMove::Animate() {}
+
+void ArchetypeMove::TurnAlongPath() {}
+
+BW_COMPONENT(ArchetypeMove) {
+  d.base<Behaviour>();
+  d.enumValues<ArchetypeMove::Dirs>({{"Left", ArchetypeMove::Dirs::Left},
+                                     {"Right", ArchetypeMove::Dirs::Right},
+                                     {"Up", ArchetypeMove::Dirs::Up},
+                                     {"Down", ArchetypeMove::Dirs::Down}});
+  d.enumValues<ArchetypeMove::AnimType>({{"Once", ArchetypeMove::AnimType::Once},
+                                         {"LoopFromStart", ArchetypeMove::AnimType::LoopFromStart},
+                                         {"PingPong", ArchetypeMove::AnimType::PingPong}});
+  d.field("pointsWorth", &ArchetypeMove::pointsWorth);
+  d.field("DontAutoDestroy", &ArchetypeMove::DontAutoDestroy);
+  d.field("MoveEnabled", &ArchetypeMove::MoveEnabled);
+  d.field("AnimateOnlyInCamera", &ArchetypeMove::AnimateOnlyInCamera);
+  d.field("KillsPlayer", &ArchetypeMove::KillsPlayer);
+  d.field("SpellRandom", &ArchetypeMove::SpellRandom);
+  d.field("PlayerCanKill", &ArchetypeMove::PlayerCanKill);
+  d.field("MoveOnceInCamera", &ArchetypeMove::MoveOnceInCamera);
+  d.field("LeaveParentInCamera", &ArchetypeMove::LeaveParentInCamera);
+  d.field("DestroyOnEnd", &ArchetypeMove::DestroyOnEnd);
+  d.field("UseParentSpeed", &ArchetypeMove::UseParentSpeed);
+  d.field("RotateOnWaypoints", &ArchetypeMove::RotateOnWaypoints);
+  d.field("HitPoints", &ArchetypeMove::HitPoints);
+  d.field("MoveSpeed", &ArchetypeMove::MoveSpeed);
+  d.field("MoveDelay", &ArchetypeMove::MoveDelay);
+  d.field("AnimationDuration", &ArchetypeMove::AnimationDuration);
+  d.field("AnimationUpwardSpeed", &ArchetypeMove::AnimationUpwardSpeed);
+  d.field("AnimationDownwardSpeed", &ArchetypeMove::AnimationDownwardSpeed);
+  d.field("SpellGiven", &ArchetypeMove::SpellGiven);
+  d.field("MovementDir", &ArchetypeMove::MovementDir);
+  d.field("AnimationType", &ArchetypeMove::AnimationType);
+  d.field("IsInView", &ArchetypeMove::IsInView);
+  d.field("IsDestroyed", &ArchetypeMove::IsDestroyed);
+  d.op("DestroyObject", &ArchetypeMove::DestroyObject);
+  d.op("AddWaypoint", &ArchetypeMove::AddWaypoint);
+}
+
+}  // namespace bw

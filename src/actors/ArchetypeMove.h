@@ -1,0 +1,142 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "core/Spells.h"
+#include "platform/math/Quaternion.h"
+#include "platform/math/Vector3.h"
+#include "platform/scene/Behaviour.h"
+#include "platform/scene/Ref.h"
+
+namespace bw {
+
+class ArchetypePlayer;
+class Camera;
+class Collider;
+class SceneObject;
+
+// Everything that travels through the play field: enemies and obstacles, villagers, the boss,
+// followers, and the scrolling level root itself, which carries the actors placed under it. An
+// actor may drift by itself in one of four directions, and the camera decides when it starts
+// moving, when it lets go of the scrolling root, and when it may be thrown away off screen.
+//
+// Subclasses replace the engine steps they define and call these where they need them.
+class ArchetypeMove : public Behaviour {
+ public:
+  enum class Dirs { Left = 0, Right = 1, Up = 2, Down = 3 };
+  // What a path does at its last waypoint.
+  enum class AnimType { Once = 0, LoopFromStart = 1, PingPong = 2 };
+
+  // Actors on this layer are backgrounds: never thrown away off screen, and held still once their
+  // picture's top edge shows.
+  static constexpr int kBackgroundLayer = 8;
+
+  // Score for destroying, freeing or defeating the actor.
+  int pointsWorth = 1;
+  // While set the actor is never removed for leaving the screen. A plain actor clears it itself
+  // once it has been seen.
+  bool DontAutoDestroy = true;
+  bool MoveEnabled = true;
+  // The path starts only when the actor first comes into view.
+  bool AnimateOnlyInCamera = true;
+  bool KillsPlayer = false;
+  bool SpellRandom = false;
+  bool PlayerCanKill = false;
+  // With MoveEnabled off: start moving once in view, after MoveDelay.
+  bool MoveOnceInCamera = false;
+  // Once in view, let go of the parent (the scrolling level) and stay where it is in the world.
+  bool LeaveParentInCamera = false;
+  bool DestroyOnEnd = false;
+  bool UseParentSpeed = false;
+  bool RotateOnWaypoints = true;
+  int HitPoints = 0;
+  // World units per second.
+  float MoveSpeed = 0;
+  // Seconds between coming into view and starting to move.
+  float MoveDelay = 0;
+  // Path speed factor; on creation it becomes 10 / the value set.
+  float AnimationDuration = 1;
+  float AnimationUpwardSpeed = 1;
+  float AnimationDownwardSpeed = 1;
+  Spells SpellGiven = Spells::None;
+  Dirs MovementDir = Dirs::Down;
+  AnimType AnimationType = AnimType::PingPong;
+
+  // Set by the view trigger when the actor's collider enters it; never cleared.
+  bool IsInView = false;
+  // The actor is on its way out; no more path moves.
+  bool IsDestroyed = false;
+
+  // True while the local parent made for the actor's path exists.
+  bool HasLocalParent() const { return _localParent != nullptr; }
+  // Removes the actor together with the local parent of its path, when one was made.
+  void DestroyObject();
+  // Whether the actor's children describe a path: active "Waypoint" children, plus every child of
+  // an active "WaypointsPattern" child.
+  bool HasWaypoints() const;
+  // Waypoints report to the actor they belong to; the actor needs nothing from them.
+  void AddWaypoint() {}
+
+  std::string_view typeName() const override { return "ArchetypeMove"; }
+
+ protected:
+  void onCreate() override;
+  void onFirstFrame() override;
+  void onFrame() override;
+  // Contact with the hero and with bubbles is handled with the hit rules.
+  void onTriggerEnter(Collider& other) override;
+
+  // Path following: building the path from the waypoint children, issuing the next move along it,
+  // and turning to face along it. These come with the waypoint paths; until then an actor keeps
+  // its own transform and no path exists.
+  void SetupWaypoints();
+  void Animate();
+  void TurnAlongPath();
+
+  // The straight movement of one frame: false (with the error reported) when MovementDir is none
+  // of the four directions.
+  bool MoveStraight(float deltaTime);
+  // The main camera, looked up again if it was not there on creation.
+  Camera* ViewCamera();
+
+  Ref<SceneObject> _player;
+  Ref<ArchetypePlayer> _playerScript;
+  Ref<Camera> MainCamera;
+  // The object whose transform straight movement moves: the actor's own, or the local parent
+  // carrying its path.
+  Ref<SceneObject> _movingTransform;
+  Ref<ArchetypeMove> _parentMove;
+  // For background actors: the first UI rectangle on the actor or below it.
+  Ref<SceneObject> _bgRectTransform;
+  Quaternion _startingRotation;
+  float _moveWaitingTime = 0;
+  // Current path speed, world units per second.
+  float _targetAnimSpeed = 0;
+  Spells _powerUpGiven = Spells::None;
+  // Bubble strength received so far.
+  int _bubblesHit = 0;
+
+  // Path state.
+  std::vector<Ref<SceneObject>> _waypoints;
+  Ref<SceneObject> _waypointsParent;
+  Ref<SceneObject> _localParent;
+  // A local parent was made for the path (it may be gone since).
+  bool _localParentMade = false;
+  std::vector<Ref<SceneObject>> _waypointPositions;
+  bool _hasWaypoints = false;
+  int _nextPoint = 1;
+  bool _reverseAnim = false;
+  bool _queueAnimation = false;
+  Vector3 _lastPoint{};
+  Vector3 _toPoint{};
+  Vector3 _lerpPoint{};
+
+ private:
+  friend struct ArchetypeMoveProbe;
+
+  // Content problems are reported once, not every frame.
+  bool _cameraWarned = false;
+};
+
+}  // namespace bw
