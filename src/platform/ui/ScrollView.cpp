@@ -160,7 +160,9 @@ bool ScrollView::cursor(Vector2 screen, Vector2& local) const {
 
 void ScrollView::dragBegin(const PointerEvent& e) {
   if (!enabled || !content) return;
-  if (!cursor(e.position, pointerStart_)) return;
+  // From where the finger went down: the point of the content it took stays under it, the
+  // stretch it travelled before the drag began included.
+  if (!cursor(e.pressPosition, pointerStart_)) return;
   contentStart_ = contentPosition();
   velocity_ = {0, 0};
   dragging_ = true;

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <string>
+
+#include "platform/render/Sprite.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Mask.h"
+#include "platform/ui/UiFixture.h"
+
+namespace bw::test {
+namespace {
+
+bool red(Color c) { return c.r > 0.8f && c.g < 0.2f && c.b < 0.2f; }
+bool green(Color c) { return c.g > 0.8f && c.r < 0.2f && c.b < 0.2f; }
+bool magenta(Color c) { return c.r > 0.8f && c.b > 0.8f && c.g < 0.2f; }
+
+struct Window {
+  int w, h;
+};
+void PrintTo(const Window& w, std::ostream* os) { *os << w.w << "x" << w.h; }
+
+class UiDrawingAtWindowSize : public ::testing::TestWithParam<Window> {};
+
+TEST_P(UiDrawingAtWindowSize, ImagesLandWhereTheScaledCanvasPutsThem) {
+  const Window win = GetParam();
+  UiFixture f(win.w, win.h, true);
+  Canvas& c = f.canvas();
+  f.image("Centre", c.object(), {0, 200}, {200, 200}, {1, 0, 0, 1});
+  Image& corner = f.image("Corner", c.object(), {0, 0}, {100, 100}, {0, 1, 0, 1});
+  RectTransform& r = *corner.object().rect();
+  r.anchorMin = r.anchorMax = r.pivot = {1, 1};  // the top-right corner of the window
+  f.h().step();
+
+  const float s = std::min(float(win.w) / 1080.f, float(win.h) / 1920.f);
+  const int side = int(std::lround(200 * s)), cx = win.w / 2, cy = int(std::lround(float(win.h) / 2 + 200 * s));
+  const int x0 = cx - side / 2 + 2, x1 = cx + side / 2 - 2, y0 = cy - side / 2 + 2, y1 = cy + side / 2 - 2;
+  EXPECT_EQ(f.count(x0, y0, x1, y1, red), (x1 - x0) * (y1 - y0));
+  EXPECT_NEAR(f.countAll(red), side * side, 2 * side + 2);
+  const int k = int(std::lround(100 * s));
+  EXPECT_EQ(f.count(win.w - k + 1, win.h - k + 1, win.w, win.h, green), (k - 1) * (k - 1));
+  EXPECT_NEAR(f.countAll(green), k * k, 2 * k + 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, UiDrawingAtWindowSize,
+                         ::testing::Values(Window{540, 960}, Window{720, 1600}, Window{960, 540}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         });
+
+TEST(UiDrawingTest, AMaskClipsItsChildrenForDrawingAndForThePointer) {
+  UiFixture f(540, 960, true);
+  Canvas& c = f.canvas();
+  Image& window = f.image("Window", c.object(), {0, 0}, {200, 200}, {0, 0, 0, 1});
+  window.object().addComponent<Mask>();
+  f.image("Inside", window.object(), {0, 0}, {600, 600}, {0, 1, 0, 1});
+  int clicks = 0;
+  f.button("Hidden Button", window.object(), {250, 0}, {100, 100}, clicks);
+  f.h().step();
+
+  // 200 units are 100 pixels on this screen.
+  EXPECT_NEAR(f.countAll(green), 100 * 100, 202);
+  EXPECT_EQ(f.count(0, 0, 540, 400, green), 0);
+  f.tap({270 + 125, 480});  // where the button would be, outside the window
+  EXPECT_EQ(clicks, 0);
+}
+
+TEST(UiDrawingTest, AGroupsAlphaFadesEverythingUnderIt) {
+  UiFixture f(540, 960, true);
+  Canvas& c = f.canvas();
+  SceneObject& panel = f.ui("Panel", c, {0, 0}, {400, 400});
+  auto& group = panel.addComponent<CanvasGroup>();
+  group.alpha = 0.5f;
+  f.image("White", panel, {0, 0}, {400, 400});
+  f.h().step();
+  const Color mid = f.pixel(270, 480);
+  EXPECT_NEAR(mid.r, 0.5f, 0.03f);
+  EXPECT_NEAR(mid.g, 0.5f, 0.03f);
+
+  group.alpha = 0;
+  f.h().step();
+  EXPECT_EQ(f.countAll(UiFixture::lit), 0);
+}
+
+struct FillCase {
+  const char* name;
+  FillMethod method;
+  int origin;
+  float amount;
+  // Which part of the 200 x 200 pixel rectangle must be lit, as a test of a pixel of it
+  // (x, y from its bottom-left).
+  bool (*lit)(int x, int y);
+};
+
+void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
+
+class FilledImage : public ::testing::TestWithParam<FillCase> {};
+
+TEST_P(FilledImage, ShowsItsShareOfThePicture) {
+  const FillCase fc = GetParam();
+  UiFixture f(540, 960, true);
+  Canvas& c = f.canvas();
+  Image& img = f.image("Meter", c.object(), {0, 0}, {400, 400}, {1, 0, 0, 1});
+  img.type = ImageType::Filled;
+  img.fillMethod = fc.method;
+  img.fillOrigin = fc.origin;
+  img.fillAmount = fc.amount;
+  f.h().step();
+
+  int wrong = 0;
+  for (int y = 4; y < 200; y += 8)
+    for (int x = 4; x < 200; x += 8) {
+      const bool shown = red(f.pixel(170 + x, 380 + y));
+      if (shown != fc.lit(x, y)) ++wrong;
+    }
+  // Pixels right on the edge of the filled part may go either way.
+  EXPECT_LE(wrong, 3);
+  EXPECT_NEAR(float(f.countAll(red)), 200.f * 200.f * fc.amount, 200.f * 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fills, FilledImage,
+    ::testing::Values(FillCase{"LeftQuarter", FillMethod::Horizontal, 0, 0.25f, [](int x, int) { return x < 50; }},
+                      FillCase{"TopHalf", FillMethod::Vertical, 1, 0.5f, [](int, int y) { return y >= 100; }},
+                      // From the bottom, clockwise: the left half first.
+                      FillCase{"RadialHalf", FillMethod::Radial360, 0, 0.5f, [](int x, int) { return x < 100; }},
+                      FillCase{"Nothing", FillMethod::Horizontal, 0, 0.f, [](int, int) { return false; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UiDrawingTest, APictureStandInIsDrawnWhereItIsGiven) {
+  UiFixture f(540, 960, true);
+  Canvas& c = f.canvas();
+  Image& img = f.image("Missing", c.object(), {0, 0}, {400, 400});
+  img.sprite = Sprite::placeholder();
+  f.h().step();
+  const int shown = f.count(170, 380, 370, 580, magenta);
+  EXPECT_GT(shown, 200 * 200 / 4);
+  EXPECT_LT(shown, 200 * 200 * 3 / 4);
+}
+
+}  // namespace
+}  // namespace bw::test
