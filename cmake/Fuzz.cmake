@@ -25,4 +25,13 @@ foreach(src ${BW_FUZZ_SOURCES})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,${BW_FUZZ_SANITIZERS} ${BW_FUZZ_COMMON_FLAGS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,${BW_FUZZ_SANITIZERS})
   target_link_libraries(${name} PRIVATE bw_platform)
+  target_compile_definitions(${name} PRIVATE BW_FUZZ_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures/content"
+                                             BW_FUZZ_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content")
+endforeach()
+
+# Every fuzzer, for `cmake --build --preset fuzz --target bw_fuzzers` (what scripts/fuzz builds).
+add_custom_target(bw_fuzzers)
+foreach(src ${BW_FUZZ_SOURCES})
+  get_filename_component(name ${src} NAME_WE)
+  add_dependencies(bw_fuzzers ${name})
 endforeach()

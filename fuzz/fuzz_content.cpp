@@ -157,10 +157,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace bw;
   static const bool quiet = [] {
     Log::setThreshold(LogLevel::Error);
-    Resources::setRoots({});
+    // The test fixtures' templates (one of them contains itself, one is not JSON) and the game's
+    // own, so that template copies are built too. Pictures and clips are not baked here: those
+    // references stay unresolved and only warn.
+    Resources::setRoots({BW_FUZZ_FIXTURES_DIR, BW_FUZZ_CONTENT_DIR});
     return true;
   }();
   (void)quiet;
+  // Every input starts from nothing loaded, so none depends on what an earlier one left cached.
+  Resources::clearCache();
   std::string_view text(reinterpret_cast<const char*>(data), size);
   Log::Capture cap;
 

@@ -1178,9 +1178,10 @@ nlohmann::json ComponentTypes::dump(const Component& c) {
     out["type"] = n.empty() ? label(typeid(c)) : std::string(n);
     return out;
   }
-  out["type"] = t->name();
   ValueWriter w(out);
   t->writeFields(t->self(const_cast<Component&>(c)), w);
+  // Written last: "type" names the component type, whatever a field of that name holds.
+  out["type"] = t->name();
   return out;
 }
 

@@ -92,8 +92,6 @@ constexpr std::string_view kObjectKeys = "name, tag, layer, active, transform, r
 
 class Builder {
  public:
-  explicit Builder(ContentContext& ctx) : ctx_(ctx) {}
-
   std::unique_ptr<SceneObject> object(ValueReader& in, int depth) {
     if (!in.object("a scene object {\"name\": ..., \"components\": [...], \"children\": [...]}")) return nullptr;
     if (depth > kMaxDepth) {
@@ -259,8 +257,6 @@ class Builder {
     }
     detail::readFields(in, *type, type->self(*c), "type");
   }
-
-  ContentContext& ctx_;
 };
 
 void collectReferences(const ContentDocument& doc, std::vector<ContentFile::Reference>& out) {
@@ -325,7 +321,7 @@ std::vector<std::unique_ptr<SceneObject>> ContentFile::buildScene() const {
   }
   ValueReader objects = in.member("objects");
   if (!objects.array("a list of root objects")) return roots;
-  Builder b(ctx);
+  Builder b;
   for (std::size_t i = 0; i < objects.size(); ++i) {
     ValueReader o = objects.element(i);
     if (auto obj = b.object(o, 0)) roots.push_back(std::move(obj));
@@ -346,7 +342,7 @@ std::unique_ptr<SceneObject> ContentFile::buildTemplate() const {
   } pop{stack};
   ContentContext ctx(impl_->name, &impl_->reported);
   ValueReader in(impl_->doc, impl_->doc.root(), ctx, ContentPlace{});
-  Builder b(ctx);
+  Builder b;
   auto root = b.object(in, 0);
   if (!root) return nullptr;
   if (!in.has("name") && !in.has("template")) root->setName(impl_->rootName);
@@ -592,8 +588,6 @@ const ContentNode* ContentDocument::find(const ContentNode& object, std::string_
     if (this->key(p[i]) == key) return &p[i].value;
   return nullptr;
 }
-
-namespace {}  // namespace
 
 std::shared_ptr<const ContentFile> Content::parse(std::string name, std::string_view text, std::string rootName) {
   auto file = std::shared_ptr<ContentFile>(new ContentFile());

@@ -100,7 +100,8 @@ TweenId Tweens::start(SceneObject& target, Plan plan) {
   // call, so the tween's first advance counts none of it.
   if (time_.frameCount() != lastAdvancedFrame_) e.flags |= kFresh;
   if (!plan.name.empty() || plan.onComplete || plan.onUpdate)
-    e.extra = std::make_unique<Extra>(std::move(plan.name), std::move(plan.onComplete), std::move(plan.onUpdate));
+    e.extra =
+        std::make_unique<Extra>(Extra{std::move(plan.name), std::move(plan.onComplete), std::move(plan.onUpdate)});
   entries_.push_back(std::move(e));
   ++waiting_;
   return TweenId{entries_.back().id};

@@ -16,6 +16,10 @@
 #include "platform/io/Resources.h"
 #include "platform/render/Material.h"
 #include "platform/render/Sprite.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Toggle.h"
+#include "platform/ui/UiFixture.h"
 #include "support/Harness.h"
 
 namespace bw {
@@ -323,6 +327,54 @@ TEST_F(ContentTest, UiWiringCallsOperationsInOrderWithTheirArguments) {
   menu->onValueChanged.invoke(0.25f);
   EXPECT_EQ(calls(), std::vector<std::string>{"Menu.SetVolume 0.25"});
   EXPECT_EQ(h.warnings(), 0);
+}
+
+// The engine's own widgets, wired in a file, call the operations when a finger uses them: the
+// button with the arguments the wiring gives, the toggle and the slider with their new value.
+TEST(ContentWidgetTest, WidgetsWiredInAFileCallTheirOperations) {
+  test::UiFixture ui;
+  calls().clear();
+  auto file = Content::parse("scenes/Widgets.json", R"({"objects": [
+    {"name": "Canvas", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
+     "components": [{"type": "Canvas"}],
+     "children": [
+      {"name": "Menu", "components": [{"type": "ProbeMenu"}]},
+      {"name": "Play", "rect": {"position": [0, 400], "size": [300, 120]},
+       "components": [{"type": "Image"}, {"type": "Button", "onClick": [
+         {"target": "Canvas/Menu", "component": "ProbeMenu", "op": "Open", "arg": "Settings"},
+         {"target": "Canvas/Menu", "op": "Pick", "arg": 2}]}]},
+      {"name": "Sound", "rect": {"position": [0, 0], "size": [120, 120]},
+       "components": [{"type": "Image"}, {"type": "Toggle", "isOn": true, "onValueChanged": [
+         {"target": "Canvas/Menu", "op": "SetSound"}]}]},
+      {"name": "Volume", "rect": {"position": [0, -400], "size": [600, 60]},
+       "components": [{"type": "Image"}, {"type": "Slider", "value": 0.5, "onValueChanged": [
+         {"target": "Canvas/Menu", "op": "SetVolume"}]}]},
+      {"name": "Credits", "rect": {"position": [0, -700], "size": [600, 300]},
+       "components": [{"type": "Image"}, {"type": "ScrollView", "content": {"ref": "Canvas/Credits/Text"}, "onBeginDrag": [
+         {"target": "Canvas/Menu", "op": "Close"}]}],
+       "children": [{"name": "Text", "rect": {"size": [600, 900]}}]}]}]})");
+  auto roots = file->buildScene();
+  ASSERT_EQ(ui.h().log().messages(LogLevel::Warning), std::vector<std::string>{});
+  ASSERT_EQ(roots.size(), 1u);
+  SceneObject* canvas = roots[0].get();
+  ui.engine().adopt(std::move(roots[0]));
+  ui.h().step();
+  // Wiring is not run while the file is read: the toggle and slider start without a call.
+  EXPECT_TRUE(calls().empty());
+
+  // The screen is 1080 x 1920 pixels, the canvas's own size: the centre is (540, 960).
+  ui.tap({540, 960 + 400});
+  EXPECT_EQ(calls(), (std::vector<std::string>{"Menu.Open Settings", "Menu.Pick 2"}));
+  calls().clear();
+  ui.tap({540, 960});
+  EXPECT_EQ(calls(), std::vector<std::string>{"Menu.SetSound off"});
+  calls().clear();
+  canvas->findChild("Volume")->getComponent<Slider>()->setValue(0.75f);
+  EXPECT_EQ(calls(), std::vector<std::string>{"Menu.SetVolume 0.75"});
+  calls().clear();
+  ui.stroke({{540, 960 - 700}, {540, 960 - 640}, {540, 960 - 580}});
+  EXPECT_EQ(calls(), std::vector<std::string>{"Menu.Close"});
+  EXPECT_EQ(ui.h().warnings(), 0);
 }
 
 TEST_F(ContentTest, UiWiringSurvivesGoneTargetsAndMissingArguments) {
