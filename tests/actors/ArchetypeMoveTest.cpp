@@ -297,8 +297,7 @@ TEST_F(ActorTest, APlainActorBecomesRemovableOnceSeenAndIsThenThrownAwayBeyondTh
   EXPECT_TRUE(exists("Fly"));
 
   a.IsInView = true;
-  h.step(1, kDt);
-  EXPECT_FALSE(a.DontAutoDestroy);
+  h.step(1, kDt);  // removable from here, and thrown away at once (the actor is gone now)
   EXPECT_FALSE(exists("Fly")) << "already beyond the side";
 }
 
