@@ -544,6 +544,8 @@ void ContentValue<std::shared_ptr<Sprite>>::read(ValueReader& in, std::shared_pt
   std::string problem;
   auto s = Resources::findSprite(*path, problem);
   if (!s) {
+    // A missing picture shows as the checkered placeholder, so the hole is seen on screen too.
+    out = Sprite::placeholder();
     in.reject(problem);
     return;
   }

@@ -222,7 +222,7 @@ BW_COMPONENT(Image) {
                             {"radial180", FillMethod::Radial180},
                             {"radial360", FillMethod::Radial360}});
   d.field("sprite", &Image::sprite);
-  d.field("type", &Image::type);
+  d.field("imageType", &Image::type);  // "type" names the component in a file
   d.field("fillMethod", &Image::fillMethod);
   d.field("fillOrigin", &Image::fillOrigin);
   d.field("fillAmount", &Image::fillAmount);

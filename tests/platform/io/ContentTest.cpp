@@ -574,7 +574,8 @@ std::vector<ErrorCase> errorCases() {
       {"MissingPicture", mover(R"("Picture": {"sprite": "Test/nope"}, "HitPoints": 4)"), kComp + "/Picture",
        "picture \"Test/nope\" not found",
        [](Roots r) {
-         EXPECT_EQ(moverOf(r).Picture, nullptr);
+         ASSERT_NE(moverOf(r).Picture, nullptr) << "a missing picture shows as the placeholder";
+         EXPECT_TRUE(moverOf(r).Picture->isPlaceholder());
          EXPECT_EQ(moverOf(r).HitPoints, 4);
        }},
       {"MissingPictureFolder", mover(R"("Frames": {"sprites": "Nope"})"), kComp + "/Frames",

@@ -7,6 +7,7 @@
 #include "platform/io/Content.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/HorizontalLayout.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Mask.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -245,6 +246,23 @@ TEST(UiDemoSceneTest, TheControlsChangeWhatTheSceneShows) {
   f.tap({540 - 230, 960 - 660});
   EXPECT_FALSE(sprites->findChild("Stars")->activeSelf());
   EXPECT_EQ(f.h().warnings(), 0);
+}
+
+TEST(UiImageContentTest, AFilledImageIsSetUpFromAFile) {
+  // The spell meters are filled images: their kind, method and amount come from the file.
+  UiFixture f;
+  auto roots = Content::parse("scenes/Meter.json", R"({"objects": [{"name": "Canvas",
+    "components": [{"type": "Canvas"}], "children": [{"name": "Fill", "components": [{"type": "Image",
+    "imageType": "filled", "fillMethod": "vertical", "fillAmount": 0.25, "fillClockwise": false}]}]}]})")
+                   ->buildScene();
+  ASSERT_EQ(roots.size(), 1u);
+  EXPECT_EQ(f.h().warnings(), 0);
+  Image* image = roots[0]->findChild("Fill")->getComponent<Image>();
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->type, ImageType::Filled);
+  EXPECT_EQ(image->fillMethod, FillMethod::Vertical);
+  EXPECT_FLOAT_EQ(image->fillAmount, 0.25f);
+  EXPECT_FALSE(image->fillClockwise);
 }
 
 }  // namespace
