@@ -267,15 +267,20 @@ TEST_F(WindowedProgramTest, AWindowedRunTakesClicksAsTouches) {
                                "\n1 0\n2 1 100.5 799.5\n3 1 100.5 799.5\n");
 }
 
-TEST(Program, NoDisplayIsAClearErrorThatSuggestsHeadless) {
+class ProgramNoDisplay : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ProgramNoDisplay, IsAClearErrorThatSuggestsHeadless) {
   Log::Capture quiet;
   const char* display = std::getenv("DISPLAY");
   const std::string saved = display ? display : "";
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   const std::string savedWayland = wayland ? wayland : "";
+  const char* driverVar = std::getenv("SDL_VIDEODRIVER");
+  const std::string savedDriver = driverVar ? driverVar : "";
   ::unsetenv("DISPLAY");
   ::unsetenv("WAYLAND_DISPLAY");
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  ::unsetenv("SDL_VIDEODRIVER");
+  if (*GetParam()) SDL_SetHint(SDL_HINT_VIDEODRIVER, GetParam());
   std::ostringstream out, err;
   ProgramSetup setup;
   setup.out = &out;
@@ -286,10 +291,16 @@ TEST(Program, NoDisplayIsAClearErrorThatSuggestsHeadless) {
   SDL_ResetHint(SDL_HINT_VIDEODRIVER);
   if (display) ::setenv("DISPLAY", saved.c_str(), 1);
   if (wayland) ::setenv("WAYLAND_DISPLAY", savedWayland.c_str(), 1);
+  if (driverVar) ::setenv("SDL_VIDEODRIVER", savedDriver.c_str(), 1);
   fs::remove_all(options.dataDir);
   EXPECT_EQ(code, 1);
   EXPECT_NE(err.str().find("--headless"), std::string::npos) << err.str();
+  EXPECT_EQ(out.str(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Program, ProgramNoDisplay, ::testing::Values("x11", ""), [](const auto& info) {
+  return *info.param ? std::string(info.param) : std::string("SdlChooses");
+});
 
 }  // namespace
 }  // namespace bw

@@ -82,6 +82,7 @@ struct AudioDevice::Impl {
   ALCcontext* context = nullptr;
   bool loopback = false;
   bool wantedOutput = false;  // loopback only because no output could be opened
+  bool paused = false;
   int rate = kLoopbackRate;
   LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
 
@@ -239,6 +240,17 @@ bool AudioDevice::openLoopback() {
   impl_->renderSamples = render;
   return true;
 }
+
+void AudioDevice::setPaused(bool paused) {
+  if (paused == impl_->paused) return;
+  impl_->paused = paused;
+  if (impl_->loopback || !impl_->device || !alcIsExtensionPresent(impl_->device, "ALC_SOFT_pause_device")) return;
+  const char* name = paused ? "alcDevicePauseSOFT" : "alcDeviceResumeSOFT";
+  auto call = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(impl_->device, name));
+  if (call) call(impl_->device);
+}
+
+bool AudioDevice::isPaused() const { return impl_->paused; }
 
 bool AudioDevice::isLoopback() const { return impl_->loopback || !impl_->context; }
 

@@ -63,6 +63,11 @@ class AudioDevice {
   float lastPeak() const;
   std::int64_t renderedFrames() const;
 
+  // Holds a real output still while the game is in the background, and lets it go on after;
+  // a loopback device needs nothing, since it only mixes as frames are stepped.
+  void setPaused(bool paused);
+  bool isPaused() const;
+
   // Lets go of the voices of one-shots that have finished.
   void reapOneShots();
   // One-shots holding a voice, over all sources (finished ones until they are reaped).

@@ -7,6 +7,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/io/ComponentTypes.h"
 
 namespace bw {
 
@@ -128,6 +129,16 @@ void AudioSource::activationChanged(bool active) {
     stop();
     releaseVoice();
   }
+}
+
+// {"type": "AudioSource", "clip": {"clip": "Audio/Music/menu"}, "loop": true, "playOnAwake": true}
+BW_COMPONENT(AudioSource) {
+  d.property("clip", &AudioSource::clip, &AudioSource::setClip);
+  d.property("volume", &AudioSource::volume, &AudioSource::setVolume);
+  d.property("pitch", &AudioSource::pitch, &AudioSource::setPitch);
+  d.property("mute", &AudioSource::mute, &AudioSource::setMute);
+  d.property("loop", &AudioSource::loop, &AudioSource::setLoop);
+  d.property("playOnAwake", &AudioSource::playOnAwake, &AudioSource::setPlayOnAwake);
 }
 
 }  // namespace bw

@@ -1,10 +1,24 @@
 #include "platform/audio/AudioSystem.h"
 
 #include "platform/loop/Engine.h"
+#include "platform/render/Application.h"
 
 namespace bw {
 
-AudioSystem::AudioSystem(AudioDevice::Mode mode) { AudioDevice::open(mode); }
+AudioSystem::AudioSystem(AudioDevice::Mode mode) {
+  AudioDevice::open(mode);
+  appListener_ = Application::addListener([](Application::Change c) {
+    AudioDevice* device = AudioDevice::current();
+    if (!device) return;
+    if (c == Application::Change::EnteredBackground) device->setPaused(true);
+    if (c == Application::Change::EnteredForeground) device->setPaused(false);
+  });
+}
+
+AudioSystem::~AudioSystem() {
+  Application::removeListener(appListener_);
+  if (AudioDevice* device = AudioDevice::current()) device->setPaused(false);
+}
 
 void AudioSystem::frameEnded(Engine& engine) {
   AudioDevice* device = AudioDevice::current();

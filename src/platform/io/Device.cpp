@@ -2,26 +2,27 @@
 
 #include <SDL.h>
 
+#include <string>
+
 #include "platform/io/Log.h"
 
 namespace bw {
 
 namespace {
 int gVibrateCount = 0;
+bool gHapticsStarted = false;
+SDL_Haptic* gHaptic = nullptr;
+bool gRumbleReady = false;
 constexpr float kStrength = 0.75f;
 constexpr Uint32 kPulseMs = 150;
 
 bool rumble() {
-  if (!SDL_WasInit(SDL_INIT_HAPTIC) || SDL_NumHaptics() < 1) return false;
-  // SDL closes every haptic device when the subsystem shuts down, so a kept handle is only trusted
-  // while SDL still reports the device as open.
-  static SDL_Haptic* haptic = nullptr;
-  static bool ready = false;
-  if (!haptic || !SDL_HapticOpened(0)) {
-    haptic = SDL_HapticOpen(0);
-    ready = haptic && SDL_HapticRumbleSupported(haptic) == SDL_TRUE && SDL_HapticRumbleInit(haptic) == 0;
+  if (!gHapticsStarted || SDL_NumHaptics() < 1) return false;
+  if (!gHaptic) {
+    gHaptic = SDL_HapticOpen(0);
+    gRumbleReady = gHaptic && SDL_HapticRumbleSupported(gHaptic) == SDL_TRUE && SDL_HapticRumbleInit(gHaptic) == 0;
   }
-  return ready && SDL_HapticRumblePlay(haptic, kStrength, kPulseMs) == 0;
+  return gRumbleReady && SDL_HapticRumblePlay(gHaptic, kStrength, kPulseMs) == 0;
 }
 }  // namespace
 
@@ -31,5 +32,24 @@ void Device::vibrate() {
 }
 
 int Device::vibrateCount() { return gVibrateCount; }
+
+bool Device::startHaptics() {
+  if (gHapticsStarted) return true;
+  if (SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0) {
+    Log::debug(std::string("No vibration: ") + SDL_GetError());
+    return false;
+  }
+  gHapticsStarted = true;
+  return true;
+}
+
+void Device::stopHaptics() {
+  if (!gHapticsStarted) return;
+  if (gHaptic) SDL_HapticClose(gHaptic);
+  gHaptic = nullptr;
+  gRumbleReady = false;
+  gHapticsStarted = false;
+  SDL_QuitSubSystem(SDL_INIT_HAPTIC);
+}
 
 }  // namespace bw

@@ -20,6 +20,7 @@
 #include "platform/io/Analytics.h"
 #include "platform/io/ComponentTypes.h"
 #include "platform/io/Content.h"
+#include "platform/io/Device.h"
 #include "platform/io/Log.h"
 #include "platform/io/Prefs.h"
 #include "platform/io/Random.h"
@@ -232,6 +233,7 @@ class Run {
   ~Run() {
     // The engine goes before the window and pictures its drawing uses.
     engine_.reset();
+    if (haptics_) Device::stopHaptics();
   }
 
  private:
@@ -302,6 +304,7 @@ class Run {
       TouchTracker::configureSdl();
       window_ = Window::open({}, error);
       if (!window_) return fail(1, error);
+      haptics_ = Device::startHaptics();
       return 0;
     }
     Screen::setSize(Screen::kReferenceWidth, Screen::kReferenceHeight);
@@ -389,6 +392,7 @@ class Run {
   std::string firstScene_;
   std::unique_ptr<Prefs> prefs_;
   std::unique_ptr<Window> window_;
+  bool haptics_ = false;
   std::unique_ptr<Renderer> offscreen_;
   std::unique_ptr<Engine> engine_;
   Drawing* drawing_ = nullptr;

@@ -64,14 +64,17 @@ Camera::Layout Camera::layout() const {
   l.rect.h = std::max(l.rect.h, kTiny);
   if (keptAspect_ > 0) {
     const float shown = (l.rect.w * float(Screen::width())) / (l.rect.h * float(Screen::height()));
+    // The view shows the same part of the world on every screen; what is left over are bars.
     if (shown > keptAspect_) {
-      // Wider than wanted: bars left and right, the view keeps its height.
+      // Wider than wanted: bars left and right.
       const float w = l.rect.w * keptAspect_ / shown;
       l.rect.x += (l.rect.w - w) * 0.5f;
       l.rect.w = w;
-    } else {
-      // Narrower: keep the width in world units and show more height.
-      l.halfHeight *= keptAspect_ / shown;
+    } else if (shown < keptAspect_) {
+      // Narrower (a tall phone): bars above and below.
+      const float h = l.rect.h * shown / keptAspect_;
+      l.rect.y += (l.rect.h - h) * 0.5f;
+      l.rect.h = h;
     }
   }
   return l;

@@ -36,11 +36,10 @@ class Camera : public Component {
   // The rectangle as set, before any aspect correction.
   ViewportRect authoredRect() const { return rect_; }
   void setRect(ViewportRect r) { rect_ = r; }
-  // The rectangle the camera draws into for the current screen size (narrowed by a kept aspect
-  // ratio on a screen wider than it).
+  // The rectangle the camera draws into for the current screen size: with a kept aspect ratio,
+  // narrowed on a screen wider than it and lowered on a narrower one, centred either way.
   ViewportRect rect() const;
-  // Half the view height actually shown: more than orthographicSize on a screen narrower than a
-  // kept aspect ratio.
+  // Half the view height shown, in world units (orthographicSize).
   float viewHalfHeight() const;
   float viewHalfWidth() const;
   // Width over height of the camera's rectangle in pixels.

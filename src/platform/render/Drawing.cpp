@@ -230,13 +230,21 @@ void Drawing::draw(Engine& engine) {
       it.angle = turnOf(t.rotation());
     }
   }
-  // Items were collected in scene order, so their index breaks the remaining ties.
-  drawOrder_.resize(items_.size());
-  for (std::uint32_t i = 0; i < drawOrder_.size(); ++i) drawOrder_[i] = {rankOf(items_[i].z, items_[i].order), i};
+  // Items were collected in scene order, so their index breaks the remaining ties and the sorted
+  // order is unique. Most frames draw the same items at the same depths as the frame before: its
+  // order is tried first and kept when it is still sorted.
   auto before = [](const SortKey& a, const SortKey& b) { return a.rank != b.rank ? a.rank < b.rank : a.item < b.item; };
-  // A scene whose depths did not change since it was built needs no sorting.
-  if (!std::is_sorted(drawOrder_.begin(), drawOrder_.end(), before))
-    std::sort(drawOrder_.begin(), drawOrder_.end(), before);
+  bool sorted = false;
+  if (drawOrder_.size() == items_.size()) {
+    for (SortKey& key : drawOrder_) key.rank = rankOf(items_[key.item].z, items_[key.item].order);
+    sorted = std::is_sorted(drawOrder_.begin(), drawOrder_.end(), before);
+  }
+  if (!sorted) {
+    drawOrder_.resize(items_.size());
+    for (std::uint32_t i = 0; i < drawOrder_.size(); ++i) drawOrder_[i] = {rankOf(items_[i].z, items_[i].order), i};
+    if (!std::is_sorted(drawOrder_.begin(), drawOrder_.end(), before))
+      std::sort(drawOrder_.begin(), drawOrder_.end(), before);
+  }
 
   const std::vector<Camera*> cameras = Camera::drawingCameras();
   const bool firstCoversScreen =

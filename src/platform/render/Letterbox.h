@@ -10,10 +10,10 @@ namespace bw {
 
 class Camera;
 
-// Keeps the view of the camera on the same object at a width-to-height ratio. On a wider screen
-// the view is narrowed and bars fill the sides; on a narrower one the view keeps its width in
-// world units and shows more height. The bars are drawn by a border camera that clears the whole
-// screen before the camera draws.
+// Keeps the view of the camera on the same object at a width-to-height ratio, so every screen
+// shows the same part of the level. On a wider screen bars fill the sides, on a narrower one
+// (a tall phone) they fill the top and bottom. The bars are drawn by a border camera that clears
+// the whole screen before the camera draws.
 class Letterbox : public Component {
  public:
   // Width over height of the view to keep; the level view is 9:16.

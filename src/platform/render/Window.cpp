@@ -2,18 +2,41 @@
 
 #include <SDL.h>
 
+#include <cstring>
+
 #include "platform/render/Renderer.h"
 
 namespace bw {
 
+namespace {
+
+// SDL falls back to drivers that show nothing ("offscreen", "dummy") when no display answers. A
+// game window nobody can see is no use, so those count only when someone asked for them by name.
+bool showsNothing(const char* driver) {
+  if (!driver) return true;
+  if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return false;
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);  // the hint, or the SDL_VIDEODRIVER variable
+  return !asked || std::strstr(asked, driver) == nullptr;
+}
+
+}  // namespace
+
 std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& error) {
   std::unique_ptr<Window> w(new Window());
+  // Windows scales windows of programs that do not say they handle high-density screens.
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("cannot open a window: ") + SDL_GetError() +
             ". Is there a display? Without one, run with --headless.";
     return nullptr;
   }
   w->videoStarted_ = true;
+  if (showsNothing(SDL_GetCurrentVideoDriver())) {
+    error =
+        "cannot open a window: no display was found (DISPLAY and WAYLAND_DISPLAY name none that answers). "
+        "Without one, run with --headless.";
+    return nullptr;
+  }
   Uint32 flags =
       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
   w->window_ =

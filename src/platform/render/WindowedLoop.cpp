@@ -90,22 +90,41 @@ bool WindowedLoop::turn(const LoopOptions& options) {
       handle(e);
     }
     last_ = 0;
+    lastShown_ = 0;
     return !Application::quitRequested();
   }
 
-  const std::uint64_t started = SDL_GetPerformanceCounter();
   engine_.step(nextFrameTime(options));
   ++frames_;
   if (afterStep) afterStep(frames_);
   Renderer& r = window_.renderer();
   r.present();
-  if (!r.hasVsync() && options.fallbackFrameRate > 0) {
-    const double spent = double(SDL_GetPerformanceCounter() - started) / double(SDL_GetPerformanceFrequency());
-    const double budget = 1.0 / options.fallbackFrameRate;
-    if (spent < budget) SDL_Delay(Uint32((budget - spent) * 1000.0));
-  }
+  pace(options);
   if (options.maxFrames >= 0 && frames_ >= options.maxFrames) return false;
   return !Application::quitRequested();
+}
+
+int WindowedLoop::displayRate(int fallback) const {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window_.sdl());
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+  return fallback;
+}
+
+void WindowedLoop::pace(const LoopOptions& options) {
+  const std::uint64_t now = SDL_GetPerformanceCounter();
+  const std::uint64_t previous = lastShown_;
+  lastShown_ = now;
+  if (previous == 0 || options.fallbackFrameRate <= 0) return;
+  // Some drivers claim vsync and still return at once (software GL, virtual displays): without a
+  // cap the loop would burn every core it can get. Working vsync already waits about a whole
+  // refresh, so the cap sits a little below it and never adds to that wait.
+  double budget = 1.0 / double(displayRate(options.fallbackFrameRate));
+  if (window_.renderer().hasVsync()) budget *= 0.9;
+  const double spent = double(now - previous) / double(SDL_GetPerformanceFrequency());
+  if (spent >= budget) return;
+  SDL_Delay(Uint32((budget - spent) * 1000.0));
+  lastShown_ = SDL_GetPerformanceCounter();
 }
 
 std::int64_t WindowedLoop::run(const LoopOptions& options) {

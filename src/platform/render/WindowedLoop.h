@@ -15,7 +15,8 @@ struct LoopOptions {
   float fixedFrameTime = 0;
   // Stop after this many frames; negative runs until the window closes.
   std::int64_t maxFrames = -1;
-  // Frames per second to hold to when the renderer has no vsync.
+  // Frames per second at most when the display's refresh rate is not known; 0 or less lets the
+  // loop run as fast as it can. Vsync, where it works, holds the loop to the display instead.
   int fallbackFrameRate = 60;
 };
 
@@ -45,11 +46,15 @@ class WindowedLoop {
 
  private:
   float nextFrameTime(const LoopOptions& options);
+  // Waits out the rest of the frame when presenting came back sooner than the display refreshes.
+  void pace(const LoopOptions& options);
+  int displayRate(int fallback) const;
 
   Engine& engine_;
   Window& window_;
   std::int64_t frames_ = 0;
-  std::uint64_t last_ = 0;  // performance counter at the previous step; 0 before the first
+  std::uint64_t last_ = 0;       // performance counter at the previous step; 0 before the first
+  std::uint64_t lastShown_ = 0;  // performance counter when the previous frame was shown
 };
 
 }  // namespace bw

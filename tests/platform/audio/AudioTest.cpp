@@ -12,6 +12,9 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/io/Content.h"
+#include "platform/io/Resources.h"
+#include "platform/render/Application.h"
 #include "support/Harness.h"
 
 namespace bw {
@@ -355,6 +358,54 @@ TEST_F(Audio, BakedEffectLoadsAndPlays) {
   EXPECT_GT(loudest, 0.001f);
   h.run(clip->length() + 0.1);
   EXPECT_FALSE(s.isPlaying());
+}
+
+TEST_F(Audio, GoingToTheBackgroundHoldsTheSoundUntilTheGameComesBack) {
+  ASSERT_FALSE(Application::inBackground());
+  EXPECT_FALSE(device->isPaused());
+  Application::report(Application::Change::FocusLost);
+  EXPECT_FALSE(device->isPaused()) << "a window without the focus still plays";
+  Application::report(Application::Change::EnteredBackground);
+  EXPECT_TRUE(device->isPaused());
+  Application::report(Application::Change::EnteredForeground);
+  Application::report(Application::Change::FocusGained);
+  EXPECT_FALSE(device->isPaused());
+}
+
+// Templates such as the audio controller carry their sources in the file.
+TEST_F(Audio, ASourceFromAContentFilePlaysOnActivationWithItsSettings) {
+  Resources::setRoots({BW_CONTENT_DIR});
+  constexpr const char* kScene = R"({"objects": [
+    {"name": "Speaker", "components": [{"type": "AudioSource", "clip": {"clip": "Audio/SFX/pop-1"},
+      "volume": 0.5, "pitch": 2, "loop": true, "mute": true, "playOnAwake": true}]},
+    {"name": "Broken", "components": [{"type": "AudioSource", "clip": {"clip": "Audio/SFX/no-such"}, "volume": 0.25}]}]})";
+  auto roots = Content::parse("scenes/Speakers.json", kScene)->buildScene();
+  Resources::setRoots({});
+  ASSERT_EQ(roots.size(), 2u);
+  EXPECT_EQ(h.warnings(), 1) << "the missing clip";
+  EXPECT_TRUE(h.log().contains("no-such"));
+  SceneObject& speaker = h.engine().adopt(std::move(roots[0]));
+  SceneObject& broken = h.engine().adopt(std::move(roots[1]));
+  AudioSource* s = speaker.getComponent<AudioSource>();
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->clip(), nullptr);
+  EXPECT_EQ(s->clip()->name(), "pop-1");
+  EXPECT_FLOAT_EQ(s->volume(), 0.5f);
+  EXPECT_FLOAT_EQ(s->pitch(), 2.f);
+  EXPECT_TRUE(s->loop());
+  EXPECT_TRUE(s->mute());
+  EXPECT_TRUE(s->isPlaying()) << "played when it became active";
+  EXPECT_LT(nextFrameRms(), 1e-6f) << "muted";
+  s->setMute(false);
+  h.run(s->clip()->length());
+  EXPECT_TRUE(s->isPlaying()) << "looping";
+  EXPECT_GT(nextFrameRms(), 1e-4f);
+
+  AudioSource* b = broken.getComponent<AudioSource>();
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->clip(), nullptr);
+  EXPECT_FLOAT_EQ(b->volume(), 0.25f) << "the rest of the source is kept";
+  EXPECT_FALSE(b->isPlaying());
 }
 
 }  // namespace

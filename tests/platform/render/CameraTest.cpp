@@ -63,16 +63,19 @@ const ConversionCase kCases[] = {
      {1, 1, 10},
      {1263.75f, 1080}},
     {"pillarbox centre", 1920, 1080, {0, 0, -10}, 5, {}, 9.f / 16, {0, 0, 0}, {0.5f, 0.5f, 10}, {960, 540}},
-    {"narrow phone shows more height",
+    // The 9:16 view is 1920 pixels high on this phone, with 240-pixel bars above and below.
+    {"letterboxed on a tall phone",
      1080,
      2400,
      {0, 0, -10},
      5,
      {},
      9.f / 16,
-     {2.8125f, 6.25f, 0},
+     {2.8125f, 5, 0},
      {1, 1, 10},
-     {1080, 2400}},
+     {1080, 2160}},
+    {"tall phone bottom edge", 1080, 2400, {0, 0, -10}, 5, {}, 9.f / 16, {0, -5, 0}, {0.5f, 0, 10}, {540, 240}},
+    {"below the letterboxed view", 1080, 2400, {0, 0, -10}, 5, {}, 9.f / 16, {0, -6, 0}, {0.5f, -0.1f, 10}, {540, 48}},
 };
 
 TEST(CameraConversions, TableOfScreensRectsAndPoints) {
@@ -169,8 +172,8 @@ TEST(Letterbox, KeepsNineBySixteenForEveryWindow) {
       {540, 960, {0, 0, 1, 1}, 8},
       {1920, 1080, {0.341796875f, 0, 0.31640625f, 1}, 8},  // landscape: bars at the sides
       {1536, 2048, {0.125f, 0, 0.75f, 1}, 8},              // tablet 3:4
-      {1080, 2400, {0, 0, 1, 1}, 10},                      // 9:20 phone: same width, more height
-      {1125, 2436, {0, 0, 1, 1}, 8 * (9.f / 16) / (1125.f / 2436)},
+      {1080, 2400, {0, 0.1f, 1, 0.8f}, 8},                 // 9:20 phone: bars above and below
+      {1125, 2436, {0, (1 - 2000.f / 2436) / 2, 1, 2000.f / 2436}, 8},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
@@ -181,8 +184,9 @@ TEST(Letterbox, KeepsNineBySixteenForEveryWindow) {
     EXPECT_NEAR(r.w, c.rect.w, 1e-5);
     EXPECT_NEAR(r.h, c.rect.h, 1e-5);
     EXPECT_NEAR(cam.viewHalfHeight(), c.halfHeight, 1e-4);
-    // The world width seen never changes: 9:16 of the authored height.
+    // The world seen never changes: 9:16 of the authored height.
     EXPECT_NEAR(cam.viewHalfWidth(), 8 * 9.f / 16, 1e-4);
+    EXPECT_NEAR(cam.aspect(), 9.f / 16, 1e-4);
   }
   o.setActive(false);
   o.setActive(true);
@@ -230,6 +234,31 @@ TEST(Letterbox, BorderCameraPaintsTheBarsBlackBehindTheView) {
   EXPECT_TRUE(test::near(f.renderer().pixel(207, 90), {0, 0, 1, 1}));
   EXPECT_TRUE(test::near(f.renderer().pixel(215, 90), {0, 0, 0, 1}));
   EXPECT_EQ(Camera::mainCamera(), &view);
+}
+
+TEST(Letterbox, OnATallScreenTheBarsAreAboveAndBelow) {
+  test::DrawFixture f(90, 200, 1.f);  // 9:20: the 9:16 view is 160 pixels high, from y 20 to 180
+  Camera& view = f.camera();
+  view.background = {0, 0, 1, 1};
+  Letterbox& box = view.object().addComponent<Letterbox>();
+  SceneObject& borderObj = f.h().make("BorderCamera");
+  borderObj.transform().setPosition({1000, 1000, 0});
+  box.setBorderCamera(&borderObj.addComponent<Camera>());
+  // A sprite reaching past the top of the view is cut off at the bar.
+  f.sprite("tall", Sprite::solid(50, 300, {1, 0, 0, 1}), {0, 1, 0});
+
+  f.h().step();
+  const struct {
+    int y;
+    Color c;
+  } column[] = {{5, {0, 0, 0, 1}},   {18, {0, 0, 0, 1}},  {22, {0, 0, 1, 1}}, {100, {1, 0, 0, 1}},
+                {178, {1, 0, 0, 1}}, {182, {0, 0, 0, 1}}, {195, {0, 0, 0, 1}}};
+  for (const auto& p : column)
+    EXPECT_TRUE(test::near(f.renderer().pixel(45, p.y), p.c))
+        << "y " << p.y << ": " << test::str(f.renderer().pixel(45, p.y));
+  // The top of the view is the top of the world the 9:16 frame shows.
+  Vector3 top = view.worldToScreenPoint({0, 1, 0});
+  EXPECT_NEAR(top.y, 180, 0.01);
 }
 
 }  // namespace

@@ -57,6 +57,33 @@ TEST(Drawing, OverlapOrderIsDepthThenOrderThenSceneOrder) {
   }
 }
 
+// Frame after frame with the same sprites, the order follows every change of depth, order and
+// place in the scene, including changes that keep the number of sprites the same.
+TEST(Drawing, OrderFollowsChangesFromFrameToFrame) {
+  DrawFixture f;
+  auto& a = f.sprite("A", Sprite::solid(100, 100, kRed), {0, 0, 0});
+  auto& b = f.sprite("B", Sprite::solid(100, 100, kBlue), {0, 0, 0});
+  auto top = [&] {
+    f.h().step();
+    return f.at({0, 0, 0});
+  };
+  EXPECT_TRUE(near(top(), kBlue)) << "later in the scene";
+  a.transform().setPosition({0, 0, -1});
+  EXPECT_TRUE(near(top(), kRed)) << "A came nearer";
+  EXPECT_TRUE(near(top(), kRed)) << "unchanged frame";
+  b.order = 5;
+  EXPECT_TRUE(near(top(), kRed)) << "depth before order";
+  a.transform().setPosition({0, 0, 0});
+  EXPECT_TRUE(near(top(), kBlue)) << "same depth again: B's higher order";
+  b.order = 0;
+  b.enabled = false;
+  auto& g = f.sprite("G", Sprite::solid(100, 100, kGreen), {0, 0, 0});
+  EXPECT_TRUE(near(top(), kGreen)) << "as many sprites as before, one of them new";
+  g.object().setParent(&a.object(), true);
+  b.enabled = true;
+  EXPECT_TRUE(near(top(), kBlue)) << "G moved under A, before B in the scene";
+}
+
 TEST(Drawing, SceneOrderIsHierarchyOrderNotCreationOrder) {
   DrawFixture f;
   SceneObject& first = f.h().make("first");

@@ -138,21 +138,43 @@ TEST(WindowedLoop, FrameTimeIsClampedToAThirdOfASecond) {
   EXPECT_FLOAT_EQ(WindowedLoop::clampFrameTime(-1.f), 0.f);
 }
 
-TEST(Window, NoDisplayIsAClearErrorThatSuggestsHeadless) {
+// Without a display SDL either fails outright (x11 asked for by name) or falls back to its
+// offscreen driver, which would run the game in a window nobody sees; both must be refused.
+class NoDisplay : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(NoDisplay, IsAClearErrorThatSuggestsHeadless) {
   const char* display = std::getenv("DISPLAY");
   const std::string saved = display ? display : "";
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   const std::string savedWayland = wayland ? wayland : "";
+  const char* driverVar = std::getenv("SDL_VIDEODRIVER");
+  const std::string savedDriver = driverVar ? driverVar : "";
   ::unsetenv("DISPLAY");
   ::unsetenv("WAYLAND_DISPLAY");
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  ::unsetenv("SDL_VIDEODRIVER");
+  if (*GetParam()) SDL_SetHint(SDL_HINT_VIDEODRIVER, GetParam());
   std::string error;
   auto w = Window::open({}, error);
   SDL_ResetHint(SDL_HINT_VIDEODRIVER);
   if (display) ::setenv("DISPLAY", saved.c_str(), 1);
   if (wayland) ::setenv("WAYLAND_DISPLAY", savedWayland.c_str(), 1);
+  if (driverVar) ::setenv("SDL_VIDEODRIVER", savedDriver.c_str(), 1);
   EXPECT_EQ(w, nullptr);
   EXPECT_NE(error.find("--headless"), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, NoDisplay, ::testing::Values("x11", ""), [](const auto& info) {
+  return *info.param ? std::string(info.param) : std::string("SdlChooses");
+});
+
+TEST(Window, TheOffscreenDriverAskedForByNameStillOpens) {
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  std::string error;
+  WindowOptions options;
+  options.vsync = false;
+  auto w = Window::open(options, error);
+  SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  EXPECT_NE(w, nullptr) << error;
 }
 
 }  // namespace
