@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <SDL.h>
 
@@ -169,11 +172,17 @@ INSTANTIATE_TEST_SUITE_P(Window, NoDisplay, ::testing::Values("x11", ""), [](con
 
 TEST(Window, TheOffscreenDriverAskedForByNameStillOpens) {
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+#ifdef __SANITIZE_ADDRESS__
+  // The offscreen driver loads the system's EGL, which keeps some memory to the end of the process.
+  __lsan::ScopedDisabler systemLibrariesMayKeepMemory;
+#endif
   std::string error;
   WindowOptions options;
   options.vsync = false;
   auto w = Window::open(options, error);
   SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
   EXPECT_NE(w, nullptr) << error;
 }
 
