@@ -1,10 +1,17 @@
 // Raising a ScoreEvent on the game's event bus against libsigc++ 3 signalling the same listeners.
-// "per_delivery" is the time of one raise divided by the number of listeners it reached.
+// "per_delivery" is the time of one raise divided by the number of listeners it reached. At the
+// end a table gives, for each form of listener and count, the bus's time over libsigc++'s in the same
+// run (median of the repetitions when there are several); 1.0 or less means the bus is no slower.
 
 #include <benchmark/benchmark.h>
 
 #include <sigc++/sigc++.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/Events.h"
@@ -99,4 +106,60 @@ BENCHMARK_TEMPLATE(BM_BusRaise, TrackedListener)->Apply(counts);
 BENCHMARK_TEMPLATE(BM_BusRaiseBound, TrackedListener)->Apply(counts);
 BENCHMARK_TEMPLATE(BM_SigcEmit, SigcTrackedListener)->Apply(counts);
 
+// Prints the usual table, then the ratios of the bus to libsigc++ for the same listeners.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.error_occurred) continue;
+      // With repetitions the median aggregate stands for the run; it may come without its parts.
+      if (r.run_type == Run::RT_Iteration) times_[r.run_name.str()].push_back(r.GetAdjustedRealTime());
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+        medians_[r.run_name.str()] = r.GetAdjustedRealTime();
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const struct {
+      const char *bus, *peer;
+    } pairs[] = {{"BM_BusRaise<Listener>", "BM_SigcEmit<Listener>"},
+                 {"BM_BusRaiseBound<Listener>", "BM_SigcEmit<Listener>"},
+                 {"BM_BusRaise<TrackedListener>", "BM_SigcEmit<SigcTrackedListener>"},
+                 {"BM_BusRaiseBound<TrackedListener>", "BM_SigcEmit<SigcTrackedListener>"}};
+    std::printf("\n%-36s %9s %14s %14s %7s\n", "bus vs libsigc++", "listeners", "bus ns/deliv", "sigc ns/deliv",
+                "ratio");
+    for (const auto& p : pairs) {
+      for (int n : {1, 8, 64}) {
+        const std::string suffix = "/" + std::to_string(n);
+        const double b = timeOf(p.bus + suffix), s = timeOf(p.peer + suffix);
+        if (b <= 0 || s <= 0) continue;
+        std::printf("%-36s %9d %14.2f %14.2f %7.2f\n", p.bus, n, b / n, s / n, b / s);
+      }
+    }
+  }
+
+ private:
+  // Median time of one raise, 0 when the benchmark did not run.
+  double timeOf(const std::string& name) const {
+    if (auto m = medians_.find(name); m != medians_.end()) return m->second;
+    auto t = times_.find(name);
+    if (t == times_.end() || t->second.empty()) return 0;
+    std::vector<double> v = t->second;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  }
+  std::map<std::string, std::vector<double>> times_;
+  std::map<std::string, double> medians_;
+};
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -7,6 +7,6 @@ namespace bw {
 
 void AppManager::onCreate() { GameConfig::InitializePrefs(); }
 
-BW_COMPONENT(AppManager) {}
+BW_COMPONENT(AppManager) { d.base<Behaviour>(); }
 
 }  // namespace bw

@@ -14,14 +14,13 @@ void AspectRatio::onFirstFrame() {
     Log::warning("AspectRatio on \"" + object().name() + "\" has no camera to fit");
     return;
   }
-  // A letterboxed camera already shows more height on a narrow screen; fitting it again would
-  // shrink the scene twice.
+  // A letterboxed camera keeps its own 9:16 frame with bars around it; there is nothing to fit.
   if (camera->keptAspect() > 0) return;
   const float screenAspect = float(Screen::width()) / float(Screen::height());
   const float q = screenAspect / targetAspect;
   if (q < 1.f) camera->orthographicSize /= q;
 }
 
-BW_COMPONENT(AspectRatio) {}
+BW_COMPONENT(AspectRatio) { d.base<Behaviour>(); }
 
 }  // namespace bw

@@ -22,8 +22,6 @@ std::size_t ListenerKeyHash::operator()(const ListenerKey& k) const noexcept {
   return h;
 }
 
-bool EventDelegate<void>::receiverAlive() const { return key_.handle == 0 || alive(key_.handle); }
-
 }  // namespace eventbus
 
 namespace {

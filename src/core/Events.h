@@ -17,6 +17,8 @@
 
 namespace bw {
 
+class Events;
+
 namespace eventbus {
 
 // Who listens and with which operation. Two listeners with equal keys are the same listener.
@@ -47,13 +49,24 @@ template <>
 class EventDelegate<void> {
  public:
   // Delivers `e`. False when the receiver no longer exists; nothing is called then.
-  bool operator()(const GameEvent& e) const { return invoke_(*this, e); }
+  bool operator()(const GameEvent& e) const {
+    bool gone = false;
+    invoke_(this, this + 1, e, gone);
+    return !gone;
+  }
   const ListenerKey& key() const { return key_; }
   // False once a scene-object receiver is gone.
-  bool receiverAlive() const;
+  bool receiverAlive() const { return key_.handle == 0 || alive(key_.handle); }
 
  protected:
-  using Invoke = bool (*)(const EventDelegate&, const GameEvent&);
+  friend class bw::Events;
+
+  // Delivers to `first` and the listeners after it that share its thunk (the same kind of receiver,
+  // operation form and record), up to `end`, and returns where the next kind starts. A chain of
+  // listeners of one kind (the common case: every villager, every spell meter) is then one loop
+  // with one indirect call per listener instead of two. Sets `gone` when a receiver was gone.
+  using Invoke = const EventDelegate* (*)(const EventDelegate* first, const EventDelegate* end, const GameEvent& e,
+                                          bool& gone);
   EventDelegate() = default;
 
   // Chains hold listeners as this untyped base, so the typed calls below read them through it.
@@ -64,6 +77,7 @@ class EventDelegate<void> {
     return fn;
   }
   static void* targetOf(const EventDelegate& d) { return d.target_; }
+  static Invoke invokeOf(const EventDelegate& d) { return d.invoke_; }
   static std::uint64_t handleOf(const EventDelegate& d) { return d.key_.handle; }
   static bool alive(std::uint64_t handle) {
     return Object::lookup(static_cast<std::uint32_t>(handle >> 32), static_cast<std::uint32_t>(handle)) != nullptr;
@@ -157,34 +171,52 @@ class EventDelegate : public EventDelegate<void> {
     }
   }
 
+  using Base = EventDelegate<void>;
+
+  // Runs `deliver` on `d` and on the listeners after it whose thunk is `Self`.
+  template <Invoke Self, class Deliver>
+  static const Base* run(const Base* d, const Base* end, Deliver deliver) {
+    do deliver(*d);
+    while (++d != end && invokeOf(*d) == Self);
+    return d;
+  }
+
   template <class R, bool Tracked>
-  static bool callMember(const EventDelegate<void>& d, const GameEvent& e) {
-    if constexpr (Tracked) {
-      if (!alive(handleOf(d))) return false;
-    }
-    auto op = storedOp<void (R::*)(const T&)>(d);
-    (static_cast<R*>(targetOf(d))->*op)(static_cast<const T&>(e));
-    return true;
+  static const Base* callMember(const Base* first, const Base* end, const GameEvent& e, bool& gone) {
+    return run<&callMember<R, Tracked>>(first, end, [&](const Base& d) {
+      if constexpr (Tracked) {
+        if (!alive(handleOf(d))) {
+          gone = true;
+          return;
+        }
+      }
+      auto op = storedOp<void (R::*)(const T&)>(d);
+      (static_cast<R*>(targetOf(d))->*op)(static_cast<const T&>(e));
+    });
   }
 
   template <auto Op, class R, bool Tracked>
-  static bool callBound(const EventDelegate<void>& d, const GameEvent& e) {
-    if constexpr (Tracked) {
-      if (!alive(handleOf(d))) return false;
-    }
-    (static_cast<R*>(targetOf(d))->*Op)(static_cast<const T&>(e));
-    return true;
+  static const Base* callBound(const Base* first, const Base* end, const GameEvent& e, bool& gone) {
+    return run<&callBound<Op, R, Tracked>>(first, end, [&](const Base& d) {
+      if constexpr (Tracked) {
+        if (!alive(handleOf(d))) {
+          gone = true;
+          return;
+        }
+      }
+      (static_cast<R*>(targetOf(d))->*Op)(static_cast<const T&>(e));
+    });
   }
 
-  static bool callFunction(const EventDelegate<void>& d, const GameEvent& e) {
-    storedOp<void (*)(const T&)>(d)(static_cast<const T&>(e));
-    return true;
+  static const Base* callFunction(const Base* first, const Base* end, const GameEvent& e, bool& /*gone*/) {
+    return run<&callFunction>(first, end,
+                              [&](const Base& d) { storedOp<void (*)(const T&)>(d)(static_cast<const T&>(e)); });
   }
 
   template <class F>
-  static bool callStored(const EventDelegate<void>& d, const GameEvent& e) {
-    (*static_cast<F*>(targetOf(d)))(static_cast<const T&>(e));
-    return true;
+  static const Base* callStored(const Base* first, const Base* end, const GameEvent& e, bool& /*gone*/) {
+    return run<&callStored<F>>(first, end,
+                               [&](const Base& d) { (*static_cast<F*>(targetOf(d)))(static_cast<const T&>(e)); });
   }
 };
 
@@ -264,9 +296,9 @@ class Events {
     if (type >= delegates.size() || delegates[type] == nullptr) return;
     Hold hold(delegates[type]);
     bool receiverGone = false;
-    for (const EventDelegate<>& d : hold.chain->items) {
-      if (!d(e)) receiverGone = true;
-    }
+    const EventDelegate<>* d = hold.chain->items.data();
+    const EventDelegate<>* const end = d + hold.chain->items.size();
+    while (d != end) d = d->invoke_(d, end, e, receiverGone);
     if (receiverGone) dropGoneReceivers(type);
   }
 

@@ -1,5 +1,6 @@
 #include "core/GameConfig.h"
 
+#include "platform/io/ComponentTypes.h"
 #include "platform/io/Log.h"
 #include "platform/io/Prefs.h"
 #include "platform/loop/Engine.h"
@@ -101,5 +102,8 @@ void GameConfig::RestoreStartValuesForTesting() {
   Multiplier = 0;
   ScoreChanged = nullptr;
 }
+
+// The state itself is class-level, so a scene file only places the component.
+BW_COMPONENT(GameConfig) { d.base<Behaviour>(); }
 
 }  // namespace bw

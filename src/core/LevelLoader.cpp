@@ -43,12 +43,22 @@ void LevelLoader::onFirstFrame() { Events::instance().AddListener<&LevelLoader::
 void LevelLoader::onDestroy() { Events::instance().RemoveListener<&LevelLoader::LoadLevel>(this); }
 
 void LevelLoader::LoadLevel(const LoadLevelEvent& /*e*/) {
-  // Two taps on a play button, or two senders in one frame: the first load goes on and the game
-  // state keeps describing the scene that is actually coming.
-  if (_loading) return;
-  _loading = true;
-
   const std::string sceneName = LevelSceneName(GameConfig::CurrentChapter, GameConfig::CurrentLevel);
+  // A level that is not part of the game yet: the player stays where they are, and the game state
+  // keeps describing the level that was really played.
+  if (!engine().scenes().exists(sceneName)) {
+    Log::warning("Scene \"" + sceneName + "\" not found");
+    return;
+  }
+
+  // A newer request (a second tap, a second sender) takes over from a load still under way: the
+  // older one may no longer switch, and the newer load replaces it once it starts.
+  if (_routine) {
+    stopRoutine(_routine);
+    _routine = {};
+  }
+  if (_sceneAo && !_sceneAo->done) _sceneAo->allowActivation = false;
+
   GameConfig::CurrentScene = sceneName;
   GameConfig::LevelPlayCount = 1;
   // A level seen for the first time starts at no wins and no losses; the counts of the other
@@ -56,7 +66,8 @@ void LevelLoader::LoadLevel(const LoadLevelEvent& /*e*/) {
   GameConfig::DictWonCount.try_emplace(sceneName, 0);
   GameConfig::DictLostCount.try_emplace(sceneName, 0);
 
-  startRoutine(LoadingSceneRealProgress(sceneName));
+  _loading = true;
+  _routine = startRoutine(LoadingSceneRealProgress(sceneName));
 }
 
 void LevelLoader::showLoadingScreen() {
@@ -71,6 +82,9 @@ void LevelLoader::showLoadingScreen() {
     Log::warning("LevelLoader on \"" + object().name() + "\" has no Slider");
   }
   if (SceneObject* logo = Logo.get()) {
+    // The scale it was set to, also when a newer request restarts the pop-in halfway.
+    if (!_logoScale) _logoScale = logo->transform().localScale();
+    logo->transform().setLocalScale(*_logoScale);
     logo->setActive(true);
     Tween::scaleFrom(*logo, {.from = Vector3::zero(), .time = kLogoSeconds, .ease = Ease::EaseOutBack});
   } else {
@@ -94,13 +108,12 @@ Routine LevelLoader::LoadingSceneRealProgress(std::string sceneName) {
   _sceneAo = engine().scenes().loadAsync(sceneName);
   _sceneAo->allowActivation = false;
   while (true) {
-    if (_sceneAo->done) co_return;
+    if (_sceneAo->done) break;
     if (_sceneAo->superseded) {
-      // The scene does not exist (the engine has warned), or another switch took over; nothing
-      // is coming for this request, so a later one may try again.
-      _sceneAo.reset();
+      // Another switch took over (a scene opened from elsewhere); nothing is coming for this
+      // request.
       _loading = false;
-      co_return;
+      break;
     }
     const float progress = _sceneAo->progress;
     setProgress(progress);
@@ -111,9 +124,11 @@ Routine LevelLoader::LoadingSceneRealProgress(std::string sceneName) {
     }
     co_await nextFrame();
   }
+  _routine = {};
 }
 
 BW_COMPONENT(LevelLoader) {
+  d.base<Behaviour>();
   d.field("Slider", &LevelLoader::Slider);
   d.field("Logo", &LevelLoader::Logo);
   d.field("Text", &LevelLoader::Text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,7 +20,8 @@ class LoadLevelEvent;
 // Loads the level of the current chapter and level when asked to, in the background, behind a
 // loading screen: the backdrop image on this object, a progress bar, an animated logo and a
 // caption, all hidden until the load starts. Once a load has started the scene is on its way out;
-// a second request meanwhile is ignored.
+// a newer request meanwhile takes over, so the level last asked for is the one that comes. A level
+// that does not exist is warned about and nothing else happens.
 class LevelLoader : public Behaviour {
  public:
   // Progress bar, 0..1.
@@ -52,6 +54,8 @@ class LevelLoader : public Behaviour {
   void setProgress(float value);
 
   std::shared_ptr<SceneLoad> _sceneAo;
+  RoutineId _routine;
+  std::optional<Vector3> _logoScale;
   bool _loading = false;
 };
 

@@ -13,6 +13,6 @@ void LoadGame::onFirstFrame() {
   scenes.load(kSplashScene);
 }
 
-BW_COMPONENT(LoadGame) {}
+BW_COMPONENT(LoadGame) { d.base<Behaviour>(); }
 
 }  // namespace bw

@@ -12,6 +12,6 @@ Routine Splash::LoadMenu() {
   engine().scenes().load(kMenuScene);
 }
 
-BW_COMPONENT(Splash) {}
+BW_COMPONENT(Splash) { d.base<Behaviour>(); }
 
 }  // namespace bw

@@ -30,6 +30,6 @@ float Utilities::GetZPosition(const SceneObject& object) {
   return 0.f;
 }
 
-BW_COMPONENT(Utilities) {}
+BW_COMPONENT(Utilities) { d.base<Behaviour>(); }
 
 }  // namespace bw

@@ -221,6 +221,21 @@ TEST_F(EventsTest, ReceiverThatIsGoneIsSkippedAndDropped) {
   EXPECT_EQ(bus.TypeCount(), 0u);
 }
 
+TEST_F(EventsTest, ReceiverDestroyedByAnEarlierListenerOfTheSameRaiseIsSkipped) {
+  int calls = 0;
+  std::optional<TrackedRecorder> victim;
+  victim.emplace(calls);
+  Meddler killer{&bus, &log, [&] { victim.reset(); }, "killer"};
+  bus.AddListener(&killer, &Meddler::OnScore);
+  bus.AddListener(&*victim, &TrackedRecorder::OnScore);
+  bus.AddListener(&b, &Recorder::OnScore);
+
+  bus.Raise(ScoreEvent(1));
+  EXPECT_EQ(calls, 0) << "a receiver that is gone is never called";
+  EXPECT_EQ(log, (std::vector<std::string>{"killer:1", "B:1"}));
+  EXPECT_EQ(bus.ListenerCount<ScoreEvent>(), 2u) << "and it is dropped after the raise";
+}
+
 int gFreeTotal = 0;
 void countScore(const ScoreEvent& e) { gFreeTotal += e.scoreAmount; }
 
@@ -245,6 +260,37 @@ TEST_F(EventsTest, FreeFunctionsAndKeyedCallables) {
   EXPECT_EQ(gFreeTotal, 3);
   EXPECT_EQ(keyed, 3);
   EXPECT_EQ(bus.TypeCount(), 0u);
+}
+
+TEST_F(EventsTest, ListenersOfEveryFormKeepOneOrderAndAGoneOneInARunIsSkipped) {
+  int tracked = 0, dead = 0, keyed = 0;
+  gFreeTotal = 0;
+  TrackedRecorder t1(tracked), t3(tracked);
+  std::optional<TrackedRecorder> t2;
+  t2.emplace(dead);
+  int key = 0;
+  // Runs of the same form next to each other and forms mixed between them.
+  bus.AddListener(&a, &Recorder::OnScore);
+  bus.AddListener(&b, &Recorder::OnOtherScore);
+  bus.AddListener(&countScore);
+  bus.AddListener(&t1, &TrackedRecorder::OnScore);
+  bus.AddListener(&*t2, &TrackedRecorder::OnScore);
+  bus.AddListener(&t3, &TrackedRecorder::OnScore);
+  bus.AddListener<ScoreEvent>(&key, [&](const ScoreEvent& e) {
+    keyed += e.scoreAmount;
+    log.push_back("keyed");
+  });
+  bus.AddListener<&Recorder::OnScore>(&c);
+  bus.AddListener(&c, &Recorder::OnScore);  // the same listener as the bound one: absorbed
+  t2.reset();
+
+  bus.Raise(ScoreEvent(2));
+  EXPECT_EQ(log, (std::vector<std::string>{"A:2", "B/other:2", "keyed", "C:2"}));
+  EXPECT_EQ(gFreeTotal, 2);
+  EXPECT_EQ(tracked, 2) << "both live neighbours of the gone receiver still hear it";
+  EXPECT_EQ(dead, 0);
+  EXPECT_EQ(keyed, 2);
+  EXPECT_EQ(bus.ListenerCount<ScoreEvent>(), 7u);
 }
 
 // The listening operation lives in a base that is not the first one, so the receiver pointer

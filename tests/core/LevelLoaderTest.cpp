@@ -23,8 +23,7 @@ namespace {
 using Journal = std::vector<std::string>;
 
 // "Level1" is left out on purpose: a chapter out of range may name a scene that does not exist.
-const char* const kLevelScenes[] = {"Level1.1", "Level1.2", "Level2.1", "Level2.2",
-                                    "Level3.1", "Level3.2", "Level2"};
+const char* const kLevelScenes[] = {"Level1.1", "Level1.2", "Level2.1", "Level2.2", "Level3.1", "Level3.2", "Level2"};
 
 // Notes the progress bar's value at the end of every frame's updates, the last moment before a
 // scene switch.
@@ -141,11 +140,14 @@ TEST_F(LevelLoaderTest, LoadsTheSceneOfTheCurrentChapterAndLevel) {
     GameConfig::CurrentChapter = c.chapter;
     GameConfig::CurrentLevel = c.level;
     GameConfig::LevelPlayCount = 4;
+    const std::string sceneBefore = GameConfig::CurrentScene;
     raise();
-    EXPECT_EQ(GameConfig::CurrentScene, c.scene);
-    EXPECT_EQ(GameConfig::LevelPlayCount, 1);
+    const bool missing = std::string(c.scene) == "Level1";
+    // A level that does not exist changes nothing of the game state.
+    EXPECT_EQ(GameConfig::CurrentScene, missing ? sceneBefore : c.scene);
+    EXPECT_EQ(GameConfig::LevelPlayCount, missing ? 4 : 1);
     runUntilSwitched();
-    if (std::string(c.scene) == "Level1") {
+    if (missing) {
       ++expectedWarnings;
       EXPECT_EQ(h.engine().scenes().currentName(), "Menu");
     } else {
@@ -216,9 +218,26 @@ TEST_F(LevelLoaderTest, TheLogoEndsAtItsOwnScaleAndTheCaptionShows) {
   EXPECT_NEAR(part("Logo").transform().localScale().z, 1.f, 1e-4);
 }
 
-TEST_F(LevelLoaderTest, ASecondRequestWhileLoadingIsIgnored) {
-  // When the second request comes: the same frame, during the logo, while the level loads.
-  const double kWhen[] = {0, 0.5, 1.05};
+// Raises a second request from inside the frame in which the loader lets the first level take
+// over (the bar shows full), before the switch at the end of that frame.
+class RaiseWhenFull : public Behaviour {
+ public:
+  bool armed = false;
+
+ protected:
+  void afterFrame() override {
+    if (!armed || object().getComponent<Slider>()->value() < 1.f) return;
+    armed = false;
+    GameConfig::CurrentChapter = 2;
+    GameConfig::CurrentLevel = 1;
+    Events::instance().Raise(LoadLevelEvent(""));
+  }
+};
+
+TEST_F(LevelLoaderTest, ANewerRequestWhileLoadingTakesOver) {
+  // When the second request comes: the same frame, during the logo, while the level loads, and in
+  // the very frame the first level was about to take over (-1).
+  const double kWhen[] = {0, 0.5, 1.05, -1};
   for (double when : kWhen) {
     SCOPED_TRACE(when);
     if (h.engine().scenes().currentName() != "Menu") {
@@ -230,19 +249,47 @@ TEST_F(LevelLoaderTest, ASecondRequestWhileLoadingIsIgnored) {
     GameConfig::CurrentChapter = 0;
     GameConfig::CurrentLevel = 0;
     raise();
-    h.run(when);
-    ASSERT_EQ(h.engine().scenes().currentName(), "Menu");
-    GameConfig::CurrentChapter = 2;
-    GameConfig::CurrentLevel = 1;
-    GameConfig::LevelPlayCount = 2;
-    raise();
-    EXPECT_EQ(GameConfig::CurrentScene, "Level1.1");
-    EXPECT_EQ(GameConfig::LevelPlayCount, 2);
-    EXPECT_EQ(GameConfig::DictWonCount.count("Level3.2"), 0u);
+    if (when >= 0) {
+      h.run(when);
+      ASSERT_EQ(h.engine().scenes().currentName(), "Menu");
+      GameConfig::CurrentChapter = 2;
+      GameConfig::CurrentLevel = 1;
+      GameConfig::LevelPlayCount = 2;
+      raise();
+    } else {
+      part("Bar").addComponent<RaiseWhenFull>().armed = true;
+      GameConfig::LevelPlayCount = 2;
+      for (int i = 0; i < 120 && GameConfig::CurrentScene != "Level3.2"; ++i) h.step();
+      ASSERT_EQ(GameConfig::CurrentScene, "Level3.2");
+      EXPECT_EQ(h.engine().scenes().currentName(), "Menu") << "the older load must not switch any more";
+    }
+    EXPECT_EQ(GameConfig::CurrentScene, "Level3.2");
+    EXPECT_EQ(GameConfig::LevelPlayCount, 1);
+    EXPECT_EQ(GameConfig::DictWonCount, (std::map<std::string, int>{{"Level1.1", 0}, {"Level3.2", 0}}));
+    // The logo pops in again and still comes to rest at the scale it was set to.
+    h.run(1.0);
+    if (h.engine().scenes().currentName() == "Menu") {
+      EXPECT_NEAR(part("Logo").transform().localScale().x, 2.f, 1e-4);
+    }
     runUntilSwitched();
-    EXPECT_EQ(h.engine().scenes().currentName(), "Level1.1");
-    EXPECT_EQ(built, Journal{"Level1.1"});
+    EXPECT_EQ(h.engine().scenes().currentName(), "Level3.2");
+    EXPECT_EQ(built, Journal{"Level3.2"}) << "the older level is never built";
   }
+  EXPECT_EQ(h.warnings(), 0);
+}
+
+TEST_F(LevelLoaderTest, ManyRequestsInARowEndInTheLastOne) {
+  for (int i = 0; i < 20; ++i) {
+    GameConfig::CurrentChapter = i % 3;
+    GameConfig::CurrentLevel = i % 2;
+    raise();
+    h.step(i % 4 == 0 ? 40 : 1);
+  }
+  // The last request: chapter 19 % 3 = 1, level 19 % 2 = 1.
+  EXPECT_EQ(GameConfig::CurrentScene, "Level2.2");
+  runUntilSwitched();
+  EXPECT_EQ(h.engine().scenes().currentName(), "Level2.2");
+  EXPECT_EQ(built, Journal{"Level2.2"});
   EXPECT_EQ(h.warnings(), 0);
 }
 
@@ -274,19 +321,41 @@ TEST_F(LevelLoaderTest, ListensFromItsFirstFrameOn) {
   EXPECT_EQ(GameConfig::CurrentScene, "Level1.1");
 }
 
-TEST_F(LevelLoaderTest, ALevelThatDoesNotExistLeavesTheLoaderReadyForAnotherTry) {
+TEST_F(LevelLoaderTest, ALevelThatDoesNotExistWarnsOnceAndDoesNothingMore) {
+  GameConfig::CurrentScene = "Level1.2";
+  GameConfig::LevelPlayCount = 3;
   GameConfig::CurrentChapter = 4;
   raise();
   h.run(2);
-  EXPECT_EQ(GameConfig::CurrentScene, "Level1");
-  EXPECT_EQ(h.engine().scenes().currentName(), "Menu");
   EXPECT_EQ(h.log().messages(LogLevel::Warning), Journal{"Scene \"Level1\" not found"});
+  EXPECT_EQ(GameConfig::CurrentScene, "Level1.2");
+  EXPECT_EQ(GameConfig::LevelPlayCount, 3);
+  EXPECT_TRUE(GameConfig::DictWonCount.empty());
+  EXPECT_TRUE(GameConfig::DictLostCount.empty());
+  EXPECT_EQ(h.engine().scenes().currentName(), "Menu");
   EXPECT_FALSE(h.engine().scenes().switchPending());
+  // The menu stays usable: the loading screen never came up.
+  EXPECT_FALSE(loader->object().getComponent<Image>()->enabled);
+  EXPECT_FALSE(part("Bar").activeSelf());
+  EXPECT_FALSE(part("Logo").activeSelf());
 
+  // A level that exists loads as usual afterwards.
   GameConfig::CurrentChapter = 1;
   raise();
   runUntilSwitched();
   EXPECT_EQ(h.engine().scenes().currentName(), "Level2.1");
+  EXPECT_EQ(h.warnings(), 1);
+}
+
+TEST_F(LevelLoaderTest, AMissingLevelAskedForDuringALoadLeavesThatLoadAlone) {
+  raise();
+  h.run(0.5);
+  GameConfig::CurrentChapter = 4;
+  raise();
+  EXPECT_EQ(GameConfig::CurrentScene, "Level1.1");
+  runUntilSwitched();
+  EXPECT_EQ(h.engine().scenes().currentName(), "Level1.1");
+  EXPECT_EQ(h.warnings(), 1);
 }
 
 TEST_F(LevelLoaderTest, AnotherSwitchAskedForDuringTheLoadTakesOver) {

@@ -5,13 +5,20 @@
 #include <vector>
 
 #include "core/AppManager.h"
+#include "core/AspectRatio.h"
 #include "core/GameConfig.h"
+#include "core/LevelLoader.h"
 #include "core/LoadGame.h"
 #include "core/Splash.h"
+#include "core/Utilities.h"
 #include "platform/io/Content.h"
 #include "platform/io/Resources.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
 #include "support/Harness.h"
 
 namespace bw {
@@ -125,6 +132,44 @@ TEST_F(StartupTest, LoadGameLetsASwitchAskedForEarlierGoAhead) {
   EXPECT_EQ(h.engine().scenes().currentName(), "Elsewhere");
   h.step(3);
   EXPECT_EQ(h.engine().scenes().currentName(), "Elsewhere");
+}
+
+// Scene files place the core behaviours by their type names and fill the loader's fields.
+TEST_F(StartupTest, CoreBehavioursAreKnownToContentFiles) {
+  auto file = Content::parse("scenes/Core.json", R"({
+    "objects": [
+      {"name": "State", "components": [{"type": "GameConfig"}, {"type": "AppManager"}, {"type": "Utilities"}]},
+      {"name": "Boot", "components": [{"type": "LoadGame", "enabled": false}, {"type": "Splash", "enabled": false}]},
+      {"name": "Camera", "components": [{"type": "Camera", "orthographicSize": 9.6}, {"type": "AspectRatio"}]},
+      {"name": "Canvas", "rect": {}, "components": [{"type": "Canvas"}], "children": [
+        {"name": "Loader", "rect": {}, "components": [
+          {"type": "Image", "enabled": false},
+          {"type": "LevelLoader", "Slider": {"ref": "Canvas/Loader/Bar"}, "Logo": {"ref": "Canvas/Loader/Logo"},
+           "Text": {"ref": "Canvas/Loader/Caption"}}],
+         "children": [
+          {"name": "Bar", "rect": {}, "active": false, "components": [{"type": "Slider"}]},
+          {"name": "Logo", "rect": {}, "active": false},
+          {"name": "Caption", "rect": {}, "active": false, "components": [{"type": "Image"}]}]}]}
+    ]
+  })");
+  ASSERT_TRUE(file->valid());
+  h.engine().scenes().add("Core", std::make_shared<FunctionSceneSource>([file] { return file->buildScene(); }));
+  enter("Core");
+  EXPECT_EQ(h.log().messages(LogLevel::Warning), std::vector<std::string>{});
+  EXPECT_EQ(h.errors(), 0);
+  SceneObject* state = h.engine().find("State");
+  ASSERT_NE(state, nullptr);
+  EXPECT_NE(state->getComponent<GameConfig>(), nullptr);
+  EXPECT_TRUE(state->keepAcrossScenes());
+  EXPECT_TRUE(GameConfig::SoundOn) << "AppManager loaded the settings";
+  EXPECT_NE(h.engine().find("Boot")->getComponent<LoadGame>(), nullptr);
+  EXPECT_NE(h.engine().find("Boot")->getComponent<Splash>(), nullptr);
+  EXPECT_NE(h.engine().find("Camera")->getComponent<AspectRatio>(), nullptr);
+  auto* loader = h.engine().findComponent<LevelLoader>(true);
+  ASSERT_NE(loader, nullptr);
+  EXPECT_EQ(loader->Slider.get(), h.engine().find("Canvas")->findChild("Loader/Bar")->getComponent<Slider>());
+  EXPECT_EQ(loader->Logo.get(), h.engine().find("Canvas")->findChild("Loader/Logo"));
+  EXPECT_EQ(loader->Text.get(), h.engine().find("Canvas")->findChild("Loader/Caption")->getComponent<Image>());
 }
 
 // The game's own boot and splash scenes, as baked: settings loaded, on to the splash with its

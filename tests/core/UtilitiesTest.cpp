@@ -37,7 +37,11 @@ struct ClampCase {
 // is 34.13 wide (±17.07), so the fixed ±6.9 bound is what stops the hero there.
 const ClampCase kClampCases[] = {
     {"inside stays", 1080, 1920, {0, 0, -10}, {1.5f, -3, -0.5f}, {1.5f, -3, -0.5f}},
-    {"left of the view comes to the left edge at the same height", 1080, 1920, {0, 0, -10}, {-10, 2, -0.5f},
+    {"left of the view comes to the left edge at the same height",
+     1080,
+     1920,
+     {0, 0, -10},
+     {-10, 2, -0.5f},
      {-5.4f, 2, -0.5f}},
     {"right of the view comes to the right edge", 1080, 1920, {0, 0, -10}, {8, -1, -0.5f}, {5.4f, -1, -0.5f}},
     {"above the view comes to the top edge", 1080, 1920, {0, 0, -10}, {1, 15, -0.5f}, {1, 9.6f, -0.5f}},
@@ -46,11 +50,9 @@ const ClampCase kClampCases[] = {
     {"z is kept whatever it is", 1080, 1920, {0, 0, -10}, {-30, 0, 3.25f}, {-5.4f, 0, 3.25f}},
     {"a point behind the camera keeps its z too", 1080, 1920, {0, 0, -10}, {0, 0, -12}, {0, 0, -12}},
     {"moved camera clamps to its own view", 1080, 1920, {2, 100, -10}, {0, 0, -0.5f}, {0, 90.4f, -0.5f}},
-    {"wide screen: inside the view at 7.5 becomes 6.9", 1920, 1080, {0, 0, -10}, {7.5f, 1, -0.5f},
-     {6.9f, 1, -0.5f}},
+    {"wide screen: inside the view at 7.5 becomes 6.9", 1920, 1080, {0, 0, -10}, {7.5f, 1, -0.5f}, {6.9f, 1, -0.5f}},
     {"wide screen: left side too", 1920, 1080, {0, 0, -10}, {-8, 1, -0.5f}, {-6.9f, 1, -0.5f}},
-    {"wide screen: past the view, the fixed bound still wins", 1920, 1080, {0, 0, -10}, {40, 20, 0},
-     {6.9f, 9.6f, 0}},
+    {"wide screen: past the view, the fixed bound still wins", 1920, 1080, {0, 0, -10}, {40, 20, 0}, {6.9f, 9.6f, 0}},
     {"wide screen: inside the fixed bound stays", 1920, 1080, {0, 0, -10}, {6.8f, 0, 0}, {6.8f, 0, 0}},
     {"the fixed bound is about the world, not the camera", 1920, 1080, {10, 0, -10}, {12, 0, 0}, {6.9f, 0, 0}},
 };
@@ -128,9 +130,10 @@ TEST(AspectRatio, LeavesALetterboxedCameraAloneAndWarnsWithoutACamera) {
   camera.object().addComponent<AspectRatio>();
   h.make("No Camera").addComponent<AspectRatio>();
   h.step();
-  // The letterbox alone already shows the 9:16 width: 12 half-heights on this phone.
+  // The letterbox alone already shows the whole 9:16 frame's width; fitting it again would shrink
+  // the scene inside its bars.
   EXPECT_EQ(camera.orthographicSize, 9.6f);
-  EXPECT_NEAR(camera.viewHalfHeight(), 12.f, 1e-4);
+  EXPECT_NEAR(camera.viewHalfWidth(), 5.4f, 1e-4);
   EXPECT_EQ(h.warnings(), 1);
   EXPECT_TRUE(h.log().contains("No Camera"));
 }
