@@ -25,6 +25,7 @@ foreach(src ${BW_FUZZ_SOURCES})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,${BW_FUZZ_SANITIZERS} ${BW_FUZZ_COMMON_FLAGS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,${BW_FUZZ_SANITIZERS})
   target_link_libraries(${name} PRIVATE bw_platform)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)  # the content probes
   target_compile_definitions(${name} PRIVATE BW_FUZZ_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures/content"
                                              BW_FUZZ_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content")
 endforeach()

@@ -13,117 +13,12 @@
 #include "platform/io/Log.h"
 #include "platform/io/Resources.h"
 #include "platform/scene/Behaviour.h"
+#include "support/ContentProbes.h"
 
 namespace bw {
 namespace {
 
-// Component types with a field of every value kind, under the names the seed files use.
-struct ProbeRecord {
-  int Count = 0;
-  std::string Label;
-  ObjectTemplate Spawn;
-};
-
-class ProbeMover : public Behaviour {
- public:
-  enum class Dirs { Up, Down, Left, Right };
-  float MoveSpeed = 1;
-  int HitPoints = 3;
-  bool KillsPlayer = false;
-  double Weight = 1;
-  std::string Label;
-  Dirs Dir = Dirs::Up;
-  Vector3 Offset;
-  Vector2 Size;
-  Color Tint;
-  Quaternion Turn;
-  std::vector<int> Steps;
-  std::vector<bool> Flags;
-  std::vector<Vector3> Points;
-  Ref<SceneObject> Target;
-  Ref<ProbeMover> Partner;
-  std::vector<Ref<SceneObject>> Waypoints;
-  ObjectTemplate Spawn;
-  std::shared_ptr<Sprite> Picture;
-  std::vector<std::shared_ptr<Sprite>> Frames;
-  std::shared_ptr<AudioClip> Sound;
-  std::shared_ptr<Material> Mat;
-  FontName Font;
-  std::vector<ProbeRecord> Records;
-  void Stop() {}
-};
-
-class ProbeBoss : public ProbeMover {
- public:
-  int Phase = 0;
-};
-
-class ProbeMenu : public Behaviour {
- public:
-  UiActions onClick;
-  UiActions onValueChanged;
-  void Close() {}
-  void Open(const std::string&) {}
-  void SetVolume(float) {}
-  void SetSound(bool) {}
-  void Pick(int) {}
-  void Face(ProbeMover::Dirs) {}
-};
-
-BW_RECORD(ProbeRecord) {
-  d.field("Count", &ProbeRecord::Count);
-  d.field("Label", &ProbeRecord::Label);
-  d.field("Spawn", &ProbeRecord::Spawn);
-}
-
-BW_COMPONENT(ProbeMover) {
-  d.base<Behaviour>();
-  d.field("MoveSpeed", &ProbeMover::MoveSpeed);
-  d.field("HitPoints", &ProbeMover::HitPoints);
-  d.field("KillsPlayer", &ProbeMover::KillsPlayer);
-  d.field("Weight", &ProbeMover::Weight);
-  d.field("Label", &ProbeMover::Label);
-  d.field("Dir", &ProbeMover::Dir);
-  d.enumValues<ProbeMover::Dirs>({{"Up", ProbeMover::Dirs::Up},
-                                  {"Down", ProbeMover::Dirs::Down},
-                                  {"Left", ProbeMover::Dirs::Left},
-                                  {"Right", ProbeMover::Dirs::Right}});
-  d.field("Offset", &ProbeMover::Offset);
-  d.field("Size", &ProbeMover::Size);
-  d.field("Tint", &ProbeMover::Tint);
-  d.field("Turn", &ProbeMover::Turn);
-  d.field("Steps", &ProbeMover::Steps);
-  d.field("Flags", &ProbeMover::Flags);
-  d.field("Points", &ProbeMover::Points);
-  d.field("Target", &ProbeMover::Target);
-  d.field("Partner", &ProbeMover::Partner);
-  d.field("Waypoints", &ProbeMover::Waypoints);
-  d.field("Spawn", &ProbeMover::Spawn);
-  d.field("Picture", &ProbeMover::Picture);
-  d.field("Frames", &ProbeMover::Frames);
-  d.field("Sound", &ProbeMover::Sound);
-  d.field("Mat", &ProbeMover::Mat);
-  d.field("Font", &ProbeMover::Font);
-  d.field("Records", &ProbeMover::Records);
-  d.op("Stop", &ProbeMover::Stop);
-}
-
-BW_COMPONENT(ProbeBoss) {
-  d.base<ProbeMover>();
-  d.field("Phase", &ProbeBoss::Phase);
-}
-
-BW_COMPONENT(ProbeMenu) {
-  d.base<Behaviour>();
-  d.field("onClick", &ProbeMenu::onClick);
-  d.field("onValueChanged", &ProbeMenu::onValueChanged);
-  d.op("Close", &ProbeMenu::Close);
-  d.op("Open", &ProbeMenu::Open);
-  d.op("SetVolume", &ProbeMenu::SetVolume);
-  d.op("SetSound", &ProbeMenu::SetSound);
-  d.op("Pick", &ProbeMenu::Pick);
-  d.op("Face", &ProbeMenu::Face);
-}
+using namespace probes;
 
 void check(bool ok, const char* what) {
   if (ok) return;
