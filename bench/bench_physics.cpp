@@ -124,7 +124,9 @@ class Raw : public b2ContactListener {
  public:
   // With `solve`, the world is stepped the usual way, by the frame time, so Box2D also runs its
   // solver over the (still) bodies; without, it only searches contacts, as our Physics does.
-  explicit Raw(bool solve) : solve_(solve), s_(start()) {
+  // With `hint`, each move is also told to the broad phase as a direction of travel before the
+  // body is placed, as our Physics does for steady moves.
+  explicit Raw(bool solve, bool hint = false) : solve_(solve), hint_(hint), s_(start()) {
     world_.SetAllowSleeping(false);
     world_.SetContactListener(this);
     for (int i = 0; i < kCount; ++i) {
@@ -138,15 +140,22 @@ class Raw : public b2ContactListener {
       b2FixtureDef fix;
       fix.shape = &circle;
       fix.isSensor = true;
-      body->CreateFixture(&fix);
+      b2Fixture* f = body->CreateFixture(&fix);
       bodies_.push_back(body);
+      if (hint_) proxies_.push_back(proxyOf(f));
     }
   }
 
   void step() {
     for (int i = 0; i < kCount; ++i) {
-      s_.x[i] += s_.vx[i] * kDt;
-      s_.y[i] += s_.vy[i] * kDt;
+      float dx = s_.vx[i] * kDt, dy = s_.vy[i] * kDt;
+      s_.x[i] += dx;
+      s_.y[i] += dy;
+      if (hint_) {
+        b2Vec2 p(s_.x[i], s_.y[i]);
+        b2AABB box{p - b2Vec2(kRadius, kRadius), p + b2Vec2(kRadius, kRadius)};
+        broadPhase().MoveProxy(proxies_[i], box, b2Vec2(dx, dy));
+      }
       bodies_[i]->SetTransform(b2Vec2(s_.x[i], s_.y[i]), 0);
     }
     world_.Step(solve_ ? kDt : 0.f, 8, 3);
@@ -162,10 +171,77 @@ class Raw : public b2ContactListener {
   void EndContact(b2Contact*) override { ++counts_.exits; }
 
  private:
+  b2BroadPhase& broadPhase() { return const_cast<b2BroadPhase&>(world_.GetContactManager().m_broadPhase); }
+  int proxyOf(b2Fixture* f) {
+    struct Find {
+      const b2BroadPhase* bp;
+      b2Fixture* f;
+      int id = -1;
+      bool QueryCallback(int proxyId) {
+        if (static_cast<b2FixtureProxy*>(bp->GetUserData(proxyId))->fixture != f) return true;
+        id = proxyId;
+        return false;
+      }
+    } find{&broadPhase(), f};
+    broadPhase().Query(&find, f->GetAABB(0));
+    return find.id;
+  }
+
   b2World world_{b2Vec2(0, 0)};
-  bool solve_;
+  bool solve_, hint_;
+  std::vector<int> proxies_;
   Start s_;
   std::vector<b2Body*> bodies_;
+  Counts counts_;
+};
+
+// Box2D used the way a game would without our layer: each body keeps its velocity, the world
+// step moves it (and tells the broad phase the way it goes), and the positions are read back.
+class RawMoving : public b2ContactListener {
+ public:
+  RawMoving() {
+    const Start& s = start();
+    world_.SetAllowSleeping(false);
+    world_.SetContactListener(this);
+    for (int i = 0; i < kCount; ++i) {
+      b2BodyDef def;
+      def.type = b2_dynamicBody;
+      def.gravityScale = 0;
+      def.position.Set(s.x[i], s.y[i]);
+      def.linearVelocity.Set(s.vx[i], s.vy[i]);
+      b2Body* body = world_.CreateBody(&def);
+      b2CircleShape circle;
+      circle.m_radius = kRadius;
+      b2FixtureDef fix;
+      fix.shape = &circle;
+      fix.isSensor = true;
+      body->CreateFixture(&fix);
+      bodies_.push_back(body);
+    }
+    x_.resize(kCount);
+    y_.resize(kCount);
+  }
+
+  void step() {
+    world_.Step(kDt, 8, 3);
+    for (int i = 0; i < kCount; ++i) {
+      b2Vec2 p = bodies_[i]->GetPosition();
+      bool moved = wrap(p.x, kWidth);
+      moved |= wrap(p.y, kHeight);
+      if (moved) bodies_[i]->SetTransform(p, 0);
+      x_[i] = p.x;
+      y_[i] = p.y;
+    }
+  }
+  Counts counts() const { return counts_; }
+
+  void BeginContact(b2Contact*) override { ++counts_.entries; }
+  void EndContact(b2Contact*) override { ++counts_.exits; }
+
+ private:
+  b2World world_{b2Vec2(0, 0)};
+  std::vector<b2Body*> bodies_;
+  std::vector<float> x_, y_;  // where the game would draw them
   Counts counts_;
 };
 
@@ -218,10 +294,12 @@ void run(benchmark::State& state, std::unique_ptr<Sim> sim) {
 void BM_PhysicsStep_Ours(benchmark::State& state) { run(state, std::make_unique<Ours>()); }
 void BM_PhysicsStep_RawBox2D(benchmark::State& state) { run(state, std::make_unique<Raw>(false)); }
 void BM_PhysicsStep_RawBox2DWithSolver(benchmark::State& state) { run(state, std::make_unique<Raw>(true)); }
+void BM_PhysicsStep_RawBox2DHinted(benchmark::State& state) { run(state, std::make_unique<Raw>(false, true)); }
 
 // Both side by side in one loop, step for step, so that a busy machine slows both alike; the
 // ratio counter is ours over raw.
-void BM_PhysicsStep_OursOverRaw(benchmark::State& state) {
+template <class R, class... Args>
+void sideBySide(benchmark::State& state, Args... args) {
   Counts check;
   std::string why;
   if (!agree(check, why)) {
@@ -229,7 +307,7 @@ void BM_PhysicsStep_OursOverRaw(benchmark::State& state) {
     return;
   }
   Ours ours;
-  Raw raw(false);
+  R raw(args...);
   play(ours, kCheckSteps);
   play(raw, kCheckSteps);
   using Clock = std::chrono::steady_clock;
@@ -252,9 +330,21 @@ void BM_PhysicsStep_OursOverRaw(benchmark::State& state) {
   state.counters["agreed"] = ours.counts() == raw.counts() ? 1 : 0;
 }
 
+void BM_PhysicsStep_OursOverRaw(benchmark::State& state) { sideBySide<Raw>(state, false); }
+// Against Box2D moving the bodies itself; its entries and exits may differ by rounding, which
+// the agreed counter shows.
+void BM_PhysicsStep_OursOverRawMoving(benchmark::State& state) { sideBySide<RawMoving>(state); }
+// Against Box2D given the same broad-phase hint as ours: what our layer itself costs.
+void BM_PhysicsStep_OursOverRawHinted(benchmark::State& state) { sideBySide<Raw>(state, false, true); }
+void BM_PhysicsStep_RawBox2DMoving(benchmark::State& state) { run(state, std::make_unique<RawMoving>()); }
+
 BENCHMARK(BM_PhysicsStep_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PhysicsStep_RawBox2D)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PhysicsStep_RawBox2DWithSolver)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep_RawBox2DHinted)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep_RawBox2DMoving)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PhysicsStep_OursOverRaw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep_OursOverRawMoving)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep_OursOverRawHinted)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

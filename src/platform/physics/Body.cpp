@@ -11,6 +11,12 @@ Body::~Body() {
   if (physics_) physics_->remove(*this);
 }
 
+void Body::setVelocity(Vector3 velocity) {
+  velocity_ = velocity;
+  // The physics step reads its own copy, kept beside the other moving bodies.
+  if (physics_) physics_->movers_[index_].velocity = velocity;
+}
+
 void Body::activationChanged(bool active) {
   if (active) {
     if (physics_) return;

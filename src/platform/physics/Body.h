@@ -17,7 +17,7 @@ class Body : public Component {
 
   // World units per second.
   Vector3 velocity() const { return velocity_; }
-  void setVelocity(Vector3 velocity) { velocity_ = velocity; }
+  void setVelocity(Vector3 velocity);
 
   std::string_view typeName() const override { return "Body"; }
 

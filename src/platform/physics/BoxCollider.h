@@ -11,7 +11,7 @@ class BoxCollider : public Collider {
   explicit BoxCollider(Vector3 size = Vector3::one()) : Collider(Shape::Box, size) {}
 
   Vector3 size() const { return dims_; }
-  void setSize(Vector3 size) { dims_ = size; }
+  void setSize(Vector3 size) { setDims(size); }
 
   std::string_view typeName() const override { return "BoxCollider"; }
 };

@@ -25,6 +25,18 @@ void Collider::setTrigger(bool trigger) {
   if (physics_ && body_) physics_->refilter(*this);
 }
 
+// The physics world keeps its own copy of the shape's measures beside the other colliders, so
+// that a step reads them without visiting every collider.
+void Collider::setCenter(Vector3 center) {
+  center_ = center;
+  if (physics_ && body_) physics_->reshape(*this);
+}
+
+void Collider::setDims(Vector3 dims) {
+  dims_ = dims;
+  if (physics_ && body_) physics_->reshape(*this);
+}
+
 void Collider::activationChanged(bool active) {
   active_ = active;
   if (active && enabled_) {

@@ -32,7 +32,7 @@ class Collider : public Component {
   void setTrigger(bool trigger);
   // Offset of the shape from the object's origin, in the object's own space.
   Vector3 center() const { return center_; }
-  void setCenter(Vector3 center) { center_ = center; }
+  void setCenter(Vector3 center);
 
   Shape shape() const { return shape_; }
   // True while the collider takes part in contacts and queries.
@@ -45,6 +45,7 @@ class Collider : public Component {
   // The shape's own measures: a sphere's radius in x, a box's size. Kept here, beside the rest
   // of what each physics step reads, rather than behind a virtual call.
   Vector3 dims_;
+  void setDims(Vector3 dims);
 
  private:
   friend class Physics;

@@ -32,6 +32,11 @@ void shapeTo(b2Shape* shape, Collider::Shape kind, Vector2 e) {
   }
 }
 
+// The largest step per frame, on either axis, told to the broad phase as a direction of travel:
+// Box2D grows a box by four times the move, and moving the body keeps a box that is at most four
+// margins too big, so up to one margin the two agree; farther moves count as jumps.
+constexpr float kSteadyMove = 0.9f * b2_aabbExtension;
+
 }  // namespace
 
 // Box2D's world, set up for triggers only: every fixture is a sensor on a dynamic body without
@@ -53,6 +58,24 @@ struct Physics::World : b2ContactListener, b2ContactFilter {
     Collider* b = colliderOf(fb);
     if (!a->isTrigger() && !b->isTrigger()) return false;
     return &a->object() != &b->object();
+  }
+
+  b2BroadPhase& broadPhase() { return const_cast<b2BroadPhase&>(world.GetContactManager().m_broadPhase); }
+
+  // The broad-phase entry of a fixture that has just been made.
+  int proxyOf(b2Fixture* f) {
+    struct Find {
+      const b2BroadPhase* bp;
+      b2Fixture* f;
+      int id = -1;
+      bool QueryCallback(int proxyId) {
+        if (static_cast<b2FixtureProxy*>(bp->GetUserData(proxyId))->fixture != f) return true;
+        id = proxyId;
+        return false;
+      }
+    } find{&broadPhase(), f};
+    broadPhase().Query(&find, f->GetAABB(0));
+    return find.id;
   }
 
   void BeginContact(b2Contact* c) override { record(c, true); }
@@ -78,7 +101,7 @@ Physics::~Physics() {
     m.collider->body_ = nullptr;
     m.collider->membership_ = 0;
   }
-  for (Body* b : bodies_) b->physics_ = nullptr;
+  for (Mover& m : movers_) m.body->physics_ = nullptr;
 }
 
 Physics& Physics::of(Engine& engine) {
@@ -90,7 +113,8 @@ Physics& Physics::of(Engine& engine) {
 }
 
 void Physics::add(Collider& c) {
-  Pose pose = poseOf(c);
+  Member m{&c, nullptr, &c.object().transform(), c.center_, c.dims_, c.shape_ == Collider::Shape::Sphere, true, 0, 0, 0, {}, -1};
+  Pose pose = poseOf(m);
   if (!pose.finite) pose = {};
 
   b2BodyDef def;
@@ -110,13 +134,19 @@ void Physics::add(Collider& c) {
   b2Shape* shape = c.shape_ == Collider::Shape::Sphere ? static_cast<b2Shape*>(&circle) : &box;
   shapeTo(shape, c.shape_, pose.extents);
   fix.shape = shape;
-  body->CreateFixture(&fix);
+  b2Fixture* fixture = body->CreateFixture(&fix);
 
   c.physics_ = this;
   c.body_ = body;
   c.index_ = static_cast<std::uint32_t>(members_.size());
   c.membership_ = nextMembership_++;
-  members_.push_back({&c, body, pose.x, pose.y, pose.angle, pose.extents, true});
+  m.body = body;
+  m.proxy = world_->proxyOf(fixture);
+  m.x = pose.x;
+  m.y = pose.y;
+  m.angle = pose.angle;
+  m.extents = pose.extents;
+  members_.push_back(m);
 }
 
 void Physics::remove(Collider& c) {
@@ -136,30 +166,35 @@ void Physics::refilter(Collider& c) {
   members_[c.index_].valid = false;
 }
 
+void Physics::reshape(Collider& c) {
+  Member& m = members_[c.index_];
+  m.center = c.center_;
+  m.dims = c.dims_;
+}
+
 void Physics::add(Body& b) {
   b.physics_ = this;
-  b.index_ = static_cast<std::uint32_t>(bodies_.size());
-  bodies_.push_back(&b);
+  b.index_ = static_cast<std::uint32_t>(movers_.size());
+  movers_.push_back({&b, &b.object().transform(), b.velocity_});
 }
 
 void Physics::remove(Body& b) {
   if (b.physics_ != this) return;
   b.physics_ = nullptr;
-  Body* last = bodies_.back();
-  bodies_[b.index_] = last;
-  last->index_ = b.index_;
-  bodies_.pop_back();
+  movers_[b.index_] = movers_.back();
+  movers_[b.index_].body->index_ = b.index_;
+  movers_.pop_back();
 }
 
-Physics::Pose Physics::poseOf(const Collider& c) {
-  const SceneObject& o = c.object();
-  const Transform& t = o.transform();
+Physics::Pose Physics::poseOf(const Member& m) {
+  const Transform& t = *m.transform;
+  const SceneObject& o = t.object();
   // Root objects, the common case, need no walk up the parents.
   bool root = o.parent() == nullptr;
   Vector3 scale = root ? t.localScale() : t.lossyScale();
   Quaternion q = root ? t.localRotation() : t.rotation();
   Vector3 p = root ? t.localPosition() : t.position();
-  if (c.center_ != Vector3::zero()) p += q * Vector3::scale(scale, c.center_);
+  if (m.center != Vector3::zero()) p += q * Vector3::scale(scale, m.center);
   Pose pose;
   pose.x = p.x;
   pose.y = p.y;
@@ -167,12 +202,12 @@ Physics::Pose Physics::poseOf(const Collider& c) {
     Vector3 right = q * Vector3::right();
     pose.angle = std::atan2(right.y, right.x);
   }
-  if (c.shape_ == Collider::Shape::Sphere) {
+  if (m.sphere) {
     // Circles stay circles: the larger of the two scales counts.
-    float r = std::max(0.f, c.dims_.x) * std::max(std::fabs(scale.x), std::fabs(scale.y));
+    float r = std::max(0.f, m.dims.x) * std::max(std::fabs(scale.x), std::fabs(scale.y));
     pose.extents = {r, r};
   } else {
-    pose.extents = {std::fabs(c.dims_.x * scale.x) * 0.5f, std::fabs(c.dims_.y * scale.y) * 0.5f};
+    pose.extents = {std::fabs(m.dims.x * scale.x) * 0.5f, std::fabs(m.dims.y * scale.y) * 0.5f};
   }
   // A broken transform must not reach Box2D's tree.
   pose.finite = std::isfinite(pose.x) && std::isfinite(pose.y) && std::isfinite(pose.angle) &&
@@ -181,12 +216,29 @@ Physics::Pose Physics::poseOf(const Collider& c) {
 }
 
 void Physics::sync(Member& m) {
-  Pose pose = poseOf(*m.collider);
+  Pose pose = poseOf(m);
   if (!pose.finite) return;  // the collider stays where it was
   if (m.valid && pose.x == m.x && pose.y == m.y && pose.angle == m.angle && pose.extents == m.extents) return;
   if (!(pose.extents == m.extents)) {
-    shapeTo(m.body->GetFixtureList()->GetShape(), m.collider->shape_, pose.extents);
+    shapeTo(m.body->GetFixtureList()->GetShape(), m.sphere ? Collider::Shape::Sphere : Collider::Shape::Box,
+            pose.extents);
     m.extents = pose.extents;
+  }
+  float dx = pose.x - m.x, dy = pose.y - m.y;
+  if (m.valid && m.proxy >= 0 && std::fabs(dx) <= kSteadyMove && std::fabs(dy) <= kSteadyMove) {
+    // A steady move, as a body's velocity makes it: the broad phase is told the way it went, so
+    // that its box grows ahead of the collider and is not rebuilt every few steps. Moving the
+    // body below then finds its box still fits.
+    b2AABB box;
+    if (m.sphere) {
+      b2Vec2 r(pose.extents.x, pose.extents.x);
+      box.lowerBound = b2Vec2(pose.x, pose.y) - r;
+      box.upperBound = b2Vec2(pose.x, pose.y) + r;
+    } else {
+      b2Transform xf(b2Vec2(pose.x, pose.y), b2Rot(pose.angle));
+      m.body->GetFixtureList()->GetShape()->ComputeAABB(&box, xf, 0);
+    }
+    world_->broadPhase().MoveProxy(m.proxy, box, b2Vec2(dx, dy));
   }
   m.x = pose.x;
   m.y = pose.y;
@@ -201,14 +253,13 @@ void Physics::syncAll() {
 
 void Physics::physicsStep(Engine&, float scaledDt) {
   if (!(scaledDt > 0)) return;
-  for (std::size_t i = 0; i < bodies_.size(); ++i) {
-    Body& b = *bodies_[i];
-    if (b.velocity_ == Vector3::zero()) continue;
-    Transform& t = b.object().transform();
-    if (b.object().parent()) {
-      t.translate(b.velocity_ * scaledDt);
+  for (const Mover& m : movers_) {
+    if (m.velocity == Vector3::zero()) continue;
+    Transform& t = *m.transform;
+    if (t.object().parent()) {
+      t.translate(m.velocity * scaledDt);
     } else {
-      t.setLocalPosition(t.localPosition() + b.velocity_ * scaledDt);
+      t.setLocalPosition(t.localPosition() + m.velocity * scaledDt);
     }
   }
   syncAll();
@@ -297,7 +348,7 @@ std::vector<Collider*> Physics::overlapSphere(Vector3 centre, float radius, int 
       float dx = c.x - m.x;
       float dy = c.y - m.y;
       bool hit;
-      if (col->shape_ == Collider::Shape::Sphere) {
+      if (m.sphere) {
         float reach = r + m.extents.x;
         hit = dx * dx + dy * dy <= reach * reach;
       } else {

@@ -16,6 +16,7 @@ class Behaviour;
 class Body;
 class Collider;
 class Engine;
+class Transform;
 
 // Trigger physics in the x-y plane. Each frame step 2 moves the bodies, brings every collider's
 // shape to its object's world transform, finds the contacts that began or ended and then hands
@@ -45,7 +46,7 @@ class Physics : public EngineSystem {
   std::vector<Collider*> overlapSphere(Vector3 centre, float radius, int layerMask = kAllLayers);
 
   std::size_t colliderCount() const { return members_.size(); }
-  std::size_t bodyCount() const { return bodies_.size(); }
+  std::size_t bodyCount() const { return movers_.size(); }
 
   void physicsStep(Engine& engine, float scaledDt) override;
 
@@ -53,14 +54,24 @@ class Physics : public EngineSystem {
   friend class Collider;
   friend class Body;
   struct World;
-  // What each step reads of a collider in the world, side by side: its Box2D body and the pose
-  // last handed to it.
+  // What each step reads of a collider in the world, side by side: its Box2D body, its object's
+  // transform, copies of its shape's measures and the pose last handed to Box2D.
   struct Member {
     Collider* collider;
     b2Body* body;
+    const Transform* transform;
+    Vector3 center, dims;
+    bool sphere;
+    bool valid;
     float x, y, angle;
     Vector2 extents;
-    bool valid;
+    int proxy;  // the fixture's entry in Box2D's broad phase
+  };
+  // A body in the world: what the step needs to move its object, side by side.
+  struct Mover {
+    Body* body;
+    Transform* transform;
+    Vector3 velocity;
   };
   struct Contact {
     Ref<Collider> a, b;
@@ -71,6 +82,7 @@ class Physics : public EngineSystem {
   void add(Collider& c);
   void remove(Collider& c);
   void refilter(Collider& c);
+  void reshape(Collider& c);
   void add(Body& b);
   void remove(Body& b);
   struct Pose {
@@ -78,7 +90,7 @@ class Physics : public EngineSystem {
     Vector2 extents{};
     bool finite = true;
   };
-  static Pose poseOf(const Collider& c);
+  static Pose poseOf(const Member& m);
   void syncAll();
   void sync(Member& m);
   void deliver(const Contact& k);
@@ -88,7 +100,7 @@ class Physics : public EngineSystem {
 
   std::unique_ptr<World> world_;
   std::vector<Member> members_;
-  std::vector<Body*> bodies_;
+  std::vector<Mover> movers_;
   std::vector<Contact> delivering_;
   std::uint64_t nextMembership_ = 1;
 };

@@ -11,7 +11,7 @@ class SphereCollider : public Collider {
   explicit SphereCollider(float radius = 0.5f) : Collider(Shape::Sphere, {radius, 0, 0}) {}
 
   float radius() const { return dims_.x; }
-  void setRadius(float radius) { dims_.x = radius; }
+  void setRadius(float radius) { setDims({radius, dims_.y, dims_.z}); }
 
   std::string_view typeName() const override { return "SphereCollider"; }
 };

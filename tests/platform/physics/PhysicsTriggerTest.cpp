@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 
 #include "PhysicsTestSupport.h"
 #include "platform/physics/Body.h"
@@ -513,6 +515,53 @@ TEST(PhysicsWorld, CollidersJoinOnlyWhileActiveAndSwitchedOn) {
   h.engine().adopt(std::move(tree));
   EXPECT_TRUE(loose.inWorld());
 }
+
+}  // namespace
+}  // namespace bw::test::physics
+
+namespace bw::test::physics {
+namespace {
+
+// A trigger that goes back and forth past another, at a creeping pace, at the steadiest pace the
+// broad phase is told about and at a pace it treats as jumps: every crossing is heard on the very
+// frame the two start or stop overlapping, also just after turning round.
+class PhysicsBackAndForth : public ::testing::TestWithParam<float> {};
+
+TEST_P(PhysicsBackAndForth, EntersAndExitsOnTheFrameTheyMeetAndPart) {
+  Harness h;
+  Journal j;
+  const float speed = GetParam();
+  SceneObject& a = placeAt(h.make("A"), {-2.0137f, 0, 0});
+  addSphere(a, 0.5f, true);
+  auto& body = a.addComponent<Body>();
+  a.addComponent<ContactRecorder>(j, "a");
+  addSphere(h.make("B"), 0.5f, false);  // at the origin: the two overlap while |x| < 1
+
+  std::vector<std::int64_t> expectEnter, expectExit, enters, exits;
+  bool touching = false;
+  float closest = 1;
+  float direction = 1;
+  for (int turn = 0; turn < 6; ++turn) {
+    body.setVelocity({direction * speed, 0, 0});
+    while (direction * a.transform().position().x < 1.9f) {
+      h.step(1);
+      float gap = std::fabs(a.transform().position().x) - 1;
+      closest = std::min(closest, std::fabs(gap));
+      bool now = gap < 0;
+      if (now != touching) (now ? expectEnter : expectExit).push_back(h.engine().time().frameCount());
+      touching = now;
+    }
+    direction = -direction;
+  }
+  for (auto& c : j) (c.enter ? enters : exits).push_back(c.frame);
+  ASSERT_GT(closest, 1e-4f) << "no frame may sit on the edge, or the expected frames are a guess";
+  EXPECT_EQ(expectEnter.size(), 6u);
+  EXPECT_EQ(enters, expectEnter);
+  EXPECT_EQ(exits, expectExit);
+}
+
+// Per frame at 60 frames a second: 0.05, 0.085 and 0.5 world units.
+INSTANTIATE_TEST_SUITE_P(Paces, PhysicsBackAndForth, ::testing::Values(3.f, 5.1f, 30.f));
 
 }  // namespace
 }  // namespace bw::test::physics
