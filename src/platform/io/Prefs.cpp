@@ -359,7 +359,8 @@ bool Prefs::save() {
   }
   const std::string where = file_.string();
   auto fail = [&](const std::string& why) {
-    Log::warning("Could not save preferences to " + where + ": " + why);
+    if (!saveFailureReported_) Log::warning("Could not save preferences to " + where + ": " + why);
+    saveFailureReported_ = true;
     return false;
   };
 
@@ -419,6 +420,7 @@ bool Prefs::save() {
     ::close(dfd);
   }
   changed_ = false;
+  saveFailureReported_ = false;
   return true;
 }
 

@@ -33,7 +33,8 @@ class Prefs {
 
   // True when something changed since the last save.
   bool changed() const { return changed_; }
-  // Writes the file (temp file, flush, rename). Returns false, with a warning logged, on failure.
+  // Writes the file (temp file, flush, rename). Returns false, with a warning logged, on failure;
+  // failures after that one stay quiet until a save succeeds again.
   bool save();
   // Saves only when something changed; the frame loop calls this at the end of each frame.
   void saveIfChanged() {
@@ -51,6 +52,8 @@ class Prefs {
   std::filesystem::path file_;
   std::map<std::string, Value> entries_;
   bool changed_ = false;
+  // A failed save is retried at the end of every frame; it is reported once until one succeeds.
+  bool saveFailureReported_ = false;
 };
 
 }  // namespace bw

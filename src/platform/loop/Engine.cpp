@@ -24,10 +24,13 @@ Engine::~Engine() {
   std::vector<std::unique_ptr<SceneObject>>* lists[] = {&scene_->roots_, &kept_};
   for (auto* list : lists) {
     while (!list->empty()) {
-      SceneObject& root = *list->back();
-      teardownTree(root);
-      auto owned = std::move(list->back());
-      list->pop_back();
+      // A destroy step may add roots behind this one; the one taken away is the one torn down.
+      SceneObject* root = list->back().get();
+      teardownTree(*root);
+      auto it = std::find_if(list->begin(), list->end(), [root](auto& r) { return r.get() == root; });
+      if (it == list->end()) continue;
+      auto owned = std::move(*it);
+      list->erase(it);
     }
   }
   systems_.clear();
@@ -112,7 +115,8 @@ void Engine::runAfterFrameSteps() {
 }
 
 void Engine::ensureCreated(Behaviour& b) {
-  if (b.created_) return;
+  // What the last destroy steps make while the engine goes away is never started.
+  if (b.created_ || tearingDown_) return;
   b.created_ = true;
   behaviours_.push_back(Ref<Behaviour>(&b));
   awaitingFirstFrame_.push_back(Ref<Behaviour>(&b));
@@ -144,8 +148,11 @@ void Engine::componentAttached(Component& c) {
 
 void Engine::objectActivated(SceneObject& object) {
   if (!object.activeInHierarchy()) return;
-  // Components and children may be added by the steps being run; indices pick them up once.
-  for (std::size_t i = 0; i < object.components_.size(); ++i) {
+  // Components and children added by the steps being run are activated by the call that added
+  // them, so only those there at the start are walked; a child that moved away meanwhile is left out.
+  const std::size_t parts = object.components_.size();
+  const std::vector<Ref<SceneObject>> children = childrenOf(object);
+  for (std::size_t i = 0; i < parts && i < object.components_.size(); ++i) {
     if (!object.activeInHierarchy()) return;
     Component* c = object.components_[i].get();
     if (c->destroying_) continue;
@@ -156,14 +163,16 @@ void Engine::objectActivated(SceneObject& object) {
       c->activationChanged(true);
     }
   }
-  for (std::size_t i = 0; i < object.children_.size(); ++i) {
-    SceneObject& child = *object.children_[i];
-    if (child.activeSelf_) objectActivated(child);
+  for (const Ref<SceneObject>& r : children) {
+    SceneObject* child = r.get();
+    if (child && child->parent_ == &object && child->activeSelf_) objectActivated(*child);
   }
 }
 
 void Engine::objectDeactivated(SceneObject& object) {
-  for (std::size_t i = 0; i < object.components_.size(); ++i) {
+  const std::size_t parts = object.components_.size();
+  const std::vector<Ref<SceneObject>> children = childrenOf(object);
+  for (std::size_t i = 0; i < parts && i < object.components_.size(); ++i) {
     Component* c = object.components_[i].get();
     if (auto* b = dynamic_cast<Behaviour*>(c)) {
       disableBehaviour(*b);
@@ -172,10 +181,18 @@ void Engine::objectDeactivated(SceneObject& object) {
       c->activationChanged(false);
     }
   }
-  for (std::size_t i = 0; i < object.children_.size(); ++i) {
-    SceneObject& child = *object.children_[i];
-    if (child.activeSelf_) objectDeactivated(child);
+  for (const Ref<SceneObject>& r : children) {
+    SceneObject* child = r.get();
+    if (child && child->parent_ == &object && child->activeSelf_) objectDeactivated(*child);
   }
+}
+
+std::vector<Ref<SceneObject>> Engine::childrenOf(const SceneObject& object) {
+  std::vector<Ref<SceneObject>> out;
+  if (object.children_.empty()) return out;
+  out.reserve(object.children_.size());
+  for (auto& c : object.children_) out.emplace_back(c.get());
+  return out;
 }
 
 void Engine::attachTree(SceneObject& object) {

@@ -113,6 +113,8 @@ class Engine {
   void disableBehaviour(Behaviour& b);
   std::vector<std::unique_ptr<SceneObject>>& rootListOf(const SceneObject& root);
   void attachTree(SceneObject& object);
+  // The object's children as they are now, to walk while steps may move them.
+  static std::vector<Ref<SceneObject>> childrenOf(const SceneObject& object);
 
   void ensureCreated(Behaviour& b);
   void runFirstFrames();

@@ -18,6 +18,8 @@ std::vector<Entry>& listeners() {
 }
 
 int gNextId = 1;
+// Reports under way; removed listeners are only taken out of the list when none is.
+int gReporting = 0;
 
 }  // namespace
 
@@ -39,6 +41,7 @@ void Application::removeListener(int id) {
   auto& list = listeners();
   for (auto& e : list)
     if (e.id == id) e.listener = nullptr;
+  if (gReporting == 0) std::erase_if(list, [](const Entry& e) { return !e.listener; });
 }
 
 void Application::report(Change change) {
@@ -48,12 +51,15 @@ void Application::report(Change change) {
   flag = value;
   // A listener may add or remove listeners; the ones added now hear the next change.
   auto& list = listeners();
+  // A listener may also report a change of its own; the list only shrinks once every report is over.
   const std::size_t n = list.size();
+  ++gReporting;
   for (std::size_t i = 0; i < n; ++i) {
     Listener l = list[i].listener;
     if (l) l(change);
   }
-  std::erase_if(list, [](const Entry& e) { return !e.listener; });
+  --gReporting;
+  if (gReporting == 0) std::erase_if(list, [](const Entry& e) { return !e.listener; });
 }
 
 void Application::reset() {

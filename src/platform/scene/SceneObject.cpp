@@ -69,6 +69,11 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
     Log::warning("\"" + name_ + "\" cannot be placed under itself or its own child");
     return;
   }
+  if (!parent_ && !engine_) {
+    // Whoever holds a detached tree owns its root; it goes into a scene through adopt or addChild.
+    Log::warning("\"" + name_ + "\" is the root of a tree that is not in a scene and cannot be moved");
+    return;
+  }
   Engine* engine = engine_ ? engine_ : (newParent ? newParent->engine_ : nullptr);
   if (!engine && !newParent) {
     Log::warning("\"" + name_ + "\" is not in a scene and cannot become a root object");
@@ -87,6 +92,11 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
     list.erase(it);
   } else {
     self = engine->detach(*this);
+    if (!self) {
+      // A root of a scene being unloaded is no longer in any list.
+      Log::warning("\"" + name_ + "\" is not in the scene any more and cannot be moved");
+      return;
+    }
   }
   keepAcrossScenes_ = false;
   parent_ = newParent;

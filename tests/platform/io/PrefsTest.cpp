@@ -338,5 +338,27 @@ TEST_F(PrefsTest, SaveToAnUnwritablePlaceFailsWithAWarning) {
     EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
 }
 
+TEST_F(PrefsTest, AFailingSaveRetriedEveryFrameWarnsOnceUntilOneSucceeds) {
+  const fs::path file = dir_ / "blocked" / "prefs.json";
+  writeFile(dir_ / "blocked", "a file where the folder should be");
+  Log::Capture cap;
+  Prefs p(file);
+  p.setInt("sound", 1);
+  for (int frame = 0; frame < 5; ++frame) p.saveIfChanged();
+  EXPECT_EQ(cap.count(LogLevel::Warning), 1);
+  EXPECT_TRUE(p.changed()) << "still to be saved";
+  // The place becomes writable: the next frame saves, and a later failure is reported again.
+  fs::remove(dir_ / "blocked");
+  p.saveIfChanged();
+  EXPECT_FALSE(p.changed());
+  EXPECT_EQ(Prefs(file).getInt("sound"), 1);
+  fs::remove_all(dir_ / "blocked");
+  writeFile(dir_ / "blocked", "in the way again");
+  p.setInt("sound", 0);
+  p.saveIfChanged();
+  p.saveIfChanged();
+  EXPECT_EQ(cap.count(LogLevel::Warning), 2);
+}
+
 }  // namespace
 }  // namespace bw

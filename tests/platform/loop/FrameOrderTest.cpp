@@ -205,5 +205,101 @@ TEST(Lifecycle, EngineTeardownRunsDisableAndDestroy) {
   EXPECT_EQ(j[j.size() - 2], "r:disable");
 }
 
+
+// An engine part that counts how often it is told that its object became active or inactive.
+class ActivationCounter : public Component {
+ public:
+  int ups = 0;
+  int downs = 0;
+
+ protected:
+  void activationChanged(bool active) override { (active ? ups : downs) += 1; }
+};
+
+TEST(Lifecycle, PartsAddedWhileTheirObjectIsBeingActivatedHearItOnce) {
+  test::Harness h;
+  // Its creation step gives its own object an engine part and a child carrying another.
+  struct Builder : Behaviour {
+    ActivationCounter* own = nullptr;
+    ActivationCounter* child = nullptr;
+    void onCreate() override {
+      own = &object().addComponent<ActivationCounter>();
+      child = &object().addChild("built").addComponent<ActivationCounter>();
+    }
+  };
+  auto tree = std::make_unique<SceneObject>("o");
+  tree->setActive(false);
+  tree->addComponent<Builder>();
+  SceneObject& o = h.engine().adopt(std::move(tree));
+  o.setActive(true);
+  Builder* b = o.getComponent<Builder>();
+  ASSERT_NE(b->own, nullptr);
+  EXPECT_EQ(b->own->ups, 1);
+  EXPECT_EQ(b->child->ups, 1);
+  o.setActive(false);
+  EXPECT_EQ(b->own->downs, 1);
+  EXPECT_EQ(b->child->downs, 1);
+}
+
+TEST(Lifecycle, ChildMovedAwayDuringActivationSkipsNoSibling) {
+  Journal j;  // outlives the engine, whose teardown still writes to it
+  test::Harness h;
+  // Leaves its parent as soon as it is created, as an actor leaving its carrier does.
+  struct Leaver : Behaviour {
+    void onCreate() override { object().setParent(nullptr); }
+  };
+  auto tree = std::make_unique<SceneObject>("parent");
+  tree->setActive(false);
+  tree->addChild("a").addComponent<Leaver>();
+  tree->addChild("b").addComponent<Recorder>(j, "b");
+  tree->addChild("c").addComponent<Recorder>(j, "c");
+  SceneObject& parent = h.engine().adopt(std::move(tree));
+  parent.setActive(true);
+  EXPECT_EQ(j, (Journal{"b:create", "b:enable", "c:create", "c:enable"}));
+  ASSERT_NE(h.engine().find("a"), nullptr);
+  EXPECT_EQ(h.engine().find("a")->parent(), nullptr);
+  j.clear();
+  // Deactivating skips no sibling either when one leaves in its disable step.
+  struct DisableLeaver : Behaviour {
+    void onDisable() override { object().setParent(nullptr); }
+  };
+  parent.child(0)->addComponent<DisableLeaver>();
+  parent.setActive(false);
+  // b is switched off, then comes back on as a root of its own; c, behind it, is still reached.
+  EXPECT_EQ(j, (Journal{"b:disable", "b:enable", "c:disable"}));
+  ASSERT_EQ(parent.childCount(), 1u);
+  EXPECT_FALSE(parent.child(0)->activeInHierarchy());
+  EXPECT_TRUE(h.engine().find("b")->activeInHierarchy()) << "b left the inactive parent";
+}
+
+TEST(Lifecycle, TeardownRunsEachDestroyStepOnceEvenWhenItSpawns) {
+  Journal j;
+  int destroys = 0;
+  {
+    test::Harness h;
+    // A bubble that leaves a splash and a new bubble behind when it goes. The cap only keeps a
+    // broken teardown from spinning for ever.
+    struct Popper : Behaviour {
+      int* destroys = nullptr;
+      Journal* j = nullptr;
+      void onDestroy() override {
+        if (++*destroys > 50) return;
+        engine().createObject("splash").addComponent<Recorder>(*j, "splash");
+        auto& next = engine().createObject("bubble").addComponent<Popper>();
+        next.destroys = destroys;
+        next.j = j;
+      }
+    };
+    h.make("before");
+    auto& p = h.make("bubble").addComponent<Popper>();
+    p.destroys = &destroys;
+    p.j = &j;
+    h.step();
+  }
+  EXPECT_EQ(destroys, 1);
+  // Nothing made while the engine goes away is started only to be cut off unfinished.
+  EXPECT_EQ(test::only(j, "splash:create").size(), test::only(j, "splash:destroy").size());
+}
+
 }  // namespace
 }  // namespace bw

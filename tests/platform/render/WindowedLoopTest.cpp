@@ -141,6 +141,28 @@ TEST(WindowedLoop, FrameTimeIsClampedToAThirdOfASecond) {
   EXPECT_FLOAT_EQ(WindowedLoop::clampFrameTime(-1.f), 0.f);
 }
 
+TEST(Application, AListenerMayReportAChangeOfItsOwnAndRemoveOthers) {
+  Application::reset();
+  using C = Application::Change;
+  std::vector<std::string> heard;
+  auto name = [](C c) { return c == C::FocusLost ? "lost" : c == C::EnteredBackground ? "background" : "other"; };
+  int b = Application::addListener([&](C c) { heard.push_back(std::string("b:") + name(c)); });
+  // Losing the focus sends this game to the background as well, and b is no longer wanted.
+  Application::addListener([&](C c) {
+    heard.push_back(std::string("a:") + name(c));
+    if (c != C::FocusLost) return;
+    Application::removeListener(b);
+    Application::report(C::EnteredBackground);
+  });
+  Application::addListener([&](C c) { heard.push_back(std::string("c:") + name(c)); });
+  Application::report(C::FocusLost);
+  EXPECT_EQ(heard, (std::vector<std::string>{"b:lost", "a:lost", "a:background", "c:background", "c:lost"}));
+  heard.clear();
+  Application::report(C::FocusGained);
+  EXPECT_EQ(heard, (std::vector<std::string>{"a:other", "c:other"}));
+  Application::reset();
+}
+
 // Without a display SDL either fails outright (x11 asked for by name) or falls back to its
 // offscreen driver, which would run the game in a window nobody sees; both must be refused.
 class NoDisplay : public ::testing::TestWithParam<const char*> {};

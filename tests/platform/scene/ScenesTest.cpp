@@ -189,5 +189,28 @@ TEST(Hierarchy, SiblingOrderAndCycleRefused) {
   EXPECT_EQ(h.warnings(), 1);
 }
 
+
+TEST(Hierarchy, DetachedRootCannotBeReparentedAndNothingBreaks) {
+  test::Harness h;
+  SceneObject& placed = h.make("placed");
+  auto loose = std::make_unique<SceneObject>("loose");
+  SceneObject other("other");
+  // A detached tree's root belongs to whoever holds it: it goes into a scene through adopt or
+  // addChild, never by being moved.
+  loose->setParent(&other);
+  loose->setParent(&placed);
+  EXPECT_EQ(loose->parent(), nullptr);
+  EXPECT_EQ(placed.childCount(), 0u);
+  EXPECT_EQ(other.childCount(), 0u);
+  EXPECT_EQ(h.warnings(), 2);
+  EXPECT_EQ(h.engine().find("loose"), nullptr);
+  // A child of a detached tree still moves into the scene and is created there.
+  SceneObject& inner = loose->addChild("inner");
+  inner.setParent(&placed);
+  EXPECT_EQ(inner.parent(), &placed);
+  EXPECT_EQ(inner.engine(), &h.engine());
+  EXPECT_EQ(loose->childCount(), 0u);
+}
+
 }  // namespace
 }  // namespace bw
