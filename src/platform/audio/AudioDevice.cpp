@@ -75,6 +75,17 @@ class QuietStderr {
   int saved_ = -1;
 };
 
+// A current context on the device, or null with the device closed.
+ALCcontext* startContext(ALCdevice* d, const ALCint* attrs) {
+  ALCcontext* c = alcCreateContext(d, attrs);
+  if (!c || !alcMakeContextCurrent(c)) {
+    if (c) alcDestroyContext(c);
+    alcCloseDevice(d);
+    return nullptr;
+  }
+  return c;
+}
+
 }  // namespace
 
 struct AudioDevice::Impl {
@@ -186,12 +197,8 @@ bool AudioDevice::openOutput() {
   }
   if (!d) return false;
   const ALCint attrs[] = {ALC_HRTF_SOFT, ALC_FALSE, 0};
-  ALCcontext* c = alcCreateContext(d, attrs);
-  if (!c || !alcMakeContextCurrent(c)) {
-    if (c) alcDestroyContext(c);
-    alcCloseDevice(d);
-    return false;
-  }
+  ALCcontext* c = startContext(d, attrs);
+  if (!c) return false;
   impl_->device = d;
   impl_->context = c;
   impl_->loopback = false;
@@ -227,12 +234,8 @@ bool AudioDevice::openLoopback() {
                           ALC_OUTPUT_LIMITER_SOFT,
                           ALC_FALSE,
                           0};
-  ALCcontext* c = alcCreateContext(d, attrs);
-  if (!c || !alcMakeContextCurrent(c)) {
-    if (c) alcDestroyContext(c);
-    alcCloseDevice(d);
-    return false;
-  }
+  ALCcontext* c = startContext(d, attrs);
+  if (!c) return false;
   impl_->device = d;
   impl_->context = c;
   impl_->loopback = true;
