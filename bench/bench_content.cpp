@@ -1,10 +1,13 @@
 // Loading a scene of 2,000 objects with 6,000 components from its file: reading and parsing the
-// file and building the objects with every field set, references included. The file is made in a
-// temporary folder at start-up, with component types of several fields each.
+// file and building the objects with every field set, references included; and the same load
+// spread over frames, as an asynchronous load does it. The file is made in a temporary folder at
+// start-up, with component types of several fields each.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -217,6 +220,67 @@ void BM_ParseSceneFile(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ParseSceneFile)->Unit(benchmark::kMillisecond);
+
+// Parsing in slices of 256 KB, as an asynchronous load does, all at once: what slicing costs.
+void BM_ParseSceneFileInSlices(benchmark::State& state) {
+  const SceneFile& f = sceneFile();
+  std::ifstream in(f.file, std::ios::binary);
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  double steps = 0;
+  for (auto _ : state) {
+    ContentParse parse("scenes/Big.json", text);
+    for (steps = 1; !parse.step(256 * 1024); ++steps) {
+    }
+    benchmark::DoNotOptimize(parse.file().get());
+  }
+  state.counters["steps"] = steps;
+}
+BENCHMARK(BM_ParseSceneFileInSlices)->Unit(benchmark::kMillisecond);
+
+double msSince(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// An asynchronous load from a file not read before: one prepare step a frame (reading, parsing a
+// slice, loading what it names), then building the objects in the frame the scene is let in. The
+// counters are per load: the longest prepare frame, the build's frame and the number of frames;
+// the time is the whole load.
+void BM_AsyncLoadFrames(benchmark::State& state) {
+  sceneFile();
+  Log::Capture cap;
+  double longest = 0, longestEver = 0, build = 0, frames = 0;
+  for (auto _ : state) {
+    Content::clearCache();
+    auto source = Content::sceneSource("Big");
+    if (!source) {
+      std::fprintf(stderr, "bench_content: no scene Big\n");
+      std::abort();
+    }
+    double slowest = 0;
+    float progress = 0;
+    while (progress < 1.f) {
+      auto t0 = std::chrono::steady_clock::now();
+      progress = source->prepare();
+      slowest = std::max(slowest, msSince(t0));
+      ++frames;
+    }
+    auto t0 = std::chrono::steady_clock::now();
+    auto roots = source->build();
+    build += msSince(t0);
+    longest += slowest;
+    longestEver = std::max(longestEver, slowest);
+    state.PauseTiming();
+    mustBeClean(cap, roots);
+    roots.clear();
+    state.ResumeTiming();
+  }
+  double n = double(state.iterations());
+  state.counters["longest_prepare_ms"] = longest / n;
+  state.counters["longest_prepare_max_ms"] = longestEver;
+  state.counters["build_ms"] = build / n;
+  state.counters["frames"] = frames / n;
+}
+BENCHMARK(BM_AsyncLoadFrames)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace bw

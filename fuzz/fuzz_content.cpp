@@ -1,10 +1,13 @@
 // Feeds arbitrary bytes to the content reader as a scene file and as a template file.
 // Whatever the file holds, reading must not crash or throw and may only warn; building the same
-// file again must give the same objects and fields, and report nothing new.
+// file again must give the same objects and fields, and report nothing new; and the file parsed in
+// slices, as an asynchronous load parses it, must give the same objects, fields, warnings and
+// resources as the file parsed in one piece.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +48,34 @@ void buildTwice(Build build, const Log::Capture& cap) {
   check(first == second, "building the file again gave other objects");
 }
 
+// What a file gives from nothing loaded: its objects, the warnings of parsing and building it, and
+// the resources it names. Parsed in one piece without a budget, else in slices of `budget` bytes.
+nlohmann::json outcome(std::string_view text, bool isTemplate, std::optional<std::size_t> budget) {
+  Resources::clearCache();
+  Log::Capture cap;
+  std::string name = isTemplate ? "templates/Fuzz.json" : "scenes/Fuzz.json";
+  std::shared_ptr<const ContentFile> file;
+  if (!budget) {
+    file = Content::parse(name, text, "Fuzz");
+  } else {
+    ContentParse parse(name, std::string(text), "Fuzz");
+    for (std::size_t steps = 1; !parse.step(*budget); ++steps)
+      check(steps <= text.size() + 2, "a sliced parse does not end");
+    check(parse.parsed() == 1.f, "a finished sliced parse is not whole");
+    file = parse.file();
+  }
+  check(file != nullptr, "a parse gave no file");
+  nlohmann::json out = {{"objects", nlohmann::json::array()}, {"references", nlohmann::json::array()}};
+  if (isTemplate) {
+    if (auto root = file->buildTemplate()) describeTree(*root, out["objects"]);
+  } else {
+    for (const auto& root : file->buildScene()) describeTree(*root, out["objects"]);
+  }
+  for (const auto& r : file->references()) out["references"].push_back({int(r.kind), r.path});
+  out["warnings"] = cap.messages(LogLevel::Warning);
+  return out;
+}
+
 }  // namespace
 }  // namespace bw
 
@@ -79,5 +110,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (auto root = tmpl->buildTemplate()) describeTree(*root, out);
       },
       cap);
+
+  for (bool isTemplate : {false, true}) {
+    nlohmann::json whole = outcome(text, isTemplate, std::nullopt);
+    for (std::size_t budget : {std::size_t(0), std::size_t(61)})
+      check(outcome(text, isTemplate, budget) == whole, "a sliced parse gave other objects, warnings or resources");
+  }
   return 0;
 }

@@ -1,11 +1,13 @@
 #include "platform/io/Content.h"
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <system_error>
 
 #include "platform/io/Log.h"
@@ -259,30 +261,40 @@ class Builder {
   }
 };
 
-void collectReferences(const ContentDocument& doc, std::vector<ContentFile::Reference>& out) {
+using ReferenceSet = std::set<ContentFile::Reference>;
+
+// The references an object's own members name, each once.
+void directReferences(const ContentDocument& doc, const ContentNode& n, ReferenceSet& seen,
+                      std::vector<ContentFile::Reference>& out) {
   using Kind = ContentFile::Reference::Kind;
   static const std::pair<std::string_view, Kind> kinds[] = {
       {"template", Kind::Template}, {"sprite", Kind::Sprite},     {"sprites", Kind::Sprites},
       {"clip", Kind::Clip},         {"material", Kind::Material}, {"font", Kind::Font},
   };
-  std::set<ContentFile::Reference> seen;
-  // Every part of the document in file order; a flat walk, so nesting costs no stack.
-  std::vector<const ContentNode*> todo{&doc.root()};
+  if (n.kind != ContentNode::Kind::Object) return;
+  const ContentMember* parts = doc.parts(n);
+  for (std::uint32_t i = 0; i < n.size; ++i) {
+    if (parts[i].value.kind != ContentNode::Kind::String) continue;
+    for (const auto& [key, kind] : kinds) {
+      if (doc.key(parts[i]) != key) continue;
+      ContentFile::Reference r{kind, std::string(doc.string(parts[i].value))};
+      if (seen.insert(r).second) out.push_back(std::move(r));
+    }
+  }
+}
+
+// Every reference in a value's tree, each once, in file order: an object's own before those of its
+// parts. A flat walk, so nesting costs no stack.
+void collectReferences(const ContentDocument& doc, const ContentNode& from, ReferenceSet& seen,
+                       std::vector<ContentFile::Reference>& out) {
+  std::vector<const ContentNode*> todo{&from};
   while (!todo.empty()) {
     const ContentNode* n = todo.back();
     todo.pop_back();
     if (n->kind != ContentNode::Kind::Array && n->kind != ContentNode::Kind::Object) continue;
     const ContentMember* parts = doc.parts(*n);
     for (std::uint32_t i = n->size; i-- > 0;) todo.push_back(&parts[i].value);
-    if (n->kind != ContentNode::Kind::Object) continue;
-    for (std::uint32_t i = 0; i < n->size; ++i) {
-      if (parts[i].value.kind != ContentNode::Kind::String) continue;
-      for (const auto& [key, kind] : kinds) {
-        if (doc.key(parts[i]) != key) continue;
-        ContentFile::Reference r{kind, std::string(doc.string(parts[i].value))};
-        if (seen.insert(r).second) out.push_back(std::move(r));
-      }
-    }
+    directReferences(doc, *n, seen, out);
   }
 }
 
@@ -365,20 +377,78 @@ ContentState& contentState() {
   return s;
 }
 
-// Reads a scene file and, a few per step, what it names, so that an asynchronous load shows real
-// progress and the scene's first frame does not stall on loading pictures.
+std::string cacheKey(const fs::path& file) { return file.lexically_normal().string(); }
+
+std::shared_ptr<const ContentFile> cachedFile(const fs::path& file) {
+  auto& files = contentState().files;
+  auto it = files.find(cacheKey(file));
+  return it == files.end() ? nullptr : it->second;
+}
+
+// Keeps a parsed file, unless the same file was parsed and kept meanwhile: then that one.
+std::shared_ptr<const ContentFile> keepFile(const fs::path& file, std::shared_ptr<const ContentFile> parsed) {
+  return contentState().files.emplace(cacheKey(file), std::move(parsed)).first->second;
+}
+
+// The text of a file; nothing, with a warning, when it cannot be read.
+std::optional<std::string> readText(const fs::path& file, const std::string& name) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in) {
+    Log::warning(name + ": cannot be read");
+    return std::nullopt;
+  }
+  // In one read where the size is known: a scene of a few MB, byte by byte, would take a frame.
+  std::string text;
+  if (auto size = in.tellg(); size > 0 && in.seekg(0)) {
+    text.resize(std::size_t(size));
+    in.read(text.data(), size);
+    text.resize(std::size_t(in.gcount()));
+    if (in || in.eof()) return text;
+    in.clear();
+    in.seekg(0);
+    text.clear();
+  } else {
+    in.clear();
+    in.seekg(0);
+  }
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return text;
+}
+
+// Reads a scene file, parses a slice of it a step and then loads, a few per step, what it names,
+// so that an asynchronous load shows real progress, no frame parses the whole file and the scene's
+// first frame does not stall on loading pictures.
 class ContentSceneSource : public SceneSource {
  public:
   static constexpr std::size_t kPerStep = 4;
+  static constexpr std::size_t kSliceBytes = 256 * 1024;
 
   ContentSceneSource(std::string name, fs::path file) : name_(std::move(name)), path_(std::move(file)) {}
 
   float prepare() override {
     if (ready_) return 1.f;
     if (!file_) {
-      file_ = Content::read(path_, "scenes/" + name_ + ".json");
-      if (file_) add(file_->references());
-      if (!file_ || pending_.empty()) {
+      if (!parse_) {
+        std::string name = "scenes/" + name_ + ".json";
+        file_ = cachedFile(path_);
+        if (!file_) {
+          auto text = readText(path_, name);
+          if (!text) {
+            ready_ = true;
+            return 1.f;
+          }
+          // Reading the file is one step of work, and each slice of its text another.
+          parseSteps_ = 1.0 + double(text->size()) / double(kSliceBytes);
+          parse_ = std::make_unique<ContentParse>(std::move(name), std::move(*text));
+        }
+      }
+      if (parse_) {
+        if (!parse_->step(kSliceBytes)) return progress();
+        file_ = keepFile(path_, parse_->file());
+        parse_.reset();
+      }
+      add(file_->references());
+      if (pending_.empty()) {
         ready_ = true;
         return 1.f;
       }
@@ -392,9 +462,25 @@ class ContentSceneSource : public SceneSource {
     return progress();
   }
 
-  std::vector<std::unique_ptr<SceneObject>> build() override {
+  // An immediate load parses the file in one piece (faster than in slices), unless a sliced parse
+  // is already under way, and then loads what it names.
+  void prepareAll() override {
+    if (!ready_ && !file_ && !parse_) {
+      file_ = Content::read(path_, "scenes/" + name_ + ".json");
+      if (!file_) {
+        ready_ = true;
+        return;
+      }
+      parseSteps_ = 1.0;
+      add(file_->references());
+      if (pending_.empty()) ready_ = true;
+    }
     while (prepare() < 1.f) {
     }
+  }
+
+  std::vector<std::unique_ptr<SceneObject>> build() override {
+    prepareAll();
     if (!file_) return {};
     return file_->buildScene();
   }
@@ -402,9 +488,19 @@ class ContentSceneSource : public SceneSource {
  private:
   using Kind = ContentFile::Reference::Kind;
 
-  float progress() const {
-    // Reading the file counts as one share of the work.
-    return std::min(0.99f, float(1 + next_) / float(1 + pending_.size()));
+  // Steps of work done out of those known. While the file is being parsed, what it names is
+  // reckoned from the part parsed so far. Never goes back, and stays below 1 until ready.
+  float progress() {
+    double parseDone = parseSteps_;
+    double references = double(pending_.size());
+    if (parse_) {
+      double share = parse_->parsed();
+      parseDone = 1.0 + (parseSteps_ - 1.0) * share;
+      references = share > 0 ? double(parse_->referencesFound()) / share : 0.0;
+    }
+    double p = (parseDone + double(next_) / kPerStep) / (parseSteps_ + references / kPerStep);
+    shown_ = std::max(shown_, std::min(0.99f, float(p)));
+    return shown_;
   }
 
   void add(const std::vector<ContentFile::Reference>& refs) {
@@ -439,10 +535,13 @@ class ContentSceneSource : public SceneSource {
 
   std::string name_;
   fs::path path_;
+  std::unique_ptr<ContentParse> parse_;
+  double parseSteps_ = 1.0;  // reading a file kept from before is one step
   std::shared_ptr<const ContentFile> file_;
   std::vector<ContentFile::Reference> pending_;
   std::set<ContentFile::Reference> seen_;
   std::size_t next_ = 0;
+  float shown_ = 0.f;
   bool ready_ = false;
 };
 
@@ -589,6 +688,236 @@ const ContentNode* ContentDocument::find(const ContentNode& object, std::string_
   return nullptr;
 }
 
+// ---------------------------------------------------------------------------------------------
+// ContentParse
+
+namespace {
+
+constexpr std::size_t kNone = std::string_view::npos;
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// What the outline scan looks for in a byte: quotes, backslashes, brackets and what ends a number.
+enum : std::uint8_t { kPlain = 0, kQuote = 1, kEscape = 2, kOpen = 4, kClose = 8, kValueEnd = 16 };
+
+constexpr std::array<std::uint8_t, 256> kByteKinds = [] {
+  std::array<std::uint8_t, 256> k{};
+  k['"'] = kQuote;
+  k['\\'] = kEscape;
+  k['{'] = k['['] = kOpen;
+  k['}'] = k[']'] = kClose | kValueEnd;
+  k[','] = k[' '] = k['\t'] = k['\n'] = k['\r'] = kValueEnd;
+  return k;
+}();
+
+std::uint8_t kindOf(char c) { return kByteKinds[static_cast<unsigned char>(c)]; }
+
+// Just past the closing quote of the string whose opening quote is at `i`; kNone if it never closes.
+std::size_t stringEnd(std::string_view t, std::size_t i) {
+  for (std::size_t j = i + 1; j < t.size(); ++j) {
+    std::uint8_t k = kindOf(t[j]);
+    if (k == kQuote) return j + 1;
+    if (k == kEscape) ++j;  // whatever is escaped, a quote included
+  }
+  return kNone;
+}
+
+// Just past the value that starts at `i`, found by its quotes and brackets alone; kNone when it
+// cannot be a value. Parsing the piece then checks everything else.
+std::size_t valueEnd(std::string_view t, std::size_t i) {
+  if (i >= t.size()) return kNone;
+  char c = t[i];
+  if (c == '"') return stringEnd(t, i);
+  if (c == '{' || c == '[') {
+    std::size_t depth = 0;
+    for (std::size_t j = i; j < t.size(); ++j) {
+      std::uint8_t k = kindOf(t[j]);
+      if (k == kQuote) {
+        j = stringEnd(t, j);
+        if (j == kNone) return kNone;
+        --j;  // at the closing quote
+      } else if (k & kOpen) {
+        ++depth;
+      } else if ((k & kClose) && --depth == 0) {
+        return j + 1;
+      }
+    }
+    return kNone;
+  }
+  // A number, true, false or null runs up to what may follow a value.
+  if (c == '-' || (c >= '0' && c <= '9') || c == 't' || c == 'f' || c == 'n') {
+    std::size_t j = i;
+    while (j < t.size() && !(kindOf(t[j]) & kValueEnd)) ++j;
+    return j;
+  }
+  return kNone;
+}
+
+}  // namespace
+
+ContentParse::ContentParse(std::string name, std::string text, std::string rootName)
+    : name_(std::move(name)), text_(std::move(text)), rootName_(std::move(rootName)) {}
+
+ContentParse::~ContentParse() = default;
+
+float ContentParse::parsed() const {
+  if (file_) return 1.f;
+  return text_.empty() ? 0.f : float(double(pos_) / double(text_.size()));
+}
+
+bool ContentParse::step(std::size_t budget) {
+  std::size_t from = pos_;
+  while (!file_) {
+    if (!advance()) {
+      fallBack();
+      break;
+    }
+    if (pos_ - from >= budget) break;
+  }
+  return done();
+}
+
+// One piece of the outline: a key, a member's value or a list's element, or a bracket or comma.
+// False where the text is not the outline of an object of members; the whole parse then finds out
+// what it is.
+bool ContentParse::advance() {
+  std::string_view t = text_;
+  auto skipSpace = [&] {
+    while (pos_ < t.size() && isSpace(t[pos_])) ++pos_;
+  };
+  auto take = [&](char c) {
+    skipSpace();
+    if (pos_ >= t.size() || t[pos_] != c) return false;
+    ++pos_;
+    skipSpace();
+    return true;
+  };
+  auto at = [&](char c) { return pos_ < t.size() && t[pos_] == c; };
+  switch (at_) {
+    case At::Start:
+      // The parser passes over a byte order mark at the very start of a file, and only there.
+      if (t.starts_with("\xEF\xBB\xBF")) pos_ = 3;
+      if (!take('{')) return false;
+      at_ = take('}') ? At::End : At::Key;
+      return true;
+    case At::Key: {
+      if (!at('"')) return false;
+      std::size_t end = stringEnd(t, pos_);
+      ContentMember key;
+      if (end == kNone || !piece(end, key)) return false;
+      key_ = {key.value.offset, key.value.size, {}};  // the parsed string is the key's text
+      at_ = At::Colon;
+      return true;
+    }
+    case At::Colon:
+      if (!take(':')) return false;
+      elements_.clear();
+      if (!take('[')) {
+        at_ = At::Value;
+      } else {
+        at_ = at(']') ? At::AfterElement : At::Element;
+      }
+      return true;
+    case At::Value: {
+      std::size_t end = valueEnd(t, pos_);
+      ContentMember value;
+      if (end == kNone || !piece(end, value)) return false;
+      collectReferences(doc_, value.value, seen_, references_);
+      members_.push_back({key_.keyOffset, key_.keyLength, value.value});
+      at_ = At::AfterMember;
+      return true;
+    }
+    case At::Element: {
+      std::size_t end = valueEnd(t, pos_);
+      ContentMember element;
+      if (end == kNone || !piece(end, element)) return false;
+      collectReferences(doc_, element.value, seen_, references_);
+      elements_.push_back(element);
+      if (take(',')) return true;
+      at_ = At::AfterElement;
+      return true;
+    }
+    case At::AfterElement: {
+      if (!take(']')) return false;
+      // The list's elements become its parts, in order, as a whole parse would place them.
+      if (doc_.parts_.size() + elements_.size() > ContentSax::kLimit) return false;
+      ContentNode list;
+      list.kind = ContentNode::Kind::Array;
+      list.offset = std::uint32_t(doc_.parts_.size());
+      list.size = std::uint32_t(elements_.size());
+      doc_.parts_.insert(doc_.parts_.end(), elements_.begin(), elements_.end());
+      elements_.clear();
+      members_.push_back({key_.keyOffset, key_.keyLength, list});
+      at_ = At::AfterMember;
+      return true;
+    }
+    case At::AfterMember:
+      if (take(',')) {
+        at_ = At::Key;
+        return true;
+      }
+      if (!take('}')) return false;
+      at_ = At::End;
+      return true;
+    case At::End:
+      skipSpace();
+      if (pos_ != t.size()) return false;
+      if (doc_.parts_.size() + members_.size() > ContentSax::kLimit) return false;
+      finish();
+      return true;
+  }
+  return false;
+}
+
+// Parses text_[pos_, end) as one value into the document and moves past it.
+bool ContentParse::piece(std::size_t end, ContentMember& out) {
+  ContentSax sax{doc_, {}, {}, {}};
+  bool ok = nlohmann::json::sax_parse(text_.begin() + std::ptrdiff_t(pos_), text_.begin() + std::ptrdiff_t(end), &sax);
+  if (!ok || sax.stack.size() != 1) return false;
+  out = sax.stack[0];
+  pos_ = end;
+  return true;
+}
+
+void ContentParse::finish() {
+  ContentNode root;
+  root.kind = ContentNode::Kind::Object;
+  root.offset = std::uint32_t(doc_.parts_.size());
+  root.size = std::uint32_t(members_.size());
+  doc_.parts_.insert(doc_.parts_.end(), members_.begin(), members_.end());
+  doc_.root_ = root;
+  doc_.chars_.shrink_to_fit();
+  doc_.parts_.shrink_to_fit();
+
+  auto file = std::shared_ptr<ContentFile>(new ContentFile());
+  ContentFile::Impl& impl = *file->impl_;
+  impl.name = name_;
+  impl.rootName = rootName_;
+  impl.doc = std::move(doc_);
+  impl.valid = true;
+  // A walk of the whole file meets the root's own references before those of its members.
+  ReferenceSet seen;
+  directReferences(impl.doc, impl.doc.root(), seen, impl.references);
+  for (auto& r : references_)
+    if (seen.insert(r).second) impl.references.push_back(std::move(r));
+  references_ = impl.references;
+  file_ = std::move(file);
+  members_ = {};
+  elements_ = {};
+  text_ = {};
+}
+
+// Text that is not an object of members, or not JSON: parsed in one piece, which says what it is and
+// where it broke exactly as an immediate load does.
+void ContentParse::fallBack() {
+  file_ = Content::parse(name_, text_, rootName_);
+  references_ = file_->references();
+  doc_ = {};
+  members_ = {};
+  elements_ = {};
+  text_ = {};
+}
+
 std::shared_ptr<const ContentFile> Content::parse(std::string name, std::string_view text, std::string rootName) {
   auto file = std::shared_ptr<ContentFile>(new ContentFile());
   ContentFile::Impl& impl = *file->impl_;
@@ -601,23 +930,16 @@ std::shared_ptr<const ContentFile> Content::parse(std::string name, std::string_
     return file;
   }
   impl.valid = true;
-  collectReferences(impl.doc, impl.references);
+  ReferenceSet seen;
+  collectReferences(impl.doc, impl.doc.root(), seen, impl.references);
   return file;
 }
 
 std::shared_ptr<const ContentFile> Content::read(const fs::path& file, std::string name, std::string rootName) {
-  auto& files = contentState().files;
-  std::string key = file.lexically_normal().string();
-  if (auto it = files.find(key); it != files.end()) return it->second;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    Log::warning(name + ": cannot be read");
-    return nullptr;
-  }
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  auto parsed = parse(std::move(name), text, std::move(rootName));
-  files.emplace(key, parsed);
-  return parsed;
+  if (auto kept = cachedFile(file)) return kept;
+  auto text = readText(file, name);
+  if (!text) return nullptr;
+  return keepFile(file, parse(std::move(name), *text, std::move(rootName)));
 }
 
 std::shared_ptr<SceneSource> Content::sceneSource(const std::string& name) {

@@ -368,8 +368,7 @@ void Engine::switchSceneIfDue() {
     }
     if (!pending->ready || !pending->operation->allowActivation) return;
   } else {
-    while (pending->source->prepare() < 1.f) {
-    }
+    pending->source->prepareAll();
   }
   auto request = std::move(pending);
   auto roots = request->source->build();

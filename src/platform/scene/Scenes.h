@@ -17,6 +17,12 @@ class SceneSource {
   // Does a share of the work of getting the scene ready and says how far it has got (0..1).
   // An asynchronous load calls it once a frame; an immediate load until it reaches 1.
   virtual float prepare() { return 1.f; }
+  // All of the work at once, for an immediate load. A source that works differently when it need
+  // not spread its work over frames says so here.
+  virtual void prepareAll() {
+    while (prepare() < 1.f) {
+    }
+  }
   // Makes the scene's root objects as detached trees. Called once prepared.
   virtual std::vector<std::unique_ptr<SceneObject>> build() = 0;
 };

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "platform/io/ComponentTypes.h"
 #include "platform/io/Content.h"
@@ -31,6 +33,43 @@ std::vector<std::string> filesIn(const std::string& folder) {
     out.push_back(rel);
   }
   std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Names, tags, flags, transforms and component fields of a tree, as one value to compare by.
+nlohmann::json describe(const SceneObject& o) {
+  auto v3 = [](Vector3 v) { return nlohmann::json{v.x, v.y, v.z}; };
+  auto v2 = [](Vector2 v) { return nlohmann::json{v.x, v.y}; };
+  nlohmann::json n = {{"name", o.name()},
+                      {"tag", o.tag()},
+                      {"layer", o.layer()},
+                      {"active", o.activeSelf()},
+                      {"position", v3(o.transform().localPosition())},
+                      {"rotation", v3(o.transform().localEulerAngles())},
+                      {"scale", v3(o.transform().localScale())},
+                      {"components", nlohmann::json::array()},
+                      {"children", nlohmann::json::array()}};
+  if (const RectTransform* r = o.rect())
+    n["rect"] = {v2(r->anchorMin), v2(r->anchorMax), v2(r->pivot), v2(r->anchoredPosition), v2(r->sizeDelta)};
+  for (const auto& c : o.components()) n["components"].push_back(ComponentTypes::dump(*c));
+  for (const auto& c : o.children()) n["children"].push_back(describe(*c));
+  return n;
+}
+
+// What a file builds, and the resources it names.
+nlohmann::json describe(const ContentFile& file, bool isTemplate) {
+  nlohmann::json out = nlohmann::json::array();
+  if (isTemplate) {
+    if (auto root = file.buildTemplate()) out.push_back(describe(*root));
+  } else {
+    for (const auto& r : file.buildScene()) out.push_back(describe(*r));
+  }
+  for (const auto& r : file.references()) out.push_back({int(r.kind), r.path});
   return out;
 }
 
@@ -65,6 +104,51 @@ TEST_F(ContentFilesTest, EverySceneLoadsWithoutAWarning) {
     h.step();
     EXPECT_EQ(h.engine().scenes().currentName(), name);
     EXPECT_FALSE(h.engine().scene().roots().empty()) << name << " has no objects";
+  }
+  EXPECT_EQ(h.log().messages(LogLevel::Warning), std::vector<std::string>{});
+}
+
+// The game's scenes and templates parsed in slices, as an asynchronous load parses them, give the
+// same objects, fields and resources as parsed in one piece.
+TEST_F(ContentFilesTest, EveryFileParsedInSlicesGivesWhatItGivesInOnePiece) {
+  int files = 0;
+  for (const std::string folder : {"scenes", "templates"}) {
+    for (const auto& path : filesIn(folder)) {
+      std::string name = folder + "/" + path + ".json";
+      std::string text = readFile(kBaked / name);
+      ASSERT_FALSE(text.empty()) << name << " is not in the baked content";
+      bool isTemplate = folder == "templates";
+      std::string rootName = fs::path(path).filename().string();
+      nlohmann::json whole = describe(*Content::parse(name, text, rootName), isTemplate);
+      ASSERT_FALSE(whole.empty()) << name;
+      for (std::size_t budget : {std::size_t(0), std::size_t(512), std::size_t(256) * 1024}) {
+        ContentParse parse(name, text, rootName);
+        for (std::size_t steps = 1; !parse.step(budget); ++steps) ASSERT_LE(steps, text.size()) << name;
+        EXPECT_EQ(describe(*parse.file(), isTemplate), whole) << name << ", " << budget << " bytes a step";
+      }
+      ++files;
+    }
+  }
+  EXPECT_GT(files, 2);
+  EXPECT_EQ(h.log().messages(LogLevel::Warning), std::vector<std::string>{});
+}
+
+TEST_F(ContentFilesTest, EverySceneLoadsAsynchronouslyAsItLoadsAtOnce) {
+  for (const auto& name : filesIn("scenes")) {
+    ASSERT_TRUE(h.engine().scenes().load(name)) << name;
+    h.step();
+    nlohmann::json immediate = nlohmann::json::array();
+    for (const auto& r : h.engine().scene().roots()) immediate.push_back(describe(*r));
+
+    // Forgotten, so that the asynchronous load parses the file again, in slices.
+    Content::clearCache();
+    Content::install(h.engine(), {kBaked});
+    auto op = h.engine().scenes().loadAsync(name);
+    for (int i = 0; i < 200 && !op->done; ++i) h.step();
+    ASSERT_TRUE(op->done) << name;
+    nlohmann::json async = nlohmann::json::array();
+    for (const auto& r : h.engine().scene().roots()) async.push_back(describe(*r));
+    EXPECT_EQ(async, immediate) << name;
   }
   EXPECT_EQ(h.log().messages(LogLevel::Warning), std::vector<std::string>{});
 }

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <system_error>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/io/ComponentTypes.h"
@@ -575,6 +577,261 @@ TEST_F(ContentTest, AsynchronousLoadShowsRealProgressAndWaitsForActivation) {
   EXPECT_TRUE(op->done);
   EXPECT_NE(h.engine().find("Level"), nullptr);
   EXPECT_EQ(h.engine().scenes().currentIndex(), 0);
+  EXPECT_EQ(h.warnings(), 0);
+}
+
+// Names, tags, flags, transforms and component fields of trees, as one value to compare by.
+nlohmann::json describe(const SceneObject& o) {
+  auto v3 = [](Vector3 v) { return nlohmann::json{v.x, v.y, v.z}; };
+  auto v2 = [](Vector2 v) { return nlohmann::json{v.x, v.y}; };
+  nlohmann::json n = {{"name", o.name()},
+                      {"tag", o.tag()},
+                      {"layer", o.layer()},
+                      {"active", o.activeSelf()},
+                      {"position", v3(o.transform().localPosition())},
+                      {"rotation", v3(o.transform().localEulerAngles())},
+                      {"scale", v3(o.transform().localScale())},
+                      {"components", nlohmann::json::array()},
+                      {"children", nlohmann::json::array()}};
+  if (const RectTransform* r = o.rect())
+    n["rect"] = {v2(r->anchorMin), v2(r->anchorMax), v2(r->pivot), v2(r->anchoredPosition), v2(r->sizeDelta)};
+  for (const auto& c : o.components()) n["components"].push_back(ComponentTypes::dump(*c));
+  for (const auto& c : o.children()) n["children"].push_back(describe(*c));
+  return n;
+}
+
+nlohmann::json describe(const std::vector<std::unique_ptr<SceneObject>>& roots) {
+  nlohmann::json out = nlohmann::json::array();
+  for (const auto& r : roots) out.push_back(describe(*r));
+  return out;
+}
+
+// Parses text a slice of `budget` bytes at a time, as an asynchronous load does.
+std::shared_ptr<const ContentFile> parseSliced(const std::string& name, const std::string& text, std::size_t budget,
+                                               const std::string& rootName = "Object", int* steps = nullptr) {
+  ContentParse parse(name, text, rootName);
+  int n = 1;
+  for (; !parse.step(budget); ++n) {
+    if (std::size_t(n) > text.size() + 4) {
+      ADD_FAILURE() << name << " is not parsed after " << n << " steps";
+      return nullptr;
+    }
+  }
+  if (steps) *steps = n;
+  return parse.file();
+}
+
+// What building a file gives: the objects and the warnings, each file fresh.
+struct Built {
+  nlohmann::json objects;
+  std::vector<std::string> warnings;
+  std::vector<std::string> references;
+  bool operator==(const Built&) const = default;
+};
+
+void PrintTo(const Built& b, std::ostream* os) {
+  *os << b.objects.dump() << "\nwarnings: " << ::testing::PrintToString(b.warnings)
+      << "\nreferences: " << ::testing::PrintToString(b.references);
+}
+
+Built built(test::Harness& h, const ContentFile& file, bool isTemplate) {
+  // Templates it copies are read afresh, so their own problems are reported again.
+  Resources::clearCache();
+  Built b;
+  if (isTemplate) {
+    auto root = file.buildTemplate();
+    b.objects = root ? describe(*root) : nlohmann::json();
+  } else {
+    b.objects = describe(file.buildScene());
+  }
+  for (const auto& r : file.references()) b.references.push_back(std::to_string(int(r.kind)) + ":" + r.path);
+  b.warnings = h.log().messages(LogLevel::Warning);
+  h.log().clear();
+  return b;
+}
+
+Built wholeThenBuilt(test::Harness& h, const std::string& name, const std::string& text, bool isTemplate = false) {
+  auto file = Content::parse(name, text, "Root");
+  return built(h, *file, isTemplate);
+}
+
+Built slicedThenBuilt(test::Harness& h, const std::string& name, const std::string& text, std::size_t budget,
+                      bool isTemplate = false) {
+  auto file = parseSliced(name, text, budget, "Root");
+  if (!file) return {};
+  return built(h, *file, isTemplate);
+}
+
+TEST_F(ContentTest, ASlicedParseGivesWhatAWholeParseGives) {
+  struct File {
+    std::string name;
+    std::string text;
+    bool isTemplate;
+  };
+  std::vector<File> files = {
+      {"scenes/Features.json", readFile(kFixtures / "scenes/Features.json"), false},
+      {"scenes/Second.json", readFile(kFixtures / "scenes/Second.json"), false},
+      {"templates/Probe/Panel.json", readFile(kFixtures / "templates/Probe/Panel.json"), true},
+      {"templates/Probe/Loop.json", readFile(kFixtures / "templates/Probe/Loop.json"), true},
+      // Warnings from inside elements and from the root's own members keep their places.
+      {"scenes/Odd.json", R"( {"objects": [{"name": "A", "colour": 1}, 5,
+         {"name": "B\"]", "components": [{"type": "ProbeMover", "Picture": {"sprite": "Test/nope"}, "HitPoints": "x"}]}],
+         "template": "Probe/Panel", "extra": {"sprite": "Test/hero"}, "more": [1, [2], {"sprite": "Test/hero"}]} )",
+       false},
+      {"scenes/Repeated.json", R"({"objects": [{"name": "A"}], "objects": [{"name": "B", "tag": 3}]})", false},
+      {"scenes/Empty.json", "\xEF\xBB\xBF{ }", false},
+      {"scenes/NoObjects.json", R"({"objects": []})", false},
+      {"scenes/List.json", R"([{"name": "A"}])", false},
+      {"templates/Bare.json", R"({"components": [{"type": "ProbeMover", "Target": {"ref": "."}}], "children": [{}]})",
+       true},
+  };
+  for (const auto& f : files) {
+    Built whole = wholeThenBuilt(h, f.name, f.text, f.isTemplate);
+    for (std::size_t budget : {std::size_t(0), std::size_t(1), std::size_t(64), std::size_t(1) << 20})
+      EXPECT_EQ(slicedThenBuilt(h, f.name, f.text, budget, f.isTemplate), whole)
+          << f.name << ", " << budget << " bytes a step";
+  }
+  // The odd scene's warnings name places inside the elements and in the root.
+  Built odd = wholeThenBuilt(h, files[4].name, files[4].text);
+  EXPECT_EQ(odd.warnings.size(), 7u) << ::testing::PrintToString(odd.warnings);
+  EXPECT_TRUE(std::find(odd.warnings.begin(), odd.warnings.end(),
+                        "scenes/Odd.json: /objects/2/components/0/HitPoints: expected a whole number, got \"x\"") !=
+              odd.warnings.end())
+      << ::testing::PrintToString(odd.warnings);
+}
+
+// Text that is not JSON gives the message of the whole parse, with the same line and column, and
+// builds nothing, whatever the slices.
+TEST_F(ContentTest, ASlicedParseOfBrokenTextSaysWhatAWholeParseSays) {
+  const std::string rest = R"({"name": "A", "components": [{"type": "ProbeMover", "HitPoints": 2}]})";
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"BrokenInTheMiddleOfAnElement",
+       "{\"objects\": [\n" + rest + ",\n  {\"name\": \"B\", \"layer\": 1 2},\n" + rest + "]}"},
+      {"UnterminatedString", "{\"objects\": [" + rest + ", {\"name\": \"B}, " + rest + "]}"},
+      {"UnterminatedStringAtTheEnd", "{\"objects\": [" + rest + ", {\"name\": \"B"},
+      {"StrayClosingBracket", "{\"objects\": [" + rest + "]], \"x\": 1}"},
+      {"MismatchedBrackets", "{\"objects\": [" + rest + ", {\"name\": \"B\"]}]}"},
+      {"StrayOpeningBracket", "{\"objects\": [[" + rest + "]}"},
+      {"TrailingCommaInTheList", "{\"objects\": [" + rest + ",]}"},
+      {"TrailingCommaInTheRoot", "{\"objects\": [" + rest + "],}"},
+      {"TextAfterTheRoot", "{\"objects\": [" + rest + "]} x"},
+      {"SecondRoot", "{\"objects\": []}{}"},
+      {"LiteralCutShort", "{\"objects\": [" + rest + ", tru]}"},
+      {"NumberRunningOn", "{\"objects\": [1 2]}"},
+      {"BadEscape", "{\"objects\": [{\"name\": \"a\\qb\"}]}"},
+      {"EscapedQuoteThenEnd", "{\"objects\": [{\"name\": \"a\\\"}]}"},
+      {"MissingColon", "{\"objects\" [" + rest + "]}"},
+      {"KeyNotAString", "{objects: []}"},
+      {"ControlCharacterInAString", "{\"objects\": [{\"name\": \"a\x01\"}]}"},
+      {"ByteOrderMarkInside", "{\"objects\": [\xEF\xBB\xBF{}]}"},
+      {"BrokenByteOrderMark", "\xEF\xBB{\"objects\": []}"},
+      {"NulByte", std::string("{\"objects\": [{}\0]}", 18)},
+      {"Empty", ""},
+      {"OnlySpace", " \n "},
+      {"Comment", "{\"objects\": [] /* no */}"},
+  };
+  for (const auto& c : cases) {
+    Built whole = wholeThenBuilt(h, "scenes/Case.json", c.text);
+    ASSERT_EQ(whole.warnings.size(), 1u) << c.name << ": " << ::testing::PrintToString(whole.warnings);
+    EXPECT_EQ(whole.warnings[0].rfind("scenes/Case.json: /: malformed JSON: ", 0), 0u)
+        << c.name << ": " << whole.warnings[0];
+    EXPECT_EQ(whole.objects, nlohmann::json::array()) << c.name;
+    for (std::size_t budget : {std::size_t(0), std::size_t(16), std::size_t(1) << 20})
+      EXPECT_EQ(slicedThenBuilt(h, "scenes/Case.json", c.text, budget), whole)
+          << c.name << ", " << budget << " bytes a step";
+  }
+  // The break inside an element is placed in the file, not in the element.
+  Built middle = wholeThenBuilt(h, "scenes/Case.json", cases[0].text);
+  ASSERT_EQ(middle.warnings.size(), 1u);
+  EXPECT_NE(middle.warnings[0].find("at line 3, column 28"), std::string::npos) << middle.warnings[0];
+}
+
+// A scene of a few MB: an asynchronous load parses it over several frames with its progress rising,
+// and what it builds equals an immediate load of the file, warnings included.
+TEST_F(ContentTest, AnAsynchronousLoadParsesABigSceneOverSeveralFrames) {
+  fs::path dir = fs::temp_directory_path() / ("bw-content-test-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "scenes");
+  struct Remove {
+    fs::path dir;
+    ~Remove() {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    }
+  } remove{dir};
+  nlohmann::ordered_json objects = nlohmann::ordered_json::array();
+  for (int i = 0; i < 3000; ++i) {
+    nlohmann::ordered_json mover = {
+        {"type", "ProbeMover"},
+        {"MoveSpeed", 1.5 + i % 5},
+        {"HitPoints", i == 2345 ? nlohmann::ordered_json("many") : nlohmann::ordered_json(i % 9)},
+        {"Label", "mover \"" + std::to_string(i) + "\" {[,]}"},
+        {"Points", {{0, 1, 0}, {i, 3, 0}}},
+        {"Target", {{"ref", "Group " + std::to_string(i - i % 10)}}}};
+    if (i % 500 == 0) mover["Picture"] = {{"sprite", "Test/hero"}};
+    nlohmann::ordered_json o = {{"name", "Group " + std::to_string(i)},
+                                {"tag", i % 2 ? "Villager" : "Untagged"},
+                                {"transform", {{"position", {i * 0.5, i % 7, 0}}}},
+                                {"components", {mover}},
+                                {"children", {{{"name", "Child"}, {"layer", i % 32}}}}};
+    objects.push_back(std::move(o));
+  }
+  const std::string text = nlohmann::ordered_json{{"objects", objects}}.dump(2);
+  ASSERT_GT(text.size(), 1'500'000u);
+  std::ofstream(dir / "scenes/Big.json", std::ios::binary) << text;
+
+  Built whole = wholeThenBuilt(h, "scenes/Big.json", text);
+  ASSERT_EQ(whole.warnings,
+            std::vector<std::string>{
+                "scenes/Big.json: /objects/2345/components/0/HitPoints: expected a whole number, got \"many\""});
+
+  Content::clearCache();
+  Content::install(h.engine(), {dir, kFixtures, kBaked});
+  auto op = h.engine().scenes().loadAsync("Big");
+  op->allowActivation = false;
+  std::vector<float> seen;
+  for (int i = 0; i < 200 && op->progress < 0.9f; ++i) {
+    h.step();
+    seen.push_back(op->progress);
+  }
+  // At 256 KB a frame the parse alone takes six frames or more, each one moving the progress on,
+  // and one more loads the picture the scene names.
+  int steps = 0;
+  parseSliced("scenes/Big.json", text, 256 * 1024, "Object", &steps);
+  EXPECT_GE(steps, 6);
+  ASSERT_GE(seen.size(), std::size_t(steps) + 1) << ::testing::PrintToString(seen);
+  EXPECT_GT(seen[0], 0.f);
+  for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_LT(seen[i - 1], seen[i]) << ::testing::PrintToString(seen);
+  EXPECT_FLOAT_EQ(seen.back(), 0.9f);
+  h.step(2);
+  EXPECT_FLOAT_EQ(op->progress, 0.9f);
+  EXPECT_EQ(h.engine().find("Group 0"), nullptr);
+  EXPECT_EQ(h.log().messages(LogLevel::Warning), std::vector<std::string>{}) << "nothing is built before activation";
+
+  op->allowActivation = true;
+  h.step();
+  ASSERT_TRUE(op->done);
+  EXPECT_EQ(describe(h.engine().scene().roots()), whole.objects);
+  EXPECT_EQ(h.log().messages(LogLevel::Warning), whole.warnings);
+}
+
+TEST_F(ContentTest, AnAsynchronousLoadBuildsWhatAnImmediateLoadBuilds) {
+  Content::install(h.engine(), {kFixtures, kBaked});
+  ASSERT_TRUE(h.engine().scenes().load("Features"));
+  h.step();
+  nlohmann::json immediate = describe(h.engine().scene().roots());
+  ASSERT_EQ(h.warnings(), 0);
+
+  // Forget the parsed file, so that the asynchronous load parses it again, in slices.
+  Content::clearCache();
+  Content::install(h.engine(), {kFixtures, kBaked});
+  auto op = h.engine().scenes().loadAsync("Features");
+  for (int i = 0; i < 50 && !op->done; ++i) h.step();
+  ASSERT_TRUE(op->done);
+  EXPECT_EQ(describe(h.engine().scene().roots()), immediate);
   EXPECT_EQ(h.warnings(), 0);
 }
 
