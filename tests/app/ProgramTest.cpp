@@ -16,6 +16,7 @@
 #include "platform/io/ComponentTypes.h"
 #include "platform/io/Log.h"
 #include "platform/io/StateDump.h"
+#include "support/NoDisplay.h"
 
 namespace bw {
 namespace {
@@ -271,27 +272,17 @@ class ProgramNoDisplay : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ProgramNoDisplay, IsAClearErrorThatSuggestsHeadless) {
   Log::Capture quiet;
-  const char* display = std::getenv("DISPLAY");
-  const std::string saved = display ? display : "";
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  const std::string savedWayland = wayland ? wayland : "";
-  const char* driverVar = std::getenv("SDL_VIDEODRIVER");
-  const std::string savedDriver = driverVar ? driverVar : "";
-  ::unsetenv("DISPLAY");
-  ::unsetenv("WAYLAND_DISPLAY");
-  ::unsetenv("SDL_VIDEODRIVER");
-  if (*GetParam()) SDL_SetHint(SDL_HINT_VIDEODRIVER, GetParam());
-  std::ostringstream out, err;
-  ProgramSetup setup;
-  setup.out = &out;
-  setup.err = &err;
+  int code = 0;
   CommandLine options;
   options.dataDir = fs::temp_directory_path() / ("bw-program-nodisplay-" + std::to_string(::getpid()));
-  const int code = Program::run(options, setup);
-  SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-  if (display) ::setenv("DISPLAY", saved.c_str(), 1);
-  if (wayland) ::setenv("WAYLAND_DISPLAY", savedWayland.c_str(), 1);
-  if (driverVar) ::setenv("SDL_VIDEODRIVER", savedDriver.c_str(), 1);
+  std::ostringstream out, err;
+  {
+    test::NoDisplay none(GetParam());
+    ProgramSetup setup;
+    setup.out = &out;
+    setup.err = &err;
+    code = Program::run(options, setup);
+  }
   fs::remove_all(options.dataDir);
   EXPECT_EQ(code, 1);
   EXPECT_NE(err.str().find("--headless"), std::string::npos) << err.str();

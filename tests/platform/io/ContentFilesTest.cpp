@@ -12,6 +12,7 @@
 #include "platform/io/Content.h"
 #include "platform/io/Resources.h"
 #include "support/Harness.h"
+#include "support/SceneDescription.h"
 
 namespace bw {
 namespace {
@@ -41,25 +42,7 @@ std::string readFile(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Names, tags, flags, transforms and component fields of a tree, as one value to compare by.
-nlohmann::json describe(const SceneObject& o) {
-  auto v3 = [](Vector3 v) { return nlohmann::json{v.x, v.y, v.z}; };
-  auto v2 = [](Vector2 v) { return nlohmann::json{v.x, v.y}; };
-  nlohmann::json n = {{"name", o.name()},
-                      {"tag", o.tag()},
-                      {"layer", o.layer()},
-                      {"active", o.activeSelf()},
-                      {"position", v3(o.transform().localPosition())},
-                      {"rotation", v3(o.transform().localEulerAngles())},
-                      {"scale", v3(o.transform().localScale())},
-                      {"components", nlohmann::json::array()},
-                      {"children", nlohmann::json::array()}};
-  if (const RectTransform* r = o.rect())
-    n["rect"] = {v2(r->anchorMin), v2(r->anchorMax), v2(r->pivot), v2(r->anchoredPosition), v2(r->sizeDelta)};
-  for (const auto& c : o.components()) n["components"].push_back(ComponentTypes::dump(*c));
-  for (const auto& c : o.children()) n["children"].push_back(describe(*c));
-  return n;
-}
+using test::describe;
 
 // What a file builds, and the resources it names.
 nlohmann::json describe(const ContentFile& file, bool isTemplate) {

@@ -24,6 +24,7 @@
 #include "platform/ui/UiFixture.h"
 #include "support/ContentProbes.h"
 #include "support/Harness.h"
+#include "support/SceneDescription.h"
 
 namespace bw {
 namespace {
@@ -580,25 +581,7 @@ TEST_F(ContentTest, AsynchronousLoadShowsRealProgressAndWaitsForActivation) {
   EXPECT_EQ(h.warnings(), 0);
 }
 
-// Names, tags, flags, transforms and component fields of trees, as one value to compare by.
-nlohmann::json describe(const SceneObject& o) {
-  auto v3 = [](Vector3 v) { return nlohmann::json{v.x, v.y, v.z}; };
-  auto v2 = [](Vector2 v) { return nlohmann::json{v.x, v.y}; };
-  nlohmann::json n = {{"name", o.name()},
-                      {"tag", o.tag()},
-                      {"layer", o.layer()},
-                      {"active", o.activeSelf()},
-                      {"position", v3(o.transform().localPosition())},
-                      {"rotation", v3(o.transform().localEulerAngles())},
-                      {"scale", v3(o.transform().localScale())},
-                      {"components", nlohmann::json::array()},
-                      {"children", nlohmann::json::array()}};
-  if (const RectTransform* r = o.rect())
-    n["rect"] = {v2(r->anchorMin), v2(r->anchorMax), v2(r->pivot), v2(r->anchoredPosition), v2(r->sizeDelta)};
-  for (const auto& c : o.components()) n["components"].push_back(ComponentTypes::dump(*c));
-  for (const auto& c : o.children()) n["children"].push_back(describe(*c));
-  return n;
-}
+using test::describe;
 
 nlohmann::json describe(const std::vector<std::unique_ptr<SceneObject>>& roots) {
   nlohmann::json out = nlohmann::json::array();

@@ -15,6 +15,7 @@
 #include "platform/render/Screen.h"
 #include "platform/render/Window.h"
 #include "platform/render/WindowedLoop.h"
+#include "support/NoDisplay.h"
 #include "support/Harness.h"
 
 namespace bw {
@@ -168,22 +169,12 @@ TEST(Application, AListenerMayReportAChangeOfItsOwnAndRemoveOthers) {
 class NoDisplay : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(NoDisplay, IsAClearErrorThatSuggestsHeadless) {
-  const char* display = std::getenv("DISPLAY");
-  const std::string saved = display ? display : "";
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  const std::string savedWayland = wayland ? wayland : "";
-  const char* driverVar = std::getenv("SDL_VIDEODRIVER");
-  const std::string savedDriver = driverVar ? driverVar : "";
-  ::unsetenv("DISPLAY");
-  ::unsetenv("WAYLAND_DISPLAY");
-  ::unsetenv("SDL_VIDEODRIVER");
-  if (*GetParam()) SDL_SetHint(SDL_HINT_VIDEODRIVER, GetParam());
   std::string error;
-  auto w = Window::open({}, error);
-  SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-  if (display) ::setenv("DISPLAY", saved.c_str(), 1);
-  if (wayland) ::setenv("WAYLAND_DISPLAY", savedWayland.c_str(), 1);
-  if (driverVar) ::setenv("SDL_VIDEODRIVER", savedDriver.c_str(), 1);
+  std::unique_ptr<Window> w;
+  {
+    test::NoDisplay none(GetParam());
+    w = Window::open({}, error);
+  }
   EXPECT_EQ(w, nullptr);
   EXPECT_NE(error.find("--headless"), std::string::npos) << error;
 }
