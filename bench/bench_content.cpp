@@ -165,7 +165,7 @@ void mustBeClean(const Log::Capture& cap, const std::vector<std::unique_ptr<Scen
   std::size_t objects = 0, components = 0;
   for (const auto& r : roots) {
     objects += countObjects(*r);
-    components += r->getComponentsInChildren<Component>(true).size();
+    components += r->findAllInSubtree<Component>(true).size();
   }
   if (cap.count(LogLevel::Warning) != 0 || objects != 2000 || components != 6000) {
     std::fprintf(stderr, "bench_content: the scene did not load cleanly (%zu objects, %zu components, %d warnings)\n",

@@ -14,7 +14,7 @@ class Spinner : public Behaviour {
   float angle = 0;
 
  protected:
-  void onFrame() override { angle += 90.f * engine().time().deltaTime(); }
+  void onFrame() override { angle += 90.f * engine().time().frameTime(); }
 };
 
 class Waiter : public Behaviour {

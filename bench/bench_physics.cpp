@@ -66,11 +66,11 @@ class Counter : public bw::Behaviour {
 
  protected:
   // Each contact reaches both objects; one of the two calls counts it.
-  void onTriggerEnter(bw::Collider&) override {
+  void onOverlapBegin(bw::Collider&) override {
     ++half_.entries;
     fold();
   }
-  void onTriggerExit(bw::Collider&) override {
+  void onOverlapEnd(bw::Collider&) override {
     ++half_.exits;
     fold();
   }

@@ -88,14 +88,14 @@ void ArchetypeMove::onFrame() {
   if (!camera) return;
 
   SceneObject& self = object();
-  const float dt = engine().time().deltaTime();
-  const Vector3 v = camera->worldToViewportPoint(moving->transform().position());
+  const float dt = engine().time().frameTime();
+  const Vector3 v = camera->worldToViewport(moving->transform().position());
   const bool background = self.layer() == kBackgroundLayer;
 
   // A plain actor (no path, no actors below it) may be thrown away once it has been seen. Actors
   // carrying others stay: their passengers still need them.
   if (DontAutoDestroy && !_hasWaypoints && IsInView) {
-    if (self.getComponentsInChildren<ArchetypeMove>().size() == 1) DontAutoDestroy = false;
+    if (self.findAllInSubtree<ArchetypeMove>().size() == 1) DontAutoDestroy = false;
   }
 
   if (!background && !DontAutoDestroy && (v.x < kLeaveLeft || v.x > kLeaveRight || v.y < kLeaveBottom)) {
@@ -134,7 +134,7 @@ void ArchetypeMove::onFrame() {
     // A background still above the view stops for good once the top edge of its picture shows.
     if (SceneObject* rect = _bgRectTransform.get()) {
       const Vector3 topLeft = UiLayout::worldCorners(*rect)[1];
-      if (camera->worldToViewportPoint(topLeft).y < 1.f) return;
+      if (camera->worldToViewport(topLeft).y < 1.f) return;
     }
   }
 
@@ -143,7 +143,7 @@ void ArchetypeMove::onFrame() {
   if (!_waypoints.empty() && RotateOnWaypoints) TurnAlongPath();
 }
 
-bool ArchetypeMove::MoveStraight(float deltaTime) {
+bool ArchetypeMove::MoveStraight(float frameTime) {
   if (!OnScreenAxis(MovementDir)) {
     Log::error("Unknown movement direction.");
     return false;
@@ -167,7 +167,7 @@ bool ArchetypeMove::MoveStraight(float deltaTime) {
       break;
   }
   // One second's travel at most, however long the frame was.
-  t.setPosition(Vector3::lerp(p, target, std::clamp(deltaTime, 0.f, 1.f)));
+  t.setPosition(Vector3::lerp(p, target, std::clamp(frameTime, 0.f, 1.f)));
   return true;
 }
 
@@ -183,14 +183,14 @@ void ArchetypeMove::DestroyObject() {
 bool ArchetypeMove::HasWaypoints() const {
   int count = 0;
   for (const auto& child : object().children()) {
-    if (!child->activeInHierarchy()) continue;
-    if (child->compareTag("Waypoint")) ++count;
-    if (child->compareTag("WaypointsPattern")) count += int(child->childCount());
+    if (!child->isActiveInTree()) continue;
+    if (child->hasTag("Waypoint")) ++count;
+    if (child->hasTag("WaypointsPattern")) count += int(child->childCount());
   }
   return count > 0;
 }
 
-void ArchetypeMove::onTriggerEnter(Collider&) {}
+void ArchetypeMove::onOverlapBegin(Collider&) {}
 
 void ArchetypeMove::SetupWaypoints() {}
 

@@ -85,7 +85,7 @@ class ArchetypeMove : public Behaviour {
   void onFirstFrame() override;
   void onFrame() override;
   // Contact with the hero and with bubbles is handled with the hit rules.
-  void onTriggerEnter(Collider& other) override;
+  void onOverlapBegin(Collider& other) override;
 
   // Path following: building the path from the waypoint children, issuing the next move along it,
   // and turning to face along it. These come with the waypoint paths; until then an actor keeps
@@ -96,7 +96,7 @@ class ArchetypeMove : public Behaviour {
 
   // The straight movement of one frame: false (with the error reported) when MovementDir is none
   // of the four directions.
-  bool MoveStraight(float deltaTime);
+  bool MoveStraight(float frameTime);
   // The main camera, looked up again if it was not there on creation.
   Camera* ViewCamera();
 

@@ -11,10 +11,10 @@
 namespace bw {
 
 Vector3 Utilities::ClampToScreen(Vector3 point, const Camera& camera) {
-  Vector3 viewport = camera.worldToViewportPoint(point);
+  Vector3 viewport = camera.worldToViewport(point);
   viewport.x = std::clamp(viewport.x, 0.f, 1.f);
   viewport.y = std::clamp(viewport.y, 0.f, 1.f);
-  const Vector3 world = camera.viewportToWorldPoint(viewport);
+  const Vector3 world = camera.viewportToWorld(viewport);
   return {std::clamp(world.x, -kMaxAbsX, kMaxAbsX), world.y, point.z};
 }
 

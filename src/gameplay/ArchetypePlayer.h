@@ -83,7 +83,7 @@ class ArchetypePlayer : public Behaviour {
   // One frame of a critically damped spring from `current` toward `target`: it arrives in about
   // `smoothTime` seconds without overshooting. `velocity` carries the spring's speed from frame
   // to frame.
-  static Vector3 SmoothFollow(Vector3 current, Vector3 target, Vector3& velocity, float smoothTime, float deltaTime);
+  static Vector3 SmoothFollow(Vector3 current, Vector3 target, Vector3& velocity, float smoothTime, float frameTime);
 
   std::string_view typeName() const override { return "ArchetypePlayer"; }
 

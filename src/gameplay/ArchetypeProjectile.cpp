@@ -39,7 +39,7 @@ void ArchetypeProjectile::onFrame() {
   if (!camera) return;
   // Only the top edge counts: every bubble flies upward, so even one that drifts out at a side
   // passes the top sooner or later.
-  if (camera->worldToViewportPoint(transform().position()).y > 1.f) engine().destroy(&object());
+  if (camera->worldToViewport(transform().position()).y > 1.f) engine().destroy(&object());
 }
 
 BW_COMPONENT(ArchetypeProjectile) { d.base<Behaviour>(); }

@@ -28,7 +28,7 @@ void PowerUpUnderlay::Setup(Spells type) {
   // Sets shown before stay up: their rings still count toward the shared ring index.
   parent->setActive(true);
   _underlayRings.clear();
-  for (SpriteRenderer* ring : parent->getComponentsInChildren<SpriteRenderer>(true)) {
+  for (SpriteRenderer* ring : parent->findAllInSubtree<SpriteRenderer>(true)) {
     _underlayRings.emplace_back(ring);
     ring->object().setActive(false);
   }

@@ -177,15 +177,15 @@ TEST_F(LevelLoaderTest, ANewLevelGetsZeroCountsAndTheOtherLevelsKeepTheirs) {
 
 TEST_F(LevelLoaderTest, ShowsTheLoadingScreenThenFollowsTheLoadWithTheBar) {
   EXPECT_FALSE(loader->object().getComponent<Image>()->enabled);
-  EXPECT_FALSE(part("Bar").activeSelf());
-  EXPECT_FALSE(part("Logo").activeSelf());
-  EXPECT_FALSE(part("Caption").activeSelf());
+  EXPECT_FALSE(part("Bar").isActive());
+  EXPECT_FALSE(part("Logo").isActive());
+  EXPECT_FALSE(part("Caption").isActive());
 
   raise();
   EXPECT_TRUE(loader->object().getComponent<Image>()->enabled);
-  EXPECT_TRUE(part("Bar").activeInHierarchy());
-  EXPECT_TRUE(part("Logo").activeInHierarchy());
-  EXPECT_TRUE(part("Caption").activeInHierarchy());
+  EXPECT_TRUE(part("Bar").isActiveInTree());
+  EXPECT_TRUE(part("Logo").isActiveInTree());
+  EXPECT_TRUE(part("Caption").isActiveInTree());
   // The logo pops in from nothing to the size it was given, eased out past it and back.
   EXPECT_EQ(part("Logo").transform().localScale(), Vector3::zero());
   float largest = 0;
@@ -336,8 +336,8 @@ TEST_F(LevelLoaderTest, ALevelThatDoesNotExistWarnsOnceAndDoesNothingMore) {
   EXPECT_FALSE(h.engine().scenes().switchPending());
   // The menu stays usable: the loading screen never came up.
   EXPECT_FALSE(loader->object().getComponent<Image>()->enabled);
-  EXPECT_FALSE(part("Bar").activeSelf());
-  EXPECT_FALSE(part("Logo").activeSelf());
+  EXPECT_FALSE(part("Bar").isActive());
+  EXPECT_FALSE(part("Logo").isActive());
 
   // A level that exists loads as usual afterwards.
   GameConfig::CurrentChapter = 1;

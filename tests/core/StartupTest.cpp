@@ -95,7 +95,7 @@ TEST(Splash, OpensTheMenuAfterFiveSecondsOfGameTime) {
       const double before = hh.engine().time().timeSinceSceneLoad();
       hh.step();
       if (hh.engine().scenes().currentName() == "Menu") {
-        gameSeconds = before + hh.engine().time().deltaTime();
+        gameSeconds = before + hh.engine().time().frameTime();
         break;
       }
     }

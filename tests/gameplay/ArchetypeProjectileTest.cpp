@@ -28,8 +28,8 @@ class Toucher : public Behaviour {
   int exits = 0;
 
  protected:
-  void onTriggerEnter(Collider&) override { ++entries; }
-  void onTriggerExit(Collider&) override { ++exits; }
+  void onOverlapBegin(Collider&) override { ++entries; }
+  void onOverlapEnd(Collider&) override { ++exits; }
 };
 
 // An orthographic size of 5 on the 1080 x 1920 reference screen: the view runs from y -5 to 5 and
@@ -124,7 +124,7 @@ TEST_F(ProjectileTest, ABubbleLeavingBySideIsRemovedOnlyOnceItPassesTheTop) {
   Ref<SceneObject> bubble(b);
   h.step(80, kDt);
   ASSERT_NE(bubble, nullptr);
-  EXPECT_GT(Camera::mainCamera()->worldToViewportPoint(bubble->transform().position()).x, 1.f);
+  EXPECT_GT(Camera::mainCamera()->worldToViewport(bubble->transform().position()).x, 1.f);
   h.step(1, kDt);
   EXPECT_EQ(bubble, nullptr);
 }

@@ -69,24 +69,24 @@ TEST_F(UnderlayTest, SetupShowsTheSetOfTheSpellWithItsRingsHidden) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.colour);
     underlay->Setup(c.spell);
-    EXPECT_TRUE(set(c.colour).activeSelf());
+    EXPECT_TRUE(set(c.colour).isActive());
     ASSERT_EQ(underlay->underlayRings().size(), 3u);
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(underlay->underlayRings()[std::size_t(i)].get(), ring(c.colour, i).getComponent<SpriteRenderer>());
-      EXPECT_FALSE(ring(c.colour, i).activeSelf());
+      EXPECT_FALSE(ring(c.colour, i).isActive());
     }
     EXPECT_EQ(underlay->ringIndex(), -1);
   }
   // Sets shown before stay up.
-  EXPECT_TRUE(set("Blue").activeSelf());
-  EXPECT_TRUE(set("Red").activeSelf());
+  EXPECT_TRUE(set("Blue").isActive());
+  EXPECT_TRUE(set("Red").isActive());
 }
 
 TEST_F(UnderlayTest, AddGrowsTheNextRingElasticallyAndSpinsNeighboursOppositeWays) {
   underlay->Setup(Spells::BigShoot);
   underlay->Add();
   SceneObject& first = ring("Blue", 0);
-  EXPECT_TRUE(first.activeInHierarchy());
+  EXPECT_TRUE(first.isActiveInTree());
   EXPECT_EQ(first.transform().localScale(), Vector3::zero());
   float largest = 0;
   for (int i = 0; i < 128; ++i) {
@@ -147,7 +147,7 @@ TEST_F(UnderlayTest, SubtractShrinksTheLastRingAwayAndStopsItsSpin) {
   SceneObject& second = ring("Blue", 1);
   h.run(1, kDt);
   EXPECT_EQ(second.transform().localScale(), Vector3::zero());
-  EXPECT_TRUE(second.activeSelf()) << "the ring stays, at size zero";
+  EXPECT_TRUE(second.isActive()) << "the ring stays, at size zero";
   const float angle = second.transform().localEulerAngles().z;
   h.run(1, kDt);
   EXPECT_EQ(second.transform().localEulerAngles().z, angle);
@@ -177,15 +177,15 @@ TEST_F(UnderlayTest, ANewColourCarriesOnFromTheRingsAlreadyShown) {
   underlay->Add();
   underlay->Add();
   underlay->Setup(Spells::SpeedShoot);
-  for (int i = 0; i < 3; ++i) EXPECT_FALSE(ring("Red", i).activeSelf()) << i;
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(ring("Red", i).isActive()) << i;
   underlay->Add();
   EXPECT_EQ(underlay->ringIndex(), 2);
-  EXPECT_FALSE(ring("Red", 0).activeSelf());
-  EXPECT_FALSE(ring("Red", 1).activeSelf());
-  EXPECT_TRUE(ring("Red", 2).activeSelf());
+  EXPECT_FALSE(ring("Red", 0).isActive());
+  EXPECT_FALSE(ring("Red", 1).isActive());
+  EXPECT_TRUE(ring("Red", 2).isActive());
   h.run(2.5, kDt);
-  EXPECT_TRUE(ring("Yellow", 0).activeInHierarchy());
-  EXPECT_TRUE(ring("Yellow", 1).activeInHierarchy());
+  EXPECT_TRUE(ring("Yellow", 0).isActiveInTree());
+  EXPECT_TRUE(ring("Yellow", 1).isActiveInTree());
   EXPECT_EQ(ring("Yellow", 1).transform().localScale(), Vector3::one() * 1.42f);
   // The last ring shown is the red one, and that is the one a hit takes.
   underlay->Subtract();
@@ -261,7 +261,7 @@ TEST_F(UnderlayTest, TheHeroLevelsShowAsRings) {
   for (const auto& c : kAfter) {
     SCOPED_TRACE(std::string(c.colour) + " " + std::to_string(c.index));
     SceneObject& r = ring(c.colour, c.index);
-    EXPECT_EQ(r.activeInHierarchy(), c.shown);
+    EXPECT_EQ(r.isActiveInTree(), c.shown);
     if (c.shown) {
       EXPECT_EQ(r.transform().localScale(), Vector3::one() * c.scale);
     }
@@ -275,18 +275,18 @@ TEST_F(UnderlayTest, TheHeroLevelsShowAsRings) {
   // The second hit takes index 0 of the set in use, the red one, which was never shown; the blue
   // ring stays. The rings follow the shared count, not the colours.
   EXPECT_EQ(ring("Blue", 0).transform().localScale(), Vector3::one() * 1.42f);
-  EXPECT_FALSE(ring("Red", 0).activeSelf());
+  EXPECT_FALSE(ring("Red", 0).isActive());
 }
 
 TEST_F(UnderlayTest, ContentCallsTheOperationsByName) {
   const ComponentType* type = ComponentTypes::find("PowerUpUnderlay");
   ASSERT_NE(type, nullptr);
   EXPECT_TRUE(type->call(*underlay, "Setup", std::string("SpeedShoot")));
-  EXPECT_TRUE(set("Red").activeSelf());
+  EXPECT_TRUE(set("Red").isActive());
   EXPECT_TRUE(type->call(*underlay, "Add", {}));
-  EXPECT_TRUE(ring("Red", 0).activeSelf());
+  EXPECT_TRUE(ring("Red", 0).isActive());
   EXPECT_TRUE(type->call(*underlay, "Setup", 2));  // ScatterShoot by number
-  EXPECT_TRUE(set("Yellow").activeSelf());
+  EXPECT_TRUE(set("Yellow").isActive());
   EXPECT_TRUE(type->call(*underlay, "Subtract", {}));
   EXPECT_EQ(underlay->ringIndex(), -1);
   EXPECT_FALSE(type->call(*underlay, "Setup", std::string("Fireball")));

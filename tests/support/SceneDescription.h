@@ -4,7 +4,7 @@
 
 #include "platform/io/ComponentTypes.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/scene/RectTransform.h"
+#include "platform/scene/UiRect.h"
 
 namespace bw::test {
 
@@ -15,13 +15,13 @@ inline nlohmann::json describe(const SceneObject& o) {
   nlohmann::json n = {{"name", o.name()},
                       {"tag", o.tag()},
                       {"layer", o.layer()},
-                      {"active", o.activeSelf()},
+                      {"active", o.isActive()},
                       {"position", v3(o.transform().localPosition())},
                       {"rotation", v3(o.transform().localEulerAngles())},
                       {"scale", v3(o.transform().localScale())},
                       {"components", nlohmann::json::array()},
                       {"children", nlohmann::json::array()}};
-  if (const RectTransform* r = o.rect())
+  if (const UiRect* r = o.rect())
     n["rect"] = {v2(r->anchorMin), v2(r->anchorMax), v2(r->pivot), v2(r->anchoredPosition), v2(r->sizeDelta)};
   for (const auto& c : o.components()) n["components"].push_back(ComponentTypes::dump(*c));
   for (const auto& c : o.children()) n["children"].push_back(describe(*c));

@@ -7,7 +7,7 @@
 
 namespace bw {
 
-void ActorViewTrigger::onTriggerEnter(Collider& other) {
+void ActorViewTrigger::onOverlapBegin(Collider& other) {
   if (ArchetypeMove* actor = other.object().getComponent<ArchetypeMove>()) actor->IsInView = true;
 }
 

@@ -14,7 +14,7 @@ class ActorViewTrigger : public Behaviour {
   std::string_view typeName() const override { return "ActorViewTrigger"; }
 
  protected:
-  void onTriggerEnter(Collider& other) override;
+  void onOverlapBegin(Collider& other) override;
 };
 
 }  // namespace bw

@@ -124,21 +124,21 @@ bool AudioSource::isPlaying() const {
 void AudioSource::activationChanged(bool active) {
   active_ = active;
   if (active) {
-    if (playOnAwake_ && clip_) play();
+    if (playOnCreate_ && clip_) play();
   } else {
     stop();
     releaseVoice();
   }
 }
 
-// {"type": "AudioSource", "clip": {"clip": "Audio/Music/menu"}, "loop": true, "playOnAwake": true}
+// {"type": "AudioSource", "clip": {"clip": "Audio/Music/menu"}, "loop": true, "playOnCreate": true}
 BW_COMPONENT(AudioSource) {
   d.property("clip", &AudioSource::clip, &AudioSource::setClip);
   d.property("volume", &AudioSource::volume, &AudioSource::setVolume);
   d.property("pitch", &AudioSource::pitch, &AudioSource::setPitch);
   d.property("mute", &AudioSource::mute, &AudioSource::setMute);
   d.property("loop", &AudioSource::loop, &AudioSource::setLoop);
-  d.property("playOnAwake", &AudioSource::playOnAwake, &AudioSource::setPlayOnAwake);
+  d.property("playOnCreate", &AudioSource::playOnCreate, &AudioSource::setPlayOnCreate);
 }
 
 }  // namespace bw

@@ -34,8 +34,8 @@ class AudioSource : public Component {
   bool loop() const { return loop_; }
   void setLoop(bool loop);
   // Starts the clip whenever the object becomes active.
-  bool playOnAwake() const { return playOnAwake_; }
-  void setPlayOnAwake(bool playOnAwake) { playOnAwake_ = playOnAwake; }
+  bool playOnCreate() const { return playOnCreate_; }
+  void setPlayOnCreate(bool playOnCreate) { playOnCreate_ = playOnCreate; }
 
   // Plays the clip from the beginning, replacing what play() started before. Without a clip the
   // source falls silent. Does nothing while the object is inactive.
@@ -65,7 +65,7 @@ class AudioSource : public Component {
   float pitch_ = 1;
   bool mute_ = false;
   bool loop_ = false;
-  bool playOnAwake_ = false;
+  bool playOnCreate_ = false;
   bool active_ = false;
   unsigned voice_ = 0;
   std::uint64_t voiceGeneration_ = 0;

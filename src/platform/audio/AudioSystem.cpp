@@ -24,7 +24,7 @@ void AudioSystem::frameEnded(Engine& engine) {
   AudioDevice* device = AudioDevice::current();
   if (!device) return;
   if (device->isLoopback()) {
-    pendingFrames_ += double(engine.time().unscaledDeltaTime()) * device->sampleRate();
+    pendingFrames_ += double(engine.time().realFrameTime()) * device->sampleRate();
     auto frames = std::int64_t(pendingFrames_);
     pendingFrames_ -= double(frames);
     device->render(frames);

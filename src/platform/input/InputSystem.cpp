@@ -48,7 +48,7 @@ void InputSystem::sampleInput(Engine& engine) {
     Log::debug("Frame " + std::to_string(frame_) + ": " + describe(in));
   if (in.back) Log::debug("Frame " + std::to_string(frame_) + ": back");
   if (!in.touches.empty()) ++framesTouched_;
-  if (recorder_) recorder_->write(frame_, in, engine.time().unscaledDeltaTime());
+  if (recorder_) recorder_->write(frame_, in, engine.time().realFrameTime());
   Input::setTouches(in.touches);
   Input::setBackPressed(in.back);
   last_ = std::move(in);

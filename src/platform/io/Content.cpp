@@ -209,7 +209,7 @@ class Builder {
 
   void rect(ValueReader& in, SceneObject& obj) {
     if (!in.object("a rect {\"anchorMin\", \"anchorMax\", \"pivot\", \"position\", \"size\"}")) return;
-    RectTransform& r = obj.makeRect();
+    UiRect& r = obj.makeRect();
     for (std::size_t i = 0; i < in.size(); ++i) {
       std::string_view key = in.keyAt(i);
       ValueReader v = in.memberAt(i);

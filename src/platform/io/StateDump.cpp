@@ -57,8 +57,8 @@ json object(const SceneObject& o) {
   j["name"] = o.name();
   j["tag"] = o.tag();
   j["layer"] = o.layer();
-  j["active"] = o.activeSelf();
-  j["activeInHierarchy"] = o.activeInHierarchy();
+  j["active"] = o.isActive();
+  j["isActiveInTree"] = o.isActiveInTree();
   j["position"] = vector(o.transform().position());
   if (o.keepAcrossScenes()) j["kept"] = true;
   if (o.isDestroying()) j["destroying"] = true;
@@ -114,7 +114,7 @@ std::string StateDump::text(Engine& engine, const std::vector<std::pair<std::str
                      {"time", t.time()},
                      {"unscaledTime", t.unscaledTime()},
                      {"timeSinceSceneLoad", t.timeSinceSceneLoad()},
-                     {"deltaTime", number(t.deltaTime())}};
+                     {"frameTime", number(t.frameTime())}};
 
   json events = json::array();
   for (const auto& e : Analytics::sent()) {

@@ -19,7 +19,7 @@ class ValueWriter;
 //   "input"                   the last frame's touches and how many frames had one
 //   "scene"                   the current scene's name
 //   "objects"                 every scene object (kept ones first), as a tree: name, tag, layer,
-//                             active (its own flag), activeInHierarchy, position (world), kept,
+//                             active (its own flag), isActiveInTree, position (world), kept,
 //                             components (their fields written through the component
 //                             descriptions) and children
 // The engine layer knows nothing of the game, so the game adds its own parts as sections.

@@ -59,7 +59,7 @@ void Engine::step(float frameTime) {
   inFrame_ = true;
   time_.advance(frameTime);
   for (auto& s : systems_) s->sampleInput(*this);
-  for (auto& s : systems_) s->physicsStep(*this, time_.deltaTime());
+  for (auto& s : systems_) s->physicsStep(*this, time_.frameTime());
   runFirstFrames();
   runFrameSteps();
   routines_.resume(RoutineScheduler::Phase::Frame);
@@ -85,7 +85,7 @@ void Engine::runFirstFrames() {
   // Behaviours created by a first-frame step get theirs in the same pass.
   for (std::size_t i = 0; i < awaitingFirstFrame_.size(); ++i) {
     Behaviour* b = awaitingFirstFrame_[i].get();
-    if (!b || b->firstFrameDone_ || !b->isActiveAndEnabled()) continue;
+    if (!b || b->firstFrameDone_ || !b->isRunning()) continue;
     b->firstFrameDone_ = true;
     guarded(*b, "first frame", [&] { b->onFirstFrame(); });
   }
@@ -100,7 +100,7 @@ void Engine::runFrameSteps() {
   std::size_t n = behaviours_.size();
   for (std::size_t i = 0; i < n; ++i) {
     Behaviour* b = behaviours_[i].get();
-    if (!b || !b->firstFrameDone_ || !b->isActiveAndEnabled()) continue;
+    if (!b || !b->firstFrameDone_ || !b->isRunning()) continue;
     guarded(*b, "frame step", [&] { b->onFrame(); });
   }
 }
@@ -109,7 +109,7 @@ void Engine::runAfterFrameSteps() {
   std::size_t n = behaviours_.size();
   for (std::size_t i = 0; i < n; ++i) {
     Behaviour* b = behaviours_[i].get();
-    if (!b || !b->firstFrameDone_ || !b->isActiveAndEnabled()) continue;
+    if (!b || !b->firstFrameDone_ || !b->isRunning()) continue;
     guarded(*b, "after-frame step", [&] { b->afterFrame(); });
   }
 }
@@ -137,35 +137,35 @@ void Engine::disableBehaviour(Behaviour& b) {
 
 void Engine::componentAttached(Component& c) {
   SceneObject& o = c.object();
-  if (!o.activeInHierarchy() || o.isDestroying()) return;
+  if (!o.isActiveInTree() || o.isDestroying()) return;
   if (auto* b = dynamic_cast<Behaviour*>(&c)) {
     ensureCreated(*b);
-    if (o.activeInHierarchy() && b->enabled_) enableBehaviour(*b);
+    if (o.isActiveInTree() && b->enabled_) enableBehaviour(*b);
   } else {
     c.activationChanged(true);
   }
 }
 
 void Engine::objectActivated(SceneObject& object) {
-  if (!object.activeInHierarchy()) return;
+  if (!object.isActiveInTree()) return;
   // Components and children added by the steps being run are activated by the call that added
   // them, so only those there at the start are walked; a child that moved away meanwhile is left out.
   const std::size_t parts = object.components_.size();
   const std::vector<Ref<SceneObject>> children = childrenOf(object);
   for (std::size_t i = 0; i < parts && i < object.components_.size(); ++i) {
-    if (!object.activeInHierarchy()) return;
+    if (!object.isActiveInTree()) return;
     Component* c = object.components_[i].get();
     if (c->destroying_) continue;
     if (auto* b = dynamic_cast<Behaviour*>(c)) {
       ensureCreated(*b);
-      if (object.activeInHierarchy() && b->enabled_) enableBehaviour(*b);
+      if (object.isActiveInTree() && b->enabled_) enableBehaviour(*b);
     } else {
       c->activationChanged(true);
     }
   }
   for (const Ref<SceneObject>& r : children) {
     SceneObject* child = r.get();
-    if (child && child->parent_ == &object && child->activeSelf_) objectActivated(*child);
+    if (child && child->parent_ == &object && child->ownActive_) objectActivated(*child);
   }
 }
 
@@ -183,7 +183,7 @@ void Engine::objectDeactivated(SceneObject& object) {
   }
   for (const Ref<SceneObject>& r : children) {
     SceneObject* child = r.get();
-    if (child && child->parent_ == &object && child->activeSelf_) objectDeactivated(*child);
+    if (child && child->parent_ == &object && child->ownActive_) objectDeactivated(*child);
   }
 }
 
@@ -227,7 +227,7 @@ SceneObject& Engine::adopt(std::unique_ptr<SceneObject> tree, SceneObject* paren
     scene_->roots_.push_back(std::move(tree));
   }
   attachTree(ref);
-  if (ref.activeInHierarchy()) objectActivated(ref);
+  if (ref.isActiveInTree()) objectActivated(ref);
   return ref;
 }
 
@@ -258,7 +258,7 @@ SceneObject* Engine::instantiate(const ObjectTemplate& tmpl, Vector3 position, Q
   ref.transform().setPosition(position);
   ref.transform().setRotation(rotation);
   attachTree(ref);
-  if (ref.activeInHierarchy()) objectActivated(ref);
+  if (ref.isActiveInTree()) objectActivated(ref);
   return &ref;
 }
 

@@ -7,8 +7,8 @@ namespace bw {
 // The engine's clocks. Scaled values stop at time scale 0; unscaled ones keep going.
 class Time {
  public:
-  float deltaTime() const { return deltaTime_; }
-  float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+  float frameTime() const { return frameTime_; }
+  float realFrameTime() const { return realFrameTime_; }
   double time() const { return time_; }
   double unscaledTime() const { return unscaledTime_; }
   // Scaled time since the current scene was loaded.
@@ -24,15 +24,15 @@ class Time {
   friend class Engine;
   void advance(float unscaledDt) {
     ++frameCount_;
-    unscaledDeltaTime_ = unscaledDt;
-    deltaTime_ = unscaledDt * timeScale_;
-    time_ += deltaTime_;
+    realFrameTime_ = unscaledDt;
+    frameTime_ = unscaledDt * timeScale_;
+    time_ += frameTime_;
     unscaledTime_ += unscaledDt;
   }
   void sceneLoaded() { sceneLoadedAt_ = time_; }
 
-  float deltaTime_ = 0;
-  float unscaledDeltaTime_ = 0;
+  float frameTime_ = 0;
+  float realFrameTime_ = 0;
   double time_ = 0;
   double unscaledTime_ = 0;
   double sceneLoadedAt_ = 0;

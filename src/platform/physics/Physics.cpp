@@ -314,9 +314,9 @@ bool Physics::deliverTo(const Contact& k, Collider& self, Collider& other) {
     if (!b->created()) continue;
     try {
       if (k.enter) {
-        b->onTriggerEnter(other);
+        b->onOverlapBegin(other);
       } else {
-        b->onTriggerExit(other);
+        b->onOverlapEnd(other);
       }
     } catch (const std::exception& e) {
       std::string type(b->typeName());
@@ -327,7 +327,7 @@ bool Physics::deliverTo(const Contact& k, Collider& self, Collider& other) {
   return live(k);
 }
 
-std::vector<Collider*> Physics::overlapSphere(Vector3 centre, float radius, int layerMask) {
+std::vector<Collider*> Physics::overlapping(Vector3 centre, float radius, int layerMask) {
   std::vector<Collider*> out;
   if (!(radius >= 0) || !std::isfinite(centre.x) || !std::isfinite(centre.y)) return out;
   // The query answers for where objects are now, not where the last step left them.

@@ -43,7 +43,7 @@ class Physics : public EngineSystem {
   // Colliders taking part in contacts (active, switched on) whose shape reaches within `radius` of
   // `centre` in the x-y plane, on a layer of `layerMask` (bit n for layer n), in the order they
   // joined. Sees objects where they are now, even if they moved since the last step.
-  std::vector<Collider*> overlapSphere(Vector3 centre, float radius, int layerMask = kAllLayers);
+  std::vector<Collider*> overlapping(Vector3 centre, float radius, int layerMask = kAllLayers);
 
   std::size_t colliderCount() const { return members_.size(); }
   std::size_t bodyCount() const { return movers_.size(); }

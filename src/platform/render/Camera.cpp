@@ -21,7 +21,7 @@ std::vector<Ref<Camera>>& activeCameras() {
 
 bool usable(Camera* c) {
   if (!c || !c->enabled || c->isDestroying()) return false;
-  return c->object().engine() == Engine::currentOrNull() && c->object().activeInHierarchy();
+  return c->object().engine() == Engine::currentOrNull() && c->object().isActiveInTree();
 }
 
 constexpr float kTiny = 1e-6f;
@@ -45,7 +45,7 @@ void Camera::activationChanged(bool active) {
 Camera* Camera::mainCamera() {
   for (auto& r : activeCameras()) {
     Camera* c = r.get();
-    if (usable(c) && (c->main || c->object().compareTag("MainCamera"))) return c;
+    if (usable(c) && (c->main || c->object().hasTag("MainCamera"))) return c;
   }
   return nullptr;
 }
@@ -95,14 +95,14 @@ Camera::PixelRect Camera::pixelRect() const {
   return {r.x * sw, r.y * sh, r.w * sw, r.h * sh};
 }
 
-Vector3 Camera::worldToViewportPoint(Vector3 world) const {
+Vector3 Camera::worldToViewport(Vector3 world) const {
   const Layout l = layout();
   const float halfWidth = l.halfHeight * (l.rect.w * float(Screen::width())) / (l.rect.h * float(Screen::height()));
   const Vector3 eye = transform().position();
   return {(world.x - eye.x) / (2 * halfWidth) + 0.5f, (world.y - eye.y) / (2 * l.halfHeight) + 0.5f, world.z - eye.z};
 }
 
-Vector3 Camera::viewportToWorldPoint(Vector3 viewport) const {
+Vector3 Camera::viewportToWorld(Vector3 viewport) const {
   const Layout l = layout();
   const float halfWidth = l.halfHeight * (l.rect.w * float(Screen::width())) / (l.rect.h * float(Screen::height()));
   const Vector3 eye = transform().position();
@@ -110,19 +110,19 @@ Vector3 Camera::viewportToWorldPoint(Vector3 viewport) const {
           eye.z + viewport.z};
 }
 
-Vector3 Camera::viewportToScreenPoint(Vector3 viewport) const {
+Vector3 Camera::viewportToScreen(Vector3 viewport) const {
   const PixelRect p = pixelRect();
   return {p.x + viewport.x * p.w, p.y + viewport.y * p.h, viewport.z};
 }
 
-Vector3 Camera::screenToViewportPoint(Vector3 screen) const {
+Vector3 Camera::screenToViewport(Vector3 screen) const {
   const PixelRect p = pixelRect();
   return {(screen.x - p.x) / p.w, (screen.y - p.y) / p.h, screen.z};
 }
 
-Vector3 Camera::worldToScreenPoint(Vector3 world) const { return viewportToScreenPoint(worldToViewportPoint(world)); }
+Vector3 Camera::worldToScreen(Vector3 world) const { return viewportToScreen(worldToViewport(world)); }
 
-Vector3 Camera::screenToWorldPoint(Vector3 screen) const { return viewportToWorldPoint(screenToViewportPoint(screen)); }
+Vector3 Camera::screenToWorld(Vector3 screen) const { return viewportToWorld(screenToViewport(screen)); }
 
 BW_RECORD(ViewportRect) {
   d.field("x", &ViewportRect::x);

@@ -54,13 +54,13 @@ class Camera : public Component {
   void keepAspect(float aspect) { keptAspect_ = aspect > 0 ? aspect : 0; }
   float keptAspect() const { return keptAspect_; }
 
-  Vector3 worldToViewportPoint(Vector3 world) const;
+  Vector3 worldToViewport(Vector3 world) const;
   // z of the viewport point is the distance in front of the camera.
-  Vector3 viewportToWorldPoint(Vector3 viewport) const;
-  Vector3 worldToScreenPoint(Vector3 world) const;
-  Vector3 screenToWorldPoint(Vector3 screen) const;
-  Vector3 screenToViewportPoint(Vector3 screen) const;
-  Vector3 viewportToScreenPoint(Vector3 viewport) const;
+  Vector3 viewportToWorld(Vector3 viewport) const;
+  Vector3 worldToScreen(Vector3 world) const;
+  Vector3 screenToWorld(Vector3 screen) const;
+  Vector3 screenToViewport(Vector3 screen) const;
+  Vector3 viewportToScreen(Vector3 viewport) const;
 
   // The first active, enabled camera tagged "MainCamera" or marked main; null when there is none.
   static Camera* mainCamera();

@@ -213,10 +213,10 @@ void Drawing::draw(Engine& engine) {
 
   const Time& time = engine.time();
   for (Animator* a : animators_)
-    a->advance(a->updateMode == AnimatorUpdateMode::Unscaled ? time.unscaledDeltaTime() : time.deltaTime());
+    a->advance(a->updateMode == AnimatorUpdateMode::Unscaled ? time.realFrameTime() : time.frameTime());
   for (Item& it : items_)
     if (it.particles)
-      it.particles->simulate(it.particles->useUnscaledTime ? time.unscaledDeltaTime() : time.deltaTime());
+      it.particles->simulate(it.particles->useUnscaledTime ? time.realFrameTime() : time.frameTime());
 
   if (!renderer_) return;
   renderer_->refreshSize();

@@ -56,7 +56,7 @@ void ParticleSystem::play(bool withChildren) {
     start(*this);
     return;
   }
-  for (ParticleSystem* p : object().getComponentsInChildren<ParticleSystem>(true)) start(*p);
+  for (ParticleSystem* p : object().findAllInSubtree<ParticleSystem>(true)) start(*p);
 }
 
 void ParticleSystem::stop(bool withChildren, bool clearParticles) {
@@ -69,7 +69,7 @@ void ParticleSystem::stop(bool withChildren, bool clearParticles) {
     halt(*this);
     return;
   }
-  for (ParticleSystem* p : object().getComponentsInChildren<ParticleSystem>(true)) halt(*p);
+  for (ParticleSystem* p : object().findAllInSubtree<ParticleSystem>(true)) halt(*p);
 }
 
 void ParticleSystem::clear(bool withChildren) {
@@ -77,7 +77,7 @@ void ParticleSystem::clear(bool withChildren) {
     particles_.clear();
     return;
   }
-  for (ParticleSystem* p : object().getComponentsInChildren<ParticleSystem>(true)) p->particles_.clear();
+  for (ParticleSystem* p : object().findAllInSubtree<ParticleSystem>(true)) p->particles_.clear();
 }
 
 void ParticleSystem::emit(int count) {

@@ -11,13 +11,13 @@ Engine& Behaviour::engine() const {
   return e ? *e : Engine::current();
 }
 
-bool Behaviour::isActiveAndEnabled() const { return enabled_ && object().activeInHierarchy() && created_; }
+bool Behaviour::isRunning() const { return enabled_ && object().isActiveInTree() && created_; }
 
 void Behaviour::setEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
   Engine* e = object().engine();
-  if (!e || !created_ || !object().activeInHierarchy()) return;
+  if (!e || !created_ || !object().isActiveInTree()) return;
   if (enabled) {
     e->enableBehaviour(*this);
   } else {
@@ -26,7 +26,7 @@ void Behaviour::setEnabled(bool enabled) {
 }
 
 RoutineId Behaviour::startRoutine(Routine routine) {
-  if (!object().activeInHierarchy() || isDestroying()) {
+  if (!object().isActiveInTree() || isDestroying()) {
     Log::warning("a routine was started on an inactive object \"" + object().name() + "\" and will not run");
     return {};
   }
@@ -45,7 +45,7 @@ void Behaviour::scheduleCall(DelayedCalls::Key key, std::function<void()> call, 
   engine().delayedCalls().schedule(*this, key, std::move(call), delay, every);
 }
 
-void Behaviour::cancelCalls(const DelayedCalls::Key* key) { engine().delayedCalls().cancel(*this, key); }
+void Behaviour::cancelScheduled(const DelayedCalls::Key* key) { engine().delayedCalls().cancel(*this, key); }
 
 bool Behaviour::callsPending(const DelayedCalls::Key* key) const { return engine().delayedCalls().pending(*this, key); }
 

@@ -18,7 +18,7 @@ class Behaviour : public Component {
  public:
   bool enabled() const { return enabled_; }
   void setEnabled(bool enabled);
-  bool isActiveAndEnabled() const;
+  bool isRunning() const;
 
   // Routines belong to this behaviour: they stop when its object is deactivated or destroyed.
   RoutineId startRoutine(Routine routine);
@@ -28,25 +28,25 @@ class Behaviour : public Component {
 
   // Delayed calls of this behaviour's own operations, on scaled game time.
   template <class T>
-  void invoke(void (T::*op)(), double seconds) {
+  void callAfter(void (T::*op)(), double seconds) {
     scheduleCall(DelayedCalls::keyOf(op), bindOp(op), seconds, -1);
   }
   template <class T>
-  void invokeRepeating(void (T::*op)(), double first, double every) {
+  void callEvery(void (T::*op)(), double first, double every) {
     scheduleCall(DelayedCalls::keyOf(op), bindOp(op), first, every < 0 ? 0 : every);
   }
   template <class T>
-  void cancelInvoke(void (T::*op)()) {
+  void cancelCalls(void (T::*op)()) {
     auto k = DelayedCalls::keyOf(op);
-    cancelCalls(&k);
+    cancelScheduled(&k);
   }
-  void cancelInvoke() { cancelCalls(nullptr); }
+  void cancelCalls() { cancelScheduled(nullptr); }
   template <class T>
-  bool isInvoking(void (T::*op)()) const {
+  bool isCallPending(void (T::*op)()) const {
     auto k = DelayedCalls::keyOf(op);
     return callsPending(&k);
   }
-  bool isInvoking() const { return callsPending(nullptr); }
+  bool isCallPending() const { return callsPending(nullptr); }
 
   bool created() const { return created_; }
 
@@ -62,8 +62,8 @@ class Behaviour : public Component {
   virtual void onEnable() {}
   virtual void onDisable() {}
   virtual void onDestroy() {}
-  virtual void onTriggerEnter(Collider& /*other*/) {}
-  virtual void onTriggerExit(Collider& /*other*/) {}
+  virtual void onOverlapBegin(Collider& /*other*/) {}
+  virtual void onOverlapEnd(Collider& /*other*/) {}
 
   Engine& engine() const;
 
@@ -80,7 +80,7 @@ class Behaviour : public Component {
     };
   }
   void scheduleCall(DelayedCalls::Key key, std::function<void()> call, double delay, double every);
-  void cancelCalls(const DelayedCalls::Key* key);
+  void cancelScheduled(const DelayedCalls::Key* key);
   bool callsPending(const DelayedCalls::Key* key) const;
 
   bool enabled_ = true;

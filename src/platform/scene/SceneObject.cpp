@@ -17,14 +17,14 @@ SceneObject::~SceneObject() {
   components_.clear();
 }
 
-RectTransform& SceneObject::makeRect() {
-  if (!rect_) rect_ = std::make_unique<RectTransform>();
+UiRect& SceneObject::makeRect() {
+  if (!rect_) rect_ = std::make_unique<UiRect>();
   return *rect_;
 }
 
-bool SceneObject::activeInHierarchy() const {
+bool SceneObject::isActiveInTree() const {
   for (const SceneObject* o = this; o; o = o->parent_)
-    if (!o->activeSelf_) return false;
+    if (!o->ownActive_) return false;
   return true;
 }
 
@@ -41,14 +41,14 @@ SceneObject* SceneObject::root() {
 }
 
 void SceneObject::setActive(bool active) {
-  if (activeSelf_ == active) return;
-  bool was = activeInHierarchy();
-  activeSelf_ = active;
+  if (ownActive_ == active) return;
+  bool was = isActiveInTree();
+  ownActive_ = active;
   propagateActivation(was);
 }
 
 void SceneObject::propagateActivation(bool wasActive) {
-  bool now = activeInHierarchy();
+  bool now = isActiveInTree();
   if (!engine_ || now == wasActive) return;
   if (now) {
     engine_->objectActivated(*this);
@@ -82,7 +82,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
   Vector3 pos = transform_.position();
   Quaternion rot = transform_.rotation();
   Vector3 scale = transform_.lossyScale();
-  bool was = activeInHierarchy();
+  bool was = isActiveInTree();
 
   std::unique_ptr<SceneObject> self;
   if (parent_) {
@@ -116,7 +116,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
   if (!engine_ && engine) {
     // A detached tree joins the scene: it is created like an instantiated one.
     engine->attachTree(*this);
-    if (activeInHierarchy()) engine->objectActivated(*this);
+    if (isActiveInTree()) engine->objectActivated(*this);
     return;
   }
   propagateActivation(was);
@@ -154,7 +154,7 @@ SceneObject& SceneObject::addChild(std::unique_ptr<SceneObject> child) {
   children_.push_back(std::move(child));
   if (engine_) {
     engine_->attachTree(c);
-    if (c.activeInHierarchy()) engine_->objectActivated(c);
+    if (c.isActiveInTree()) engine_->objectActivated(c);
   }
   return c;
 }

@@ -7,7 +7,7 @@
 
 #include "platform/scene/Component.h"
 #include "platform/scene/Object.h"
-#include "platform/scene/RectTransform.h"
+#include "platform/scene/UiRect.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/Transform.h"
 
@@ -26,20 +26,20 @@ class SceneObject : public Object {
   void setName(std::string n) { name_ = std::move(n); }
   const std::string& tag() const { return tag_; }
   void setTag(std::string t) { tag_ = std::move(t); }
-  bool compareTag(const std::string& t) const { return tag_ == t; }
+  bool hasTag(const std::string& t) const { return tag_ == t; }
   int layer() const { return layer_; }
   void setLayer(int l) { layer_ = l; }
 
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
   // UI objects carry a rectangle; null for world objects.
-  RectTransform* rect() { return rect_.get(); }
-  const RectTransform* rect() const { return rect_.get(); }
-  RectTransform& makeRect();
+  UiRect* rect() { return rect_.get(); }
+  const UiRect* rect() const { return rect_.get(); }
+  UiRect& makeRect();
 
   // Own flag, and own flag of every ancestor.
-  bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
+  bool isActive() const { return ownActive_; }
+  bool isActiveInTree() const;
   void setActive(bool active);
 
   // True from the moment destruction was asked for until the object is gone at the end of the frame.
@@ -88,7 +88,7 @@ class SceneObject : public Object {
   }
   // This object and its subtree in depth-first pre-order; inactive objects only when asked.
   template <class T>
-  T* getComponentInChildren(bool includeInactive = false) const {
+  T* findInSubtree(bool includeInactive = false) const {
     T* found = nullptr;
     visit(includeInactive, [&](const SceneObject& o) {
       if (!found) found = o.getComponent<T>();
@@ -97,7 +97,7 @@ class SceneObject : public Object {
     return found;
   }
   template <class T>
-  std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {
+  std::vector<T*> findAllInSubtree(bool includeInactive = false) const {
     std::vector<T*> out;
     visit(includeInactive, [&](const SceneObject& o) {
       for (T* t : o.getComponents<T>()) out.push_back(t);
@@ -107,7 +107,7 @@ class SceneObject : public Object {
   }
   // This object or the nearest ancestor with a T.
   template <class T>
-  T* getComponentInParent() const {
+  T* findInAncestors() const {
     for (const SceneObject* o = this; o; o = o->parent_)
       if (T* t = o->getComponent<T>()) return t;
     return nullptr;
@@ -116,7 +116,7 @@ class SceneObject : public Object {
   // Pre-order walk; `fn` returns false to stop. Inactive subtrees are skipped unless asked for.
   template <class Fn>
   bool visit(bool includeInactive, Fn&& fn) const {
-    if (!includeInactive && !activeInHierarchy()) return true;
+    if (!includeInactive && !isActiveInTree()) return true;
     if (!fn(*this)) return false;
     for (std::size_t i = 0; i < children_.size(); ++i)
       if (!children_[i]->visit(includeInactive, fn)) return false;
@@ -140,11 +140,11 @@ class SceneObject : public Object {
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
-  bool activeSelf_ = true;
+  bool ownActive_ = true;
   bool destroying_ = false;
   bool keepAcrossScenes_ = false;
   Transform transform_;
-  std::unique_ptr<RectTransform> rect_;
+  std::unique_ptr<UiRect> rect_;
   SceneObject* parent_ = nullptr;
   std::vector<std::unique_ptr<SceneObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -138,7 +138,7 @@ void Tweens::advance() {
   if (advancing_) return;
   advancing_ = true;
   lastAdvancedFrame_ = time_.frameCount();
-  const float dt = time_.deltaTime();
+  const float dt = time_.frameTime();
   // Tweens started by callbacks are appended behind `n` and wait for the next advance; nothing is
   // removed until the pass is over, so indices stay valid.
   const std::size_t n = entries_.size();
@@ -159,7 +159,7 @@ void Tweens::startIfDue(std::size_t index, float dt) {
     markStopped(e);
     return;
   }
-  if (!target->activeInHierarchy()) return;
+  if (!target->isActiveInTree()) return;
   e.clock += (e.flags & kFresh) ? 0.f : dt;
   if (e.clock < -kEpsilon) return;
   e.clock = std::max(e.clock, 0.f);
@@ -185,7 +185,7 @@ void Tweens::step(std::size_t index, float dt) {
     e.flags &= ~kBegunNow;
     dt = 0;
   }
-  if (!target->activeInHierarchy()) return;
+  if (!target->isActiveInTree()) return;
   e.clock += dt;
 
   if (e.duration <= 0.f) {

@@ -34,7 +34,7 @@ float Canvas::scaleFactor() const {
 
 Vector2 Canvas::size() const {
   if (mode == CanvasMode::World) {
-    const RectTransform* r = object().rect();
+    const UiRect* r = object().rect();
     return r ? r->sizeDelta : Vector2{0, 0};
   }
   const float s = scaleFactor();
@@ -63,7 +63,7 @@ bool Canvas::toScreen(Vector3 p, Vector2& screen) const {
   }
   const Camera* cam = Camera::mainCamera();
   if (!cam) return false;
-  const Vector3 s = cam->worldToScreenPoint(p);
+  const Vector3 s = cam->worldToScreen(p);
   screen = {s.x, s.y};
   return true;
 }
@@ -75,12 +75,12 @@ bool Canvas::fromScreen(Vector2 screen, Vector3& p) const {
   }
   const Camera* cam = Camera::mainCamera();
   if (!cam) return false;
-  p = cam->screenToWorldPoint({screen.x, screen.y, 0});
+  p = cam->screenToWorld({screen.x, screen.y, 0});
   return true;
 }
 
 void Canvas::placeRoot() {
-  RectTransform& r = object().makeRect();
+  UiRect& r = object().makeRect();
   if (mode == CanvasMode::World) return;
   const float s = scaleFactor();
   const float w = float(Screen::width()), h = float(Screen::height());

@@ -11,7 +11,7 @@ namespace bw {
 // frame, the alpha of the canvas groups above it and how many screen pixels one canvas unit takes.
 struct UiDrawContext {
   UiFrame frame;
-  UiRect rect;
+  RectArea rect;
   float alpha = 1;
   float pixelsPerUnit = 1;
 };
@@ -36,7 +36,7 @@ class Graphic : public Component {
 
   virtual void draw(UiPainter& painter, const UiDrawContext& context) = 0;
   // Whether a point of the object's frame inside its rectangle takes the pointer.
-  virtual bool hits(Vector2 local, const UiRect& rect) const { return rect.contains(local); }
+  virtual bool hits(Vector2 local, const RectArea& rect) const { return rect.contains(local); }
 
  private:
   Color tint_ = Color::white();

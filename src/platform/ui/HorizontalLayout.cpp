@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/io/ComponentTypes.h"
-#include "platform/scene/RectTransform.h"
+#include "platform/scene/UiRect.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/UiLayout.h"
 
@@ -11,12 +11,12 @@ namespace bw {
 
 void HorizontalLayout::arrange(Vector2 size) {
   struct Item {
-    RectTransform* rect;
+    UiRect* rect;
     Vector2 size;
   };
   std::vector<Item> items;
   for (const auto& c : object().children()) {
-    if (!c->activeSelf() || c->isDestroying() || !c->rect()) continue;
+    if (!c->isActive() || c->isDestroying() || !c->rect()) continue;
     items.push_back({c->rect(), UiLayout::sizeIn(*c->rect(), size)});
   }
   if (items.empty()) return;
@@ -25,7 +25,7 @@ void HorizontalLayout::arrange(Vector2 size) {
   const float innerH = size.y - float(padding.top + padding.bottom);
   float x = float(padding.left) + (size.x - float(padding.left + padding.right) - total) * horizontalShare(childAlignment);
   for (const Item& it : items) {
-    RectTransform& r = *it.rect;
+    UiRect& r = *it.rect;
     const float y = float(padding.top) + (innerH - it.size.y) * verticalShare(childAlignment);
     // Anchored at the top-left corner, the child keeps the size it had.
     r.anchorMin = r.anchorMax = {0, 1};

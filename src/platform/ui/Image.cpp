@@ -19,7 +19,7 @@ constexpr float kReferencePixelsPerUnit = 100.f;
 float radians(float deg) { return deg * std::numbers::pi_v<float> / 180.f; }
 
 // Where a ray from a point inside (or on the edge of) the rectangle leaves it.
-Vector2 exitPoint(const UiRect& r, Vector2 c, float angleDeg) {
+Vector2 exitPoint(const RectArea& r, Vector2 c, float angleDeg) {
   const float dx = std::cos(radians(angleDeg)), dy = std::sin(radians(angleDeg));
   float t = std::numeric_limits<float>::max();
   if (dx > 1e-6f) t = std::min(t, (r.xMax() - c.x) / dx);
@@ -36,11 +36,11 @@ float Image::unitsPerPixel() const {
   return sprite ? kReferencePixelsPerUnit / sprite->pixelsPerUnit() : 1.f;
 }
 
-UiRect Image::pictureRect(const UiRect& rect) const {
+RectArea Image::pictureRect(const RectArea& rect) const {
   if (!preserveAspect || !sprite || sprite->width() <= 0 || sprite->height() <= 0 || rect.w <= 0 || rect.h <= 0)
     return rect;
   const float aspect = float(sprite->width()) / float(sprite->height());
-  UiRect r = rect;
+  RectArea r = rect;
   // The pivot stays where it is: x = -pivot.x * w, so the share of the slack on each side follows it.
   const float px = rect.w > 0 ? -rect.x / rect.w : 0.5f, py = rect.h > 0 ? -rect.y / rect.h : 0.5f;
   if (rect.w / rect.h > aspect) {
@@ -56,7 +56,7 @@ UiRect Image::pictureRect(const UiRect& rect) const {
 void Image::draw(UiPainter& painter, const UiDrawContext& ctx) {
   const Color c = drawnColor(ctx.alpha);
   if (c.a <= 0) return;
-  const UiRect rect = pictureRect(ctx.rect);
+  const RectArea rect = pictureRect(ctx.rect);
   switch (type) {
     case ImageType::Simple:
       painter.image(ctx.frame, rect, sprite.get(), {}, c);
@@ -73,7 +73,7 @@ void Image::draw(UiPainter& painter, const UiDrawContext& ctx) {
   }
 }
 
-void Image::drawSliced(UiPainter& painter, const UiDrawContext& ctx, const UiRect& r, Color c) {
+void Image::drawSliced(UiPainter& painter, const UiDrawContext& ctx, const RectArea& r, Color c) {
   const Sprite::Border b = sprite ? sprite->border() : Sprite::Border{};
   if (!sprite || b.left + b.right + b.top + b.bottom <= 0) {
     painter.image(ctx.frame, r, sprite.get(), {}, c);
@@ -103,7 +103,7 @@ void Image::drawSliced(UiPainter& painter, const UiDrawContext& ctx, const UiRec
                     {us[col], vs[row], us[col + 1], vs[row + 1]}, c);
 }
 
-void Image::drawTiled(UiPainter& painter, const UiDrawContext& ctx, const UiRect& r, Color c) {
+void Image::drawTiled(UiPainter& painter, const UiDrawContext& ctx, const RectArea& r, Color c) {
   if (!sprite) {
     painter.image(ctx.frame, r, nullptr, {}, c);
     return;
@@ -122,7 +122,7 @@ void Image::drawTiled(UiPainter& painter, const UiDrawContext& ctx, const UiRect
   }
 }
 
-std::vector<Vector2> Image::radialOutline(const UiRect& r, FillMethod method, int origin, float amount,
+std::vector<Vector2> Image::radialOutline(const RectArea& r, FillMethod method, int origin, float amount,
                                           bool clockwise, Vector2& centre) {
   std::vector<Vector2> ring;
   amount = std::clamp(amount, 0.f, 1.f);
@@ -182,19 +182,19 @@ std::vector<Vector2> Image::radialOutline(const UiRect& r, FillMethod method, in
   return ring;
 }
 
-void Image::drawFilled(UiPainter& painter, const UiDrawContext& ctx, const UiRect& r, Color c) {
+void Image::drawFilled(UiPainter& painter, const UiDrawContext& ctx, const RectArea& r, Color c) {
   const float f = std::clamp(fillAmount, 0.f, 1.f);
   if (f <= 0) return;
   switch (fillMethod) {
     case FillMethod::Horizontal: {
       const bool fromRight = fillOrigin == 1;
-      const UiRect part{fromRight ? r.xMax() - r.w * f : r.x, r.y, r.w * f, r.h};
+      const RectArea part{fromRight ? r.xMax() - r.w * f : r.x, r.y, r.w * f, r.h};
       painter.image(ctx.frame, part, sprite.get(), fromRight ? UvBox{1 - f, 0, 1, 1} : UvBox{0, 0, f, 1}, c);
       return;
     }
     case FillMethod::Vertical: {
       const bool fromTop = fillOrigin == 1;
-      const UiRect part{r.x, fromTop ? r.yMax() - r.h * f : r.y, r.w, r.h * f};
+      const RectArea part{r.x, fromTop ? r.yMax() - r.h * f : r.y, r.w, r.h * f};
       painter.image(ctx.frame, part, sprite.get(), fromTop ? UvBox{0, 1 - f, 1, 1} : UvBox{0, 0, 1, f}, c);
       return;
     }

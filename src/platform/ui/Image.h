@@ -38,20 +38,20 @@ class Image : public Graphic {
   void draw(UiPainter& painter, const UiDrawContext& context) override;
 
   // The part of the rectangle the picture covers once its aspect is kept.
-  UiRect pictureRect(const UiRect& rect) const;
+  RectArea pictureRect(const RectArea& rect) const;
   // Canvas units per pixel of the sprite: one at the reference 100 pixels per unit.
   float unitsPerPixel() const;
 
   // The outline of a radial fill in the rectangle: a fan around `centre`; empty when nothing shows.
-  static std::vector<Vector2> radialOutline(const UiRect& rect, FillMethod method, int origin, float amount,
+  static std::vector<Vector2> radialOutline(const RectArea& rect, FillMethod method, int origin, float amount,
                                             bool clockwise, Vector2& centre);
 
   std::string_view typeName() const override { return "Image"; }
 
  private:
-  void drawSliced(UiPainter& painter, const UiDrawContext& context, const UiRect& rect, Color c);
-  void drawTiled(UiPainter& painter, const UiDrawContext& context, const UiRect& rect, Color c);
-  void drawFilled(UiPainter& painter, const UiDrawContext& context, const UiRect& rect, Color c);
+  void drawSliced(UiPainter& painter, const UiDrawContext& context, const RectArea& rect, Color c);
+  void drawTiled(UiPainter& painter, const UiDrawContext& context, const RectArea& rect, Color c);
+  void drawFilled(UiPainter& painter, const UiDrawContext& context, const RectArea& rect, Color c);
 };
 
 }  // namespace bw

@@ -40,7 +40,7 @@ std::vector<Span> spans(float a, float len) {
 
 void RawImage::draw(UiPainter& painter, const UiDrawContext& ctx) {
   const Color c = drawnColor(ctx.alpha);
-  const UiRect& r = ctx.rect;
+  const RectArea& r = ctx.rect;
   if (c.a <= 0 || r.w <= 0 || r.h <= 0) return;
   if (!texture) {
     painter.image(ctx.frame, r, nullptr, {}, c);

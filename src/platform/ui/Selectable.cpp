@@ -8,7 +8,7 @@
 namespace bw {
 
 bool Selectable::isInteractable() const {
-  if (!interactable || !enabled || isDestroying() || !object().activeInHierarchy()) return false;
+  if (!interactable || !enabled || isDestroying() || !object().isActiveInTree()) return false;
   return CanvasGroup::allowsInteraction(object());
 }
 

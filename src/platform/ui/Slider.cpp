@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/scene/RectTransform.h"
+#include "platform/scene/UiRect.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/UiLayout.h"
 
@@ -43,7 +43,7 @@ void Slider::updateParts() {
   const float n = normalizedValue();
   const float at = reversed() ? 1 - n : n;
   if (SceneObject* f = fillRect.get(); f && f->rect()) {
-    RectTransform& r = *f->rect();
+    UiRect& r = *f->rect();
     if (horizontal()) {
       r.anchorMin = {reversed() ? at : 0.f, 0};
       r.anchorMax = {reversed() ? 1.f : at, 1};
@@ -53,7 +53,7 @@ void Slider::updateParts() {
     }
   }
   if (SceneObject* h = handleRect.get(); h && h->rect()) {
-    RectTransform& r = *h->rect();
+    UiRect& r = *h->rect();
     if (horizontal()) {
       r.anchorMin = {at, 0};
       r.anchorMax = {at, 1};
@@ -75,7 +75,7 @@ void Slider::follow(Vector2 screen) {
   UiLayout::update(*area);
   Vector2 local;
   if (!UiLayout::screenToLocal(*area, screen, local)) return;
-  const UiRect r = UiLayout::localRect(*area);
+  const RectArea r = UiLayout::localRect(*area);
   float n = 0;
   if (horizontal()) {
     if (r.w <= 0) return;
@@ -91,10 +91,10 @@ void Slider::pointerDown(const PointerEvent& e) {
   Selectable::pointerDown(e);
   if (!isInteractable()) return;
   grip_ = {0, 0};
-  if (SceneObject* h = handleRect.get(); h && h->activeInHierarchy()) {
+  if (SceneObject* h = handleRect.get(); h && h->isActiveInTree()) {
     UiLayout::update(*h);
     Vector2 local;
-    const UiRect hr = UiLayout::localRect(*h);
+    const RectArea hr = UiLayout::localRect(*h);
     if (UiLayout::screenToLocal(*h, e.position, local) && hr.contains(local)) {
       // Held by the handle: it stays under the finger where it was taken.
       grip_ = {local.x - (hr.x + hr.w / 2), local.y - (hr.y + hr.h / 2)};

@@ -45,7 +45,7 @@ void Text::draw(UiPainter& painter, const UiDrawContext& ctx) {
   const float ppu = ctx.pixelsPerUnit > 0 ? ctx.pixelsPerUnit : 1.f;
   const std::shared_ptr<Sprite> picture = rendered(ppu, wrap ? ctx.rect.w : 0.f);
   if (!picture) return;
-  const UiRect& r = ctx.rect;
+  const RectArea& r = ctx.rect;
   const float w = float(picture->width()) / ppu, h = float(picture->height()) / ppu;
   const float x = r.x + (r.w - w) * horizontalShare(alignment);
   const float y = r.yMax() - h - (r.h - h) * verticalShare(alignment);

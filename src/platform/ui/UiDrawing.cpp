@@ -7,7 +7,7 @@
 #include "platform/loop/Engine.h"
 #include "platform/render/Drawing.h"
 #include "platform/render/Renderer.h"
-#include "platform/scene/RectTransform.h"
+#include "platform/scene/UiRect.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
@@ -35,9 +35,9 @@ Renderer* UiDrawing::renderer(const Engine& engine) const {
 void UiDrawing::draw(Engine& engine) {
   stats_ = {};
   const std::vector<Canvas*> canvases = Canvas::drawingOrder(engine);
-  const float dt = engine.time().unscaledDeltaTime();
+  const float dt = engine.time().realFrameTime();
   for (Canvas* c : canvases)
-    for (ScrollView* s : c->object().getComponentsInChildren<ScrollView>())
+    for (ScrollView* s : c->object().findAllInSubtree<ScrollView>())
       if (s->enabled) s->advance(dt);
   for (Canvas* c : canvases) UiLayout::updateTree(*c);
 
@@ -53,7 +53,7 @@ void UiDrawing::draw(Engine& engine) {
 
 void UiDrawing::drawObject(UiPainter& painter, const Canvas& canvas, const SceneObject& o, Vector2 size, float alpha,
                            float ppu) {
-  if (!o.activeSelf() || o.isDestroying()) return;
+  if (!o.isActive() || o.isDestroying()) return;
   const Mask* mask = nullptr;
   std::vector<Graphic*> graphics;
   for (const auto& c : o.components()) {
@@ -69,10 +69,10 @@ void UiDrawing::drawObject(UiPainter& painter, const Canvas& canvas, const Scene
   }
   // Nothing under a fully transparent group shows.
   if (alpha <= 0) return;
-  const RectTransform* r = o.rect();
+  const UiRect* r = o.rect();
   UiFrame frame;
   if (!painter.frameOf(canvas, o, frame)) return;
-  const UiRect rect = r ? UiLayout::rectOf(*r, size) : UiRect{};
+  const RectArea rect = r ? UiLayout::rectOf(*r, size) : RectArea{};
   if (r && (!mask || mask->showGraphic)) {
     for (Graphic* g : graphics) {
       g->draw(painter, {frame, rect, alpha, ppu});

@@ -10,7 +10,7 @@
 #include "platform/io/Log.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/Screen.h"
-#include "platform/scene/RectTransform.h"
+#include "platform/scene/UiRect.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
@@ -22,7 +22,7 @@ namespace bw {
 namespace {
 
 void raycastWalk(SceneObject& o, Vector2 size, Vector3 point, bool blocked, UiHit& hit) {
-  if (!o.activeSelf() || o.isDestroying()) return;
+  if (!o.isActive() || o.isDestroying()) return;
   const Mask* mask = nullptr;
   bool anyTarget = false;
   for (const auto& c : o.components()) {
@@ -37,9 +37,9 @@ void raycastWalk(SceneObject& o, Vector2 size, Vector3 point, bool blocked, UiHi
       if (gr->enabled && gr->raycastTarget) anyTarget = true;
     }
   }
-  const RectTransform* r = o.rect();
+  const UiRect* r = o.rect();
   if (r) {
-    const UiRect rect = UiLayout::rectOf(*r, size);
+    const RectArea rect = UiLayout::rectOf(*r, size);
     Vector2 local;
     const bool inFrame = UiLayout::toLocal(o, point, local);
     if (anyTarget && inFrame) {
@@ -65,14 +65,14 @@ void raycastWalk(SceneObject& o, Vector2 size, Vector3 point, bool blocked, UiHi
 
 template <class Fn>
 void deliver(SceneObject* o, unsigned interest, Fn&& fn) {
-  if (!o || o->isDestroying() || !o->activeInHierarchy()) return;
+  if (!o || o->isDestroying() || !o->isActiveInTree()) return;
   // The handlers may add or remove components on the way.
   std::vector<Ref<Component>> components;
   for (const auto& c : o->components()) components.emplace_back(c.get());
   for (const Ref<Component>& ref : components) {
     Component* c = ref.get();
     if (!c || c->isDestroying()) continue;
-    if (!o->activeInHierarchy()) return;
+    if (!o->isActiveInTree()) return;
     auto* t = dynamic_cast<PointerTarget*>(c);
     if (!t || (t->pointerInterests() & interest) == 0 || !t->pointerEnabled()) continue;
     try {

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/scene/RectTransform.h"
+#include "platform/scene/UiRect.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
@@ -62,31 +62,31 @@ Canvas* UiLayout::canvasOf(const SceneObject& object) {
   return found;
 }
 
-Vector2 UiLayout::sizeIn(const RectTransform& r, Vector2 parentSize) {
+Vector2 UiLayout::sizeIn(const UiRect& r, Vector2 parentSize) {
   return {parentSize.x * (r.anchorMax.x - r.anchorMin.x) + r.sizeDelta.x,
           parentSize.y * (r.anchorMax.y - r.anchorMin.y) + r.sizeDelta.y};
 }
 
-UiRect UiLayout::rectOf(const RectTransform& r, Vector2 size) {
+RectArea UiLayout::rectOf(const UiRect& r, Vector2 size) {
   return {-r.pivot.x * size.x, -r.pivot.y * size.y, size.x, size.y};
 }
 
 Vector2 UiLayout::size(const SceneObject& object) {
-  const RectTransform* r = object.rect();
+  const UiRect* r = object.rect();
   if (!r) return {0, 0};
   if (const Canvas* c = object.getComponent<Canvas>(); c && c->isRoot()) return c->size();
   const SceneObject* p = object.parent();
   return sizeIn(*r, p && p->rect() ? size(*p) : Vector2{0, 0});
 }
 
-UiRect UiLayout::localRect(const SceneObject& object) {
-  const RectTransform* r = object.rect();
+RectArea UiLayout::localRect(const SceneObject& object) {
+  const UiRect* r = object.rect();
   if (!r) return {};
   return rectOf(*r, size(object));
 }
 
 void UiLayout::place(SceneObject& o, Vector2 parentSize, Vector2 parentPivot, bool parentHasRect) {
-  RectTransform* r = o.rect();
+  UiRect* r = o.rect();
   if (!r) return;
   // The anchors' reference point for the pivot, in the parent's frame (origin at its pivot).
   Vector2 ref{0, 0};
@@ -135,7 +135,7 @@ void UiLayout::walk(SceneObject& o, Vector2 size, bool interactable) {
     auto* g = dynamic_cast<CanvasGroup*>(c.get());
     if (g && !c->isDestroying() && !g->interactable) interactable = false;
   }
-  const RectTransform* r = o.rect();
+  const UiRect* r = o.rect();
   const Vector2 parentSize = r ? size : Vector2{0, 0};
   for (std::size_t i = 0; i < o.childCount(); ++i) {
     SceneObject* child = o.child(i);
@@ -152,7 +152,7 @@ void UiLayout::updateTree(Canvas& canvas) {
 
 std::array<Vector3, 4> UiLayout::worldCorners(SceneObject& object) {
   update(object);
-  const UiRect r = localRect(object);
+  const RectArea r = localRect(object);
   const Transform& t = object.transform();
   return {t.transformPoint({r.x, r.y, 0}), t.transformPoint({r.x, r.yMax(), 0}),
           t.transformPoint({r.xMax(), r.yMax(), 0}), t.transformPoint({r.xMax(), r.y, 0})};
@@ -177,7 +177,7 @@ bool UiLayout::screenToLocal(const SceneObject& object, Vector2 screen, Vector2&
 }
 
 void UiLayout::setAnchoredPosition(SceneObject& object, Vector2 position) {
-  RectTransform* r = object.rect();
+  UiRect* r = object.rect();
   if (!r) return;
   // Settle any move made through the transform first; then the new anchored position is applied.
   update(object);

@@ -8,18 +8,18 @@ namespace bw {
 
 class Canvas;
 class SceneObject;
-struct RectTransform;
+struct UiRect;
 
 // A rectangle in an object's own frame: canvas units, measured from the object's pivot, y up.
-struct UiRect {
+struct RectArea {
   float x = 0, y = 0, w = 0, h = 0;
   float xMax() const { return x + w; }
   float yMax() const { return y + h; }
   bool contains(Vector2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
-  bool operator==(const UiRect&) const = default;
+  bool operator==(const RectArea&) const = default;
 };
 
-// Places UI objects. A UI object's RectTransform says where its rectangle sits inside its parent's
+// Places UI objects. A UI object's UiRect says where its rectangle sits inside its parent's
 // rectangle; the layout turns that into the object's Transform: its local position is its pivot in
 // the parent's frame, so world positions of objects under a screen overlay canvas are screen
 // pixels, and the local scale and z rotation the game tweens act about the pivot, for the whole
@@ -36,11 +36,11 @@ class UiLayout {
   // Size of the object's rectangle in canvas units; zero for an object without one.
   static Vector2 size(const SceneObject& object);
   // The rectangle in the object's own frame.
-  static UiRect localRect(const SceneObject& object);
+  static RectArea localRect(const SceneObject& object);
 
   // Size of a rectangle inside a parent of the given size.
-  static Vector2 sizeIn(const RectTransform& rect, Vector2 parentSize);
-  static UiRect rectOf(const RectTransform& rect, Vector2 size);
+  static Vector2 sizeIn(const UiRect& rect, Vector2 parentSize);
+  static RectArea rectOf(const UiRect& rect, Vector2 size);
 
   // Brings the object and its ancestors up to date (for reading positions mid-frame).
   static void update(SceneObject& object);

@@ -70,7 +70,7 @@ SDL_Texture* UiPainter::textureFor(const Sprite* sprite, UvBox& uv, float& texW,
   return tex;
 }
 
-void UiPainter::image(const UiFrame& f, const UiRect& rect, const Sprite* sprite, UvBox uv, Color color) {
+void UiPainter::image(const UiFrame& f, const RectArea& rect, const Sprite* sprite, UvBox uv, Color color) {
   if (rect.w <= 0 || rect.h <= 0 || color.a <= 0) return;
   float texW, texH;
   int sx, sy, sw, sh;
@@ -120,7 +120,7 @@ void UiPainter::image(const UiFrame& f, const UiRect& rect, const Sprite* sprite
   ++drawn_;
 }
 
-void UiPainter::fan(const UiFrame& f, Vector2 centre, const std::vector<Vector2>& ring, const UiRect& area,
+void UiPainter::fan(const UiFrame& f, Vector2 centre, const std::vector<Vector2>& ring, const RectArea& area,
                     const Sprite* sprite, UvBox uv, Color color) {
   if (ring.size() < 2 || area.w <= 0 || area.h <= 0 || color.a <= 0) return;
   float texW, texH;
@@ -151,7 +151,7 @@ void UiPainter::fan(const UiFrame& f, Vector2 centre, const std::vector<Vector2>
   ++drawn_;
 }
 
-bool UiPainter::pushClip(const UiFrame& f, const UiRect& rect) {
+bool UiPainter::pushClip(const UiFrame& f, const RectArea& rect) {
   const Vector2 p[4] = {f.map({rect.x, rect.y}), f.map({rect.x, rect.yMax()}), f.map({rect.xMax(), rect.yMax()}),
                         f.map({rect.xMax(), rect.y})};
   float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;

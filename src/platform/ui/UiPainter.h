@@ -45,15 +45,15 @@ class UiPainter {
   bool frameOf(const Canvas& canvas, const SceneObject& object, UiFrame& frame) const;
 
   // `rect` of the object's frame filled with `uv` of the sprite (white without a sprite).
-  void image(const UiFrame& f, const UiRect& rect, const Sprite* sprite, UvBox uv, Color color);
+  void image(const UiFrame& f, const RectArea& rect, const Sprite* sprite, UvBox uv, Color color);
   // A fan of triangles around `centre` through `ring`, textured as if the sprite's `uv` covered
   // `area`.
-  void fan(const UiFrame& f, Vector2 centre, const std::vector<Vector2>& ring, const UiRect& area,
+  void fan(const UiFrame& f, Vector2 centre, const std::vector<Vector2>& ring, const RectArea& area,
            const Sprite* sprite, UvBox uv, Color color);
 
   // Narrows drawing to the bounding box of `rect` (intersected with the clip in force); false
   // when nothing is left to draw into. Every push needs a pop.
-  bool pushClip(const UiFrame& f, const UiRect& rect);
+  bool pushClip(const UiFrame& f, const RectArea& rect);
   void popClip();
 
   int drawn() const { return drawn_; }

@@ -259,7 +259,7 @@ TEST_F(Audio, PlayOnActivationStartsTheClipEachTimeTheObjectBecomesActive) {
   auto tree = std::make_unique<SceneObject>("jingle");
   auto& s = tree->addComponent<AudioSource>();
   s.setClip(sineClip(1, "jingle"));
-  s.setPlayOnAwake(true);
+  s.setPlayOnCreate(true);
   s.play();  // not in a scene yet: nothing
   EXPECT_TRUE(AudioDevice::playedLog().empty());
   auto& o = h.engine().adopt(std::move(tree));
@@ -377,7 +377,7 @@ TEST_F(Audio, ASourceFromAContentFilePlaysOnActivationWithItsSettings) {
   Resources::setRoots({BW_CONTENT_DIR});
   constexpr const char* kScene = R"({"objects": [
     {"name": "Speaker", "components": [{"type": "AudioSource", "clip": {"clip": "Audio/SFX/pop-1"},
-      "volume": 0.5, "pitch": 2, "loop": true, "mute": true, "playOnAwake": true}]},
+      "volume": 0.5, "pitch": 2, "loop": true, "mute": true, "playOnCreate": true}]},
     {"name": "Broken", "components": [{"type": "AudioSource", "clip": {"clip": "Audio/SFX/no-such"}, "volume": 0.25}]}]})";
   auto roots = Content::parse("scenes/Speakers.json", kScene)->buildScene();
   Resources::setRoots({});

@@ -106,7 +106,7 @@ TEST_F(ContentTest, EveryKindOfValueIsRead) {
   EXPECT_EQ(boss->Waypoints[1].get(), level->findChild("Path/B"));
   EXPECT_EQ(villager->getComponent<ProbeMover>()->Dir, ProbeMover::Dirs::Down);
   EXPECT_EQ(level->findChild("Wave")->layer(), 8);
-  EXPECT_FALSE(level->findChild("Wave/Sleeper")->activeSelf());
+  EXPECT_FALSE(level->findChild("Wave/Sleeper")->isActive());
   Vector3 b = level->findChild("Path/B")->transform().position();
   Vector3 expected = level->transform().transformPoint({1, 1, 0});
   EXPECT_NEAR(b.x, expected.x, 1e-5);

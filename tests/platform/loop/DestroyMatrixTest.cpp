@@ -49,7 +49,7 @@ class Actor : public Behaviour {
 
  protected:
   void onFirstFrame() override {
-    if (c.source == Source::DelayedCall) invoke(&Actor::Act, 1.5 * test::Harness::kFrame);  // due in frame 3
+    if (c.source == Source::DelayedCall) callAfter(&Actor::Act, 1.5 * test::Harness::kFrame);  // due in frame 3
     if (c.source == Source::RoutineStep) startRoutine(run());
     if (c.source == Source::TweenCompletion)  // ends in frame 3
       Tween::moveTo(object(), {.to = {1, 0, 0}, .time = 1.5f * test::Harness::kFrame,
@@ -118,7 +118,7 @@ TEST_P(DestroyMatrix, OnlyTheTargetStopsAndEverythingElseRunsOnce) {
     EXPECT_TRUE(targetRef == nullptr);
   } else {
     ASSERT_FALSE(targetRef == nullptr);
-    EXPECT_FALSE(targetRef->activeInHierarchy());
+    EXPECT_FALSE(targetRef->isActiveInTree());
   }
 
   j.clear();

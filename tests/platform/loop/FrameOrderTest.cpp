@@ -22,7 +22,7 @@ class PhaseProbe : public Recorder {
     Recorder::onFirstFrame();
     startRoutine(loop());
     startRoutine(endLoop());
-    invokeRepeating(&PhaseProbe::Delayed, 0, 0);
+    callEvery(&PhaseProbe::Delayed, 0, 0);
   }
   Routine loop() {
     for (;;) {
@@ -174,10 +174,10 @@ TEST(Lifecycle, ChildOfInactiveParentStaysInactiveWhenItsOwnFlagIsSet) {
   parent.setActive(false);
   child.setActive(false);
   child.setActive(true);
-  EXPECT_TRUE(child.activeSelf());
-  EXPECT_FALSE(child.activeInHierarchy());
+  EXPECT_TRUE(child.isActive());
+  EXPECT_FALSE(child.isActiveInTree());
   parent.setActive(true);
-  EXPECT_TRUE(child.activeInHierarchy());
+  EXPECT_TRUE(child.isActiveInTree());
 }
 
 TEST(Lifecycle, ExceptionInAStepIsLoggedAndOthersStillRun) {
@@ -268,8 +268,8 @@ TEST(Lifecycle, ChildMovedAwayDuringActivationSkipsNoSibling) {
   // b is switched off, then comes back on as a root of its own; c, behind it, is still reached.
   EXPECT_EQ(j, (Journal{"b:disable", "b:enable", "c:disable"}));
   ASSERT_EQ(parent.childCount(), 1u);
-  EXPECT_FALSE(parent.child(0)->activeInHierarchy());
-  EXPECT_TRUE(h.engine().find("b")->activeInHierarchy()) << "b left the inactive parent";
+  EXPECT_FALSE(parent.child(0)->isActiveInTree());
+  EXPECT_TRUE(h.engine().find("b")->isActiveInTree()) << "b left the inactive parent";
 }
 
 TEST(Lifecycle, TeardownRunsEachDestroyStepOnceEvenWhenItSpawns) {

@@ -173,7 +173,7 @@ class Caller : public Behaviour {
   void Once() { j->push_back("once " + std::to_string(engine().time().frameCount())); }
   void Again() {
     j->push_back("again " + std::to_string(engine().time().frameCount()));
-    if (++repeats == 3) cancelInvoke(&Caller::Again);
+    if (++repeats == 3) cancelCalls(&Caller::Again);
   }
 };
 
@@ -182,12 +182,12 @@ TEST(DelayedCall, RunsOnceAfterDelayAndRepeatsUntilCancelled) {
   test::Harness h;
   auto& c = h.make("c").addComponent<Caller>();
   c.j = &j;
-  c.invoke(&Caller::Once, 0.05);
-  c.invokeRepeating(&Caller::Again, 0.0, 0.1);
-  EXPECT_TRUE(c.isInvoking(&Caller::Once));
+  c.callAfter(&Caller::Once, 0.05);
+  c.callEvery(&Caller::Again, 0.0, 0.1);
+  EXPECT_TRUE(c.isCallPending(&Caller::Once));
   h.step(20);
   EXPECT_EQ(j, (Journal{"again 1", "once 3", "again 6", "again 12"}));
-  EXPECT_FALSE(c.isInvoking());
+  EXPECT_FALSE(c.isCallPending());
 }
 
 TEST(DelayedCall, CancelledOrOwnerDestroyedNeverRuns) {
@@ -196,9 +196,9 @@ TEST(DelayedCall, CancelledOrOwnerDestroyedNeverRuns) {
   auto& a = h.make("a").addComponent<Caller>();
   auto& b = h.make("b").addComponent<Caller>();
   a.j = b.j = &j;
-  a.invoke(&Caller::Once, 0.05);
-  a.cancelInvoke(&Caller::Once);
-  b.invoke(&Caller::Once, 0.05);
+  a.callAfter(&Caller::Once, 0.05);
+  a.cancelCalls(&Caller::Once);
+  b.callAfter(&Caller::Once, 0.05);
   h.engine().destroy(&b.object());
   h.step(10);
   EXPECT_TRUE(j.empty());
@@ -210,7 +210,7 @@ TEST(DelayedCall, StandsStillAtTimeScaleZero) {
   test::Harness h;
   auto& c = h.make("c").addComponent<Caller>();
   c.j = &j;
-  c.invoke(&Caller::Once, 0.05);
+  c.callAfter(&Caller::Once, 0.05);
   h.engine().time().setTimeScale(0);
   h.step(20);
   EXPECT_TRUE(j.empty());

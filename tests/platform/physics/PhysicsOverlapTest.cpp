@@ -45,7 +45,7 @@ class PhysicsOverlap : public ::testing::Test {
   }
 
   std::vector<std::string> query(Vector3 c, float r, int mask = Physics::kAllLayers) {
-    return names(Physics::of(h.engine()).overlapSphere(c, r, mask));
+    return names(Physics::of(h.engine()).overlapping(c, r, mask));
   }
 
   Harness h;

@@ -34,8 +34,8 @@ class ContactRecorder : public Behaviour {
   std::function<void(ContactRecorder&, Collider&)> whenLeft;
 
  protected:
-  void onTriggerEnter(Collider& other) override { note(true, other, whenEntered); }
-  void onTriggerExit(Collider& other) override { note(false, other, whenLeft); }
+  void onOverlapBegin(Collider& other) override { note(true, other, whenEntered); }
+  void onOverlapEnd(Collider& other) override { note(false, other, whenLeft); }
 
  private:
   void note(bool enter, Collider& other, const std::function<void(ContactRecorder&, Collider&)>& hook) {

@@ -91,20 +91,20 @@ TEST(CameraConversions, TableOfScreensRectsAndPoints) {
     cam.setRect(c.rect);
     cam.keepAspect(c.keptAspect);
 
-    Vector3 v = cam.worldToViewportPoint(c.world);
+    Vector3 v = cam.worldToViewport(c.world);
     EXPECT_NEAR(v.x, c.viewport.x, 1e-4);
     EXPECT_NEAR(v.y, c.viewport.y, 1e-4);
     EXPECT_NEAR(v.z, c.viewport.z, 1e-4);
-    Vector3 s = cam.worldToScreenPoint(c.world);
+    Vector3 s = cam.worldToScreen(c.world);
     EXPECT_NEAR(s.x, c.screen.x, 0.05);
     EXPECT_NEAR(s.y, c.screen.y, 0.05);
 
     // And back again, the way the game turns touches and viewport points into world points.
-    Vector3 w = cam.viewportToWorldPoint(c.viewport);
+    Vector3 w = cam.viewportToWorld(c.viewport);
     EXPECT_NEAR(w.x, c.world.x, 1e-4);
     EXPECT_NEAR(w.y, c.world.y, 1e-4);
     EXPECT_NEAR(w.z, c.world.z, 1e-4);
-    Vector3 fromScreen = cam.screenToWorldPoint({c.screen.x, c.screen.y, c.viewport.z});
+    Vector3 fromScreen = cam.screenToWorld({c.screen.x, c.screen.y, c.viewport.z});
     EXPECT_NEAR(fromScreen.x, c.world.x, 1e-3);
     EXPECT_NEAR(fromScreen.y, c.world.y, 1e-3);
     h.engine().destroy(&o);
@@ -118,7 +118,7 @@ TEST(CameraConversions, ViewportPointWithFarDepthKeepsTheDepthAsDistance) {
   SceneObject& o = h.make("cam");
   o.transform().setPosition({1, 2, -10});
   Camera& cam = o.addComponent<Camera>();
-  Vector3 w = cam.viewportToWorldPoint({0, 1, 9.5f});
+  Vector3 w = cam.viewportToWorld({0, 1, 9.5f});
   EXPECT_NEAR(w.x, 1 - 2.8125f, 1e-4);
   EXPECT_NEAR(w.y, 7, 1e-4);
   EXPECT_NEAR(w.z, -0.5f, 1e-4);
@@ -257,7 +257,7 @@ TEST(Letterbox, OnATallScreenTheBarsAreAboveAndBelow) {
     EXPECT_TRUE(test::near(f.renderer().pixel(45, p.y), p.c))
         << "y " << p.y << ": " << test::str(f.renderer().pixel(45, p.y));
   // The top of the view is the top of the world the 9:16 frame shows.
-  Vector3 top = view.worldToScreenPoint({0, 1, 0});
+  Vector3 top = view.worldToScreen({0, 1, 0});
   EXPECT_NEAR(top.y, 180, 0.01);
 }
 

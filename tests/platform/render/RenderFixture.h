@@ -57,7 +57,7 @@ class DrawFixture {
 
   // Colour of the frame where a world point lands.
   Color at(Vector3 world) {
-    Vector3 s = camera_->worldToScreenPoint(world);
+    Vector3 s = camera_->worldToScreen(world);
     return renderer_->pixel(int(s.x), int(s.y));
   }
 

@@ -169,9 +169,9 @@ TEST(Hierarchy, LookupsFollowDepthFirstOrder) {
   hidden.addComponent<Marker>();
   b.addComponent<Marker>();
   a1.addComponent<Marker>();
-  EXPECT_EQ(a.getComponentsInChildren<Marker>().size(), 1u);
-  EXPECT_EQ(a.getComponentsInChildren<Marker>(true).size(), 2u);
-  EXPECT_EQ(hidden.getComponentInParent<Marker>(), hidden.getComponent<Marker>());
+  EXPECT_EQ(a.findAllInSubtree<Marker>().size(), 1u);
+  EXPECT_EQ(a.findAllInSubtree<Marker>(true).size(), 2u);
+  EXPECT_EQ(hidden.findInAncestors<Marker>(), hidden.getComponent<Marker>());
   EXPECT_EQ(h.engine().findComponents<Marker>().size(), 2u);
   EXPECT_EQ(h.engine().findComponents<Marker>(true).size(), 3u);
 }

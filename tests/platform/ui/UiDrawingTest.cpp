@@ -29,7 +29,7 @@ TEST_P(UiDrawingAtWindowSize, ImagesLandWhereTheScaledCanvasPutsThem) {
   Canvas& c = f.canvas();
   f.image("Centre", c.object(), {0, 200}, {200, 200}, {1, 0, 0, 1});
   Image& corner = f.image("Corner", c.object(), {0, 0}, {100, 100}, {0, 1, 0, 1});
-  RectTransform& r = *corner.object().rect();
+  UiRect& r = *corner.object().rect();
   r.anchorMin = r.anchorMax = r.pivot = {1, 1};  // the top-right corner of the window
   f.h().step();
 

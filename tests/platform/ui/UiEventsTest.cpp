@@ -58,11 +58,11 @@ TEST_P(HitTestAtWindowSize, ButtonsAreHitWhereTheScaledCanvasPutsThem) {
   int centreClicks = 0, cornerClicks = 0, stretchClicks = 0;
   f.button("Centre", canvas.object(), {0, 300}, {200, 100}, centreClicks);
   Button& corner = f.button("Corner", canvas.object(), {20, 20}, {100, 100}, cornerClicks);
-  RectTransform& cr = *corner.object().rect();
+  UiRect& cr = *corner.object().rect();
   cr.anchorMin = cr.anchorMax = cr.pivot = {0, 0};
   // Stretched along the top edge of the canvas, 80 units high, 40 units in from each side.
   Button& strip = f.button("Strip", canvas.object(), {0, 0}, {-80, 80}, stretchClicks);
-  RectTransform& sr = *strip.object().rect();
+  UiRect& sr = *strip.object().rect();
   sr.anchorMin = {0, 1};
   sr.anchorMax = {1, 1};
   sr.pivot = {0.5f, 1};

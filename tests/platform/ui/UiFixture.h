@@ -13,7 +13,7 @@
 #include "platform/render/Drawing.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
-#include "platform/scene/RectTransform.h"
+#include "platform/scene/UiRect.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -58,7 +58,7 @@ class UiFixture {
                   Vector2 anchorMin = {0.5f, 0.5f}, Vector2 anchorMax = {0.5f, 0.5f},
                   Vector2 pivot = {0.5f, 0.5f}) {
     SceneObject& o = h_.make(name, &parent);
-    RectTransform& r = o.makeRect();
+    UiRect& r = o.makeRect();
     r.anchorMin = anchorMin;
     r.anchorMax = anchorMax;
     r.pivot = pivot;

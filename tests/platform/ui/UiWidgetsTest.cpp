@@ -130,7 +130,7 @@ TEST_F(UiWidgetsTest, AToggleFlipsOnClickShowsItsMarkAndTellsItsState) {
 TEST_F(UiWidgetsTest, ASliderJumpsToAPressFollowsADragAndStaysInItsRange) {
   EXPECT_FLOAT_EQ(slider->value(), 5);
   // The fill reaches the handle: both at the middle of the track.
-  const UiRect fill = UiLayout::localRect(*slider->fillRect.get());
+  const RectArea fill = UiLayout::localRect(*slider->fillRect.get());
   EXPECT_NEAR(fill.w, 400, 0.5f);
 
   // A press on the track at a quarter of its length jumps there.
@@ -244,7 +244,7 @@ TEST(UiDemoSceneTest, TheControlsChangeWhatTheSceneShows) {
 
   // The toggle at (-230, -660) hides the stars.
   f.tap({540 - 230, 960 - 660});
-  EXPECT_FALSE(sprites->findChild("Stars")->activeSelf());
+  EXPECT_FALSE(sprites->findChild("Stars")->isActive());
   EXPECT_EQ(f.h().warnings(), 0);
 }
 

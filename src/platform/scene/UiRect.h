@@ -6,7 +6,7 @@ namespace bw {
 
 // Placement of a UI object inside its parent rectangle, in canvas units (a 1080 x 1920 reference
 // canvas). The anchors are fractions of the parent's rectangle; the pivot is a fraction of this one.
-struct RectTransform {
+struct UiRect {
   Vector2 anchorMin{0.5f, 0.5f};
   Vector2 anchorMax{0.5f, 0.5f};
   Vector2 pivot{0.5f, 0.5f};
