@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/io/ComponentTypes.h"
-#include "platform/io/Content.h"
+#include "platform/content/ComponentTypes.h"
+#include "platform/content/Content.h"
 #include "platform/io/Log.h"
-#include "platform/io/Resources.h"
+#include "platform/content/Resources.h"
 #include "platform/scene/Behaviour.h"
 
 namespace bw {

@@ -6,7 +6,7 @@
 #include "core/GameConfig.h"
 #include "core/Utilities.h"
 #include "gameplay/ArchetypePlayer.h"
-#include "platform/io/ComponentTypes.h"
+#include "platform/content/ComponentTypes.h"
 #include "platform/io/Log.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/Camera.h"

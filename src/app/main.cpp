@@ -1,5 +1,5 @@
 #include "core/GameConfig.h"
-#include "platform/io/ComponentTypes.h"
+#include "platform/content/ComponentTypes.h"
 #include "platform/io/Program.h"
 #include "platform/io/StateDump.h"
 

@@ -1,7 +1,7 @@
 #include "core/AppManager.h"
 
 #include "core/GameConfig.h"
-#include "platform/io/ComponentTypes.h"
+#include "platform/content/ComponentTypes.h"
 
 namespace bw {
 

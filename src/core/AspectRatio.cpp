@@ -1,6 +1,6 @@
 #include "core/AspectRatio.h"
 
-#include "platform/io/ComponentTypes.h"
+#include "platform/content/ComponentTypes.h"
 #include "platform/io/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"

@@ -3,7 +3,7 @@
 #include "core/Events.h"
 #include "core/GameConfig.h"
 #include "core/LoadLevelEvent.h"
-#include "platform/io/ComponentTypes.h"
+#include "platform/content/ComponentTypes.h"
 #include "platform/io/Log.h"
 #include "platform/loop/Engine.h"
 #include "platform/tween/Tween.h"

@@ -1,6 +1,6 @@
 #include "core/Splash.h"
 
-#include "platform/io/ComponentTypes.h"
+#include "platform/content/ComponentTypes.h"
 #include "platform/loop/Engine.h"
 
 namespace bw {

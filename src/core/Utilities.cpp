@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "platform/io/ComponentTypes.h"
+#include "platform/content/ComponentTypes.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
 

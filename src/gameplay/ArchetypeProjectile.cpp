@@ -1,7 +1,7 @@
 #include "gameplay/ArchetypeProjectile.h"
 
 #include "core/Utilities.h"
-#include "platform/io/ComponentTypes.h"
+#include "platform/content/ComponentTypes.h"
 #include "platform/io/Log.h"
 #include "platform/loop/Engine.h"
 #include "platform/physics/Body.h"

@@ -2,7 +2,7 @@
 
 #include "core/GameConfig.h"
 #include "platform/input/Input.h"
-#include "platform/io/ComponentTypes.h"
+#include "platform/content/ComponentTypes.h"
 
 namespace bw {
 

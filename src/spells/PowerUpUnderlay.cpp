@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/io/ComponentTypes.h"
+#include "platform/content/ComponentTypes.h"
 #include "platform/io/Log.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/SceneObject.h"

@@ -10,8 +10,8 @@
 
 #include "core/GameConfig.h"
 #include "gameplay/ArchetypePlayer.h"
-#include "platform/io/Content.h"
-#include "platform/io/Resources.h"
+#include "platform/content/Content.h"
+#include "platform/content/Resources.h"
 #include "platform/render/Camera.h"
 #include "support/Harness.h"
 

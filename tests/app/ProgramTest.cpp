@@ -13,7 +13,7 @@
 
 #include "platform/input/InputRecording.h"
 #include "platform/input/InputSource.h"
-#include "platform/io/ComponentTypes.h"
+#include "platform/content/ComponentTypes.h"
 #include "platform/io/Log.h"
 #include "platform/io/StateDump.h"
 #include "support/NoDisplay.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/GameConfig.h"
-#include "platform/io/Resources.h"
+#include "platform/content/Resources.h"
 #include "platform/physics/Body.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/SphereCollider.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/io/ComponentTypes.h"
-#include "platform/io/Resources.h"
+#include "platform/content/ComponentTypes.h"
+#include "platform/content/Resources.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/tween/Tween.h"
 #include "support/Harness.h"

@@ -1,7 +1,7 @@
 #include "app/demo/ActorViewTrigger.h"
 
 #include "actors/ArchetypeMove.h"
-#include "platform/io/ComponentTypes.h"
+#include "platform/content/ComponentTypes.h"
 #include "platform/physics/Collider.h"
 #include "platform/scene/SceneObject.h"
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "platform/io/ComponentTypes.h"
+#include "platform/content/ComponentTypes.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Text.h"

@@ -7,7 +7,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioDevice.h"
-#include "platform/io/ComponentTypes.h"
+#include "platform/content/ComponentTypes.h"
 
 namespace bw {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/io/ComponentTypes.h"
+#include "platform/content/ComponentTypes.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/Letterbox.h"
 #include "platform/render/Screen.h"

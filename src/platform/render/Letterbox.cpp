@@ -1,6 +1,6 @@
 #include "platform/render/Letterbox.h"
 
-#include "platform/io/ComponentTypes.h"
+#include "platform/content/ComponentTypes.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/io/ComponentTypes.h"
+#include "platform/content/ComponentTypes.h"
 #include "platform/io/Random.h"
 #include "platform/scene/SceneObject.h"
 

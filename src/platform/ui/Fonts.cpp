@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "platform/io/Log.h"
-#include "platform/io/Resources.h"
+#include "platform/content/Resources.h"
 #include "platform/scene/SceneObject.h"
 
 namespace bw {

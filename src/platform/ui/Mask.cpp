@@ -1,6 +1,6 @@
 #include "platform/ui/Mask.h"
 
-#include "platform/io/ComponentTypes.h"
+#include "platform/content/ComponentTypes.h"
 
 namespace bw {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/io/ComponentTypes.h"
+#include "platform/content/ComponentTypes.h"
 
 namespace bw {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/io/ComponentTypes.h"
+#include "platform/content/ComponentTypes.h"
 #include "platform/math/Vector3.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/io/Resources.h"
+#include "platform/content/Resources.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Alignment.h"
 #include "platform/ui/Graphic.h"

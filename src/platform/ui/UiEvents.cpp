@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/input/Input.h"
-#include "platform/io/ComponentTypes.h"
+#include "platform/content/ComponentTypes.h"
 #include "platform/io/Log.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/Screen.h"

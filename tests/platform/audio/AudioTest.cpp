@@ -12,8 +12,8 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
-#include "platform/io/Content.h"
-#include "platform/io/Resources.h"
+#include "platform/content/Content.h"
+#include "platform/content/Resources.h"
 #include "platform/render/Application.h"
 #include "support/Harness.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/io/Resources.h"
+#include "platform/content/Resources.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Text.h"

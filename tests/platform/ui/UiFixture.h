@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/io/Resources.h"
+#include "platform/content/Resources.h"
 #include "platform/render/Drawing.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/io/Content.h"
+#include "platform/content/Content.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/HorizontalLayout.h"
 #include "platform/ui/Image.h"

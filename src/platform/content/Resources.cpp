@@ -1,4 +1,4 @@
-#include "platform/io/Resources.h"
+#include "platform/content/Resources.h"
 
 #include <algorithm>
 #include <map>
@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "platform/audio/AudioClip.h"
-#include "platform/io/Content.h"
+#include "platform/content/Content.h"
 #include "platform/io/Log.h"
 #include "platform/io/ResourcePath.h"
 #include "platform/render/Material.h"

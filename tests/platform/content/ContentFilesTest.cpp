@@ -8,9 +8,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "platform/io/ComponentTypes.h"
-#include "platform/io/Content.h"
-#include "platform/io/Resources.h"
+#include "platform/content/ComponentTypes.h"
+#include "platform/content/Content.h"
+#include "platform/content/Resources.h"
 #include "support/Harness.h"
 #include "support/SceneDescription.h"
 

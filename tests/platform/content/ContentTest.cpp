@@ -1,7 +1,7 @@
 // Reading scenes and templates: every kind of value, references inside files and templates, UI
 // wiring, writing components back out, loading scenes through the engine, and one clear warning
 // for each kind of error.
-#include "platform/io/Content.h"
+#include "platform/content/Content.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <system_error>
 
 #include "platform/audio/AudioClip.h"
-#include "platform/io/ComponentTypes.h"
-#include "platform/io/Resources.h"
+#include "platform/content/ComponentTypes.h"
+#include "platform/content/Resources.h"
 #include "platform/render/Material.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/ScrollView.h"

@@ -59,7 +59,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/io/ComponentTypes.h"
+#include "platform/content/ComponentTypes.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Scenes.h"
 

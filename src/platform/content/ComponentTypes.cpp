@@ -1,4 +1,4 @@
-#include "platform/io/ComponentTypes.h"
+#include "platform/content/ComponentTypes.h"
 
 #include <cxxabi.h>
 
@@ -13,10 +13,10 @@
 #include <unordered_map>
 
 #include "platform/audio/AudioClip.h"
-#include "platform/io/Content.h"
+#include "platform/content/Content.h"
 #include "platform/io/Log.h"
 #include "platform/io/ResourcePath.h"
-#include "platform/io/Resources.h"
+#include "platform/content/Resources.h"
 #include "platform/render/Material.h"
 #include "platform/render/Sprite.h"
 #include "platform/scene/Behaviour.h"

@@ -1,4 +1,4 @@
-#include "platform/io/Content.h"
+#include "platform/content/Content.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +12,7 @@
 
 #include "platform/io/Log.h"
 #include "platform/io/ResourcePath.h"
-#include "platform/io/Resources.h"
+#include "platform/content/Resources.h"
 #include "platform/loop/Engine.h"
 
 namespace bw {

@@ -1,6 +1,6 @@
 // Resources by path: the path rules, the order of the content folders, picture folders in name
 // order, one warning per missing resource, and files parsed once.
-#include "platform/io/Resources.h"
+#include "platform/content/Resources.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "platform/audio/AudioClip.h"
-#include "platform/io/Content.h"
+#include "platform/content/Content.h"
 #include "platform/io/ResourcePath.h"
 #include "platform/render/Material.h"
 #include "platform/render/Sprite.h"
