@@ -1,0 +1,9 @@
+#include "actors/PropImage.h"
+
+#include "platform/content/ComponentTypes.h"
+
+namespace bw {
+
+BW_COMPONENT(PropImage) { d.base<RawImage>(); }
+
+}  // namespace bw

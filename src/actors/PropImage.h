@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/ui/RawImage.h"
+
+namespace bw {
+
+// The raw image a prop (a bush, a rock) shows its picture in; it marks the image the prop works on.
+class PropImage : public RawImage {
+ public:
+  std::string_view typeName() const override { return "PropImage"; }
+};
+
+}  // namespace bw
