@@ -15,6 +15,7 @@
 #include "core/GameConfig.h"
 #include "core/SoundEvent.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/content/Content.h"
 #include "platform/content/Resources.h"
 #include "support/Harness.h"
 
@@ -101,6 +102,16 @@ TEST_F(AudioControlTest, TheTemplateGivesOneControllerKeptAcrossScenes) {
   EXPECT_NE(fader->source1(), nullptr);
   EXPECT_EQ(AudioControl::FindOrCreate(), control) << "found again by its tag";
   EXPECT_EQ(h.engine().findAllWithTag("AudioControl").size(), 1u);
+
+  Ref<AudioControl> kept(control);
+  Content::install(h.engine(), {dir, BW_CONTENT_DIR});
+  ASSERT_TRUE(h.engine().scenes().load("Test"));
+  h.step(2);
+  ASSERT_NE(kept.get(), nullptr) << "the scene load spared it";
+  EXPECT_EQ(AudioControl::FindOrCreate(), kept.get());
+  raise(SoundEvent("tone", Type::SFX, nullptr, 1, 1, false));
+  EXPECT_EQ(AudioDevice::playedLog(), std::vector<std::string>{"tone"});
+  EXPECT_EQ(h.warnings(), 0);
 }
 
 TEST_F(AudioControlTest, SwitchesDropEffectsOrMusicButNotDirectFades) {
