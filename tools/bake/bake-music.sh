@@ -46,12 +46,14 @@ grep '^Warning' <<<"$report" >&2 || true
 [ -s "$mid" ] || fail "abc2midi wrote no MIDI file (one tune per file, with X: and K: fields)"
 
 # The file renderer needs no sound card. The soundfont plays quietly at its default gain, so
-# render louder and level the peak afterwards, which keeps every tune at the same height.
+# render louder and level the peak afterwards, which keeps every tune at the same height. The
+# synthesiser keeps rendering for seconds after the last note has died away; that silence is cut
+# so a looping piece starts again right after its last note.
 if ! "$fluidsynth" -ni -q -g 0.8 -r 44100 -F "$wav" "$soundfont" "$mid"; then
   fail "fluidsynth could not render the MIDI file"
 fi
 [ -s "$wav" ] || fail "fluidsynth rendered nothing"
-"$sox" "$wav" "$level" gain -n -1 || fail "sox could not level the rendering"
+"$sox" "$wav" "$level" reverse silence 1 0.05 0.1% reverse gain -n -1 || fail "sox could not level the rendering"
 
 "$oggenc" -Q -q 5 -o "$part" "$level" || fail "oggenc could not encode the rendering"
 [ -s "$part" ] || fail "oggenc produced no file"
