@@ -12,7 +12,7 @@
 #include "platform/content/Content.h"
 #include "platform/content/Resources.h"
 #include "support/Harness.h"
-#include "support/SceneDescription.h"
+#include "platform/content/SceneDescription.h"
 
 namespace bw {
 namespace {

@@ -24,7 +24,7 @@
 #include "platform/ui/UiFixture.h"
 #include "support/ContentProbes.h"
 #include "support/Harness.h"
-#include "support/SceneDescription.h"
+#include "platform/content/SceneDescription.h"
 
 namespace bw {
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/render/Screen.h"
 #include "platform/render/Window.h"
 #include "platform/render/WindowedLoop.h"
-#include "support/NoDisplay.h"
+#include "platform/render/NoDisplay.h"
 #include "support/Harness.h"
 
 namespace bw {

@@ -16,7 +16,7 @@
 #include "platform/content/ComponentTypes.h"
 #include "platform/io/Log.h"
 #include "platform/io/StateDump.h"
-#include "support/NoDisplay.h"
+#include "platform/render/NoDisplay.h"
 
 namespace bw {
 namespace {
