@@ -34,9 +34,14 @@ void resetServices() {
   Events::resetInstance();
 }
 
-// Before a suite (its shared set-up may already run the game) and before each of its tests.
+// Before a suite (its shared set-up may already run the game) and before each of its tests. The
+// sound device is closed only between suites: opening one for every test doubles the suite's time,
+// and what plays on it belongs to sources that go with their engine.
 class ServiceReset : public ::testing::EmptyTestEventListener {
-  void OnTestSuiteStart(const ::testing::TestSuite&) override { resetServices(); }
+  void OnTestSuiteStart(const ::testing::TestSuite&) override {
+    AudioDevice::close();
+    resetServices();
+  }
   void OnTestStart(const ::testing::TestInfo&) override { resetServices(); }
 };
 
