@@ -1,3 +1,5 @@
+#include "support/ServiceReset.h"
+
 #include <gtest/gtest.h>
 
 #include "core/Events.h"
@@ -14,7 +16,6 @@
 #include "platform/render/Screen.h"
 
 namespace bw::test {
-namespace {
 
 // Everything the game keeps for the whole process goes back to how a fresh start has it, so that
 // no test sees what the one before it left, whatever order they run in.
@@ -33,6 +34,8 @@ void resetServices() {
   GameConfig::RestoreStartValuesForTesting();
   Events::resetInstance();
 }
+
+namespace {
 
 // Before a suite (its shared set-up may already run the game) and before each of its tests. The
 // sound device is closed only between suites: opening one for every test doubles the suite's time,
