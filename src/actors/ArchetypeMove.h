@@ -8,13 +8,13 @@
 #include "platform/math/Vector3.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
+#include "platform/scene/SceneObject.h"
 
 namespace bw {
 
 class ArchetypePlayer;
 class Camera;
 class Collider;
-class SceneObject;
 
 // Everything that travels through the play field: enemies and obstacles, villagers, the boss,
 // followers, and the scrolling level root itself, which carries the actors placed under it. An

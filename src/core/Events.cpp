@@ -46,6 +46,11 @@ Events& Events::instance() {
   return *instanceInternal;
 }
 
+void Events::resetInstance() {
+  delete instanceInternal;
+  instanceInternal = nullptr;
+}
+
 Events::~Events() {
   for (Chain* c : delegates)
     if (c != nullptr) release(c);

@@ -235,6 +235,8 @@ class Events {
 
   // The one bus of the game, made on first use and kept until the process ends.
   static Events& instance();
+  // Drops the game's bus with every listener on it; the next instance() makes a fresh one.
+  static void resetInstance();
 
   // A bus of its own; the game only ever uses instance(), tests and benchmarks make their own.
   Events() = default;

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "core/Events.h"
@@ -23,6 +23,7 @@
 #include "platform/render/Screen.h"
 #include "platform/render/SpriteRenderer.h"
 #include "spells/PowerUpUnderlay.h"
+#include "support/DumpedFields.h"
 #include "support/Harness.h"
 
 namespace bw {
@@ -578,9 +579,9 @@ TEST_F(HeroTest, ASceneFileSetsEveryTunableValueByName) {
   EXPECT_NE(p->ObstacleSound, nullptr);
 
   // The state other behaviours read shows in the game state under the same names.
-  const auto dump = ComponentTypes::dump(*p);
+  const auto dumped = test::dumpedFieldNames(*p);
   for (const char* name : {"Strength", "SpellsType", "Killed", "WonGame", "LifeLossRunning"})
-    EXPECT_TRUE(dump.contains(name)) << name;
+    EXPECT_NE(std::find(dumped.begin(), dumped.end(), name), dumped.end()) << name;
 
   const ComponentType* type = ComponentTypes::find("ArchetypePlayer");
   ASSERT_NE(type, nullptr);

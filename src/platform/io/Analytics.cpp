@@ -85,6 +85,11 @@ const std::vector<AnalyticsEvent>& Analytics::sent() { return memory(); }
 
 void Analytics::clear() { memory().clear(); }
 
+void Analytics::reset() {
+  clear();
+  setFile({});
+}
+
 bool Analytics::setFile(const std::filesystem::path& path) {
   FileSink& s = sink();
   s.file.reset();

@@ -28,6 +28,9 @@ class Analytics {
   // writing to a file. A file that cannot be opened or written logs one warning and the game goes
   // on; returns false when it could not be opened.
   static bool setFile(const std::filesystem::path& path);
+
+  // Nothing sent and no file, as at start-up.
+  static void reset();
 };
 
 }  // namespace bw

@@ -42,6 +42,10 @@ void Log::setThreshold(LogLevel level) { gThreshold = level; }
 LogLevel Log::threshold() { return gThreshold; }
 const std::vector<LogEntry>& Log::problems() { return gProblems; }
 void Log::clearProblems() { gProblems.clear(); }
+void Log::reset() {
+  gThreshold = LogLevel::Info;
+  gProblems.clear();
+}
 
 Log::Capture::Capture(bool quiet) : quiet_(quiet), outer_(top()) { top() = this; }
 

@@ -29,6 +29,8 @@ class Log {
   // Every warning and error written since start-up (or the last clear), for --dump-state.
   static const std::vector<LogEntry>& problems();
   static void clearProblems();
+  // The start-up threshold and no problems kept (live captures stay).
+  static void reset();
 
   // Collects messages while it lives; nests. When `quiet`, nothing reaches stderr meanwhile.
   class Capture {

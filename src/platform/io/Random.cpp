@@ -14,6 +14,7 @@ std::mt19937& engine() {
 }  // namespace
 
 void Random::seed(std::uint32_t seed) { engine().seed(seed); }
+void Random::reset() { engine().seed(std::mt19937::default_seed); }
 
 float Random::value() {
   // 24 bits fill a float's mantissa; dividing by 2^24 - 1 reaches both 0 and 1. The division is

@@ -10,6 +10,8 @@ namespace bw {
 class Random {
  public:
   static void seed(std::uint32_t seed);
+  // The sequence of a program that never seeded.
+  static void reset();
   // A number in [0, 1], both ends included.
   static float value();
   // A number between min and max, both included (max < min is allowed and gives [max, min]).

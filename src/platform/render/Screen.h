@@ -12,6 +12,8 @@ class Screen {
   static int width() { return width_; }
   static int height() { return height_; }
   static void setSize(int width, int height);
+  // Back to the reference size, as before any window or headless renderer set one.
+  static void reset() { setSize(kReferenceWidth, kReferenceHeight); }
   // Grows by one whenever the size changes, so cached layouts can tell they are stale.
   static std::uint32_t version() { return version_; }
 

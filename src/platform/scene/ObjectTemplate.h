@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-namespace bw {
+#include "platform/scene/SceneObject.h"
 
-class SceneObject;
+namespace bw {
 
 // A recipe for an object tree: instantiating it builds a fresh, detached copy that the engine then
 // places in the scene. References inside the tree are made by the recipe, so they point at the

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-namespace bw {
+#include "platform/scene/SceneObject.h"
 
-class SceneObject;
+namespace bw {
 
 // The root objects of one loaded scene.
 class Scene {

@@ -3,12 +3,12 @@
 #include "platform/loop/EngineSystem.h"
 #include "platform/math/Vector3.h"
 #include "platform/scene/Ref.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/PointerTarget.h"
 
 namespace bw {
 
 class Canvas;
-class SceneObject;
 
 // The topmost raycast target under a point, and whether a canvas group that is not interactable
 // stands over it (then nothing there takes the pointer).

@@ -11,8 +11,8 @@
 #include "platform/content/ComponentTypes.h"
 #include "platform/content/Content.h"
 #include "platform/content/Resources.h"
+#include "platform/content/SceneDescription.h"
 #include "support/Harness.h"
-#include "support/SceneDescription.h"
 
 namespace bw {
 namespace {

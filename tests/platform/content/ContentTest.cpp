@@ -16,6 +16,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/content/ComponentTypes.h"
 #include "platform/content/Resources.h"
+#include "platform/content/SceneDescription.h"
 #include "platform/render/Material.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/ScrollView.h"
@@ -24,7 +25,6 @@
 #include "platform/ui/UiFixture.h"
 #include "support/ContentProbes.h"
 #include "support/Harness.h"
-#include "support/SceneDescription.h"
 
 namespace bw {
 namespace {

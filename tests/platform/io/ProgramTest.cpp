@@ -11,12 +11,12 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/content/ComponentTypes.h"
 #include "platform/input/InputRecording.h"
 #include "platform/input/InputSource.h"
-#include "platform/content/ComponentTypes.h"
 #include "platform/io/Log.h"
 #include "platform/io/StateDump.h"
-#include "support/NoDisplay.h"
+#include "platform/render/NoDisplay.h"
 
 namespace bw {
 namespace {
