@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -107,21 +105,7 @@ class UiFixture {
   Color pixel(int x, int y) { return renderer_->pixel(x, y); }
 
   // Pixels of the frame in a rectangle (screen pixels from the bottom-left) that satisfy `keep`.
-  int count(int x0, int y0, int x1, int y1, const std::function<bool(Color)>& keep) {
-    auto frame = renderer_->capture();
-    if (!frame) return -1;
-    int n = 0;
-    for (int y = std::max(0, y0); y < std::min(frame->h, y1); ++y) {
-      const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(frame->pixels) +
-                                                               (frame->h - 1 - y) * frame->pitch);
-      for (int x = std::max(0, x0); x < std::min(frame->w, x1); ++x) {
-        const std::uint32_t p = row[x];
-        const Color c{float((p >> 16) & 0xFF) / 255.f, float((p >> 8) & 0xFF) / 255.f, float(p & 0xFF) / 255.f, 1};
-        if (keep(c)) ++n;
-      }
-    }
-    return n;
-  }
+  int count(int x0, int y0, int x1, int y1, const std::function<bool(Color)>& keep);
   int countAll(const std::function<bool(Color)>& keep) { return count(0, 0, Screen::width(), Screen::height(), keep); }
 
   static bool bright(Color c) { return c.r + c.g + c.b > 1.5f; }
