@@ -320,6 +320,23 @@ TEST(InterstitialUITest, OpeningAgainDuringACrossFadeStartsCleanly) {
   EXPECT_EQ(s.screen->screenCount(), 1);
 }
 
+TEST(InterstitialUITest, NextWhileTheFirstPageStillFadesInTurnsThePageCleanly) {
+  Story s;
+  s.open(0, 0);
+  s.ui.h().run(1.2);
+  ASSERT_LT(s.alpha("FirstImage"), 1.f);
+  s.screen->NextInterstitial();
+  EXPECT_EQ(s.screen->screenCount(), 1);
+  for (int i = 0; i < 42; ++i) {
+    s.ui.h().step();
+    EXPECT_NEAR(s.alpha("FirstImage") + s.alpha("SecondImage"), 1, 1e-5) << "frame " << i;
+  }
+  EXPECT_FALSE(s.screen->animating());
+  EXPECT_EQ(s.shown("FirstImage"), "02-wizard-en-us");
+  EXPECT_EQ(s.alpha("FirstImage"), 1);
+  EXPECT_EQ(s.alpha("SecondImage"), 0);
+}
+
 TEST(InterstitialUITest, WithoutAPreviousScreenThePagesShowAtOnce) {
   Story s;
   s.screen->PreviousScreen = nullptr;
