@@ -337,6 +337,20 @@ TEST(InterstitialUITest, NextWhileTheFirstPageStillFadesInTurnsThePageCleanly) {
   EXPECT_EQ(s.alpha("SecondImage"), 0);
 }
 
+TEST(InterstitialUITest, AScreenMissingAPartWarnsOnceAndStaysShut) {
+  for (const char* part : {"FirstImage", "SecondImage/Image", "NextButton", "PlayButton"}) {
+    SCOPED_TRACE(part);
+    Story s;
+    s.part(part).setName("Elsewhere");
+    s.open(0, 0, 1);
+    s.ui.h().run(2);
+    EXPECT_EQ(s.ui.h().warnings(), 1);
+    EXPECT_FALSE(s.root->isActive());
+    EXPECT_EQ(s.previous->transform().localPosition().x, 0) << "the level screen stays";
+    EXPECT_EQ(GameConfig::CurrentLevel, 1);
+  }
+}
+
 TEST(InterstitialUITest, WithoutAPreviousScreenThePagesShowAtOnce) {
   Story s;
   s.screen->PreviousScreen = nullptr;
