@@ -1,7 +1,7 @@
+#include "app/Program.h"
+#include "app/StateDump.h"
 #include "core/GameConfig.h"
 #include "platform/content/ComponentTypes.h"
-#include "platform/io/Program.h"
-#include "platform/io/StateDump.h"
 
 namespace {
 
