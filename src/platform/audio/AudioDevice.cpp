@@ -228,11 +228,10 @@ bool AudioDevice::openOutput() {
 }
 
 bool AudioDevice::openLoopback() {
-  {
-    OnlySilentBackend silent(!globals().openAlStarted);
-    globals().openAlStarted = true;
-    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
-  }
+  // Held until the device is open: which call starts OpenAL differs between its versions.
+  OnlySilentBackend silent(!globals().openAlStarted);
+  globals().openAlStarted = true;
+  if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
   auto openLoop =
       reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
   auto supported =
