@@ -13,6 +13,7 @@
 #include <optional>
 #include <sstream>
 
+#include "app/Files.h"
 #include "app/StateDump.h"
 #include "platform/content/ComponentTypes.h"
 #include "platform/input/InputRecording.h"
@@ -24,19 +25,9 @@ namespace bw {
 namespace {
 
 namespace fs = std::filesystem;
+using test::readFile;
+using test::writeFile;
 using json = nlohmann::json;
-
-void writeFile(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // Touches from a script, standing in for the bot.
 class Scripted : public InputSource {

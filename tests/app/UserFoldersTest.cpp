@@ -10,24 +10,15 @@
 #include <sstream>
 #include <string>
 
+#include "app/Files.h"
 #include "platform/io/Log.h"
 
 namespace bw {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void writeFile(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
+using test::readFile;
+using test::writeFile;
 
 // A user data folder of the test's own: XDG_DATA_HOME points into a temporary folder while it
 // lives, so the real home is never touched.

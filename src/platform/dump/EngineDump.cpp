@@ -79,20 +79,6 @@ json analyticsValue(const AnalyticsValue& v) {
       v);
 }
 
-const char* levelName(LogLevel l) {
-  switch (l) {
-    case LogLevel::Debug:
-      return "debug";
-    case LogLevel::Info:
-      return "info";
-    case LogLevel::Warning:
-      return "warning";
-    case LogLevel::Error:
-      return "error";
-  }
-  return "?";
-}
-
 // `whole`: everything, for reading; otherwise only what a replay must reproduce.
 json build(Engine& engine, const EngineDump::Sections& sections, bool whole) {
   json out = json::object();
@@ -119,7 +105,7 @@ json build(Engine& engine, const EngineDump::Sections& sections, bool whole) {
   if (whole) {
     json problems = json::array();
     for (const auto& p : Log::problems())
-      problems.push_back(json{{"level", levelName(p.level)}, {"message", p.message}});
+      problems.push_back(json{{"level", Log::levelName(p.level)}, {"message", p.message}});
     out["warnings"] = std::move(problems);
   }
 

@@ -8,20 +8,6 @@ namespace bw {
 namespace {
 LogLevel gThreshold = LogLevel::Info;
 std::vector<LogEntry> gProblems;
-
-const char* levelName(LogLevel l) {
-  switch (l) {
-    case LogLevel::Debug:
-      return "debug";
-    case LogLevel::Info:
-      return "info";
-    case LogLevel::Warning:
-      return "warning";
-    case LogLevel::Error:
-      return "error";
-  }
-  return "?";
-}
 }  // namespace
 
 Log::Capture*& Log::top() {
@@ -76,6 +62,20 @@ std::string Log::printable(std::string_view text, std::size_t limit) {
                        return c < 0x20 || c == 0x7f || c == '"';
                      });
   return plain ? std::string(text) : quoted(text, limit);
+}
+
+const char* Log::levelName(LogLevel l) {
+  switch (l) {
+    case LogLevel::Debug:
+      return "debug";
+    case LogLevel::Info:
+      return "info";
+    case LogLevel::Warning:
+      return "warning";
+    case LogLevel::Error:
+      return "error";
+  }
+  return "?";
 }
 
 void Log::setThreshold(LogLevel level) { gThreshold = level; }

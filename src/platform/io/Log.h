@@ -32,6 +32,9 @@ class Log {
   // `text` as it stands when it is short and has no control characters or quotes; otherwise quoted().
   static std::string printable(std::string_view text, std::size_t limit = kQuoteLimit);
 
+  // "debug", "info", "warning" or "error".
+  static const char* levelName(LogLevel level);
+
   static void setThreshold(LogLevel level);
   static LogLevel threshold();
   // Every warning and error written since start-up (or the last clear), for --dump-state.
