@@ -15,6 +15,7 @@
 
 #include "app/Files.h"
 #include "app/StateDump.h"
+#include "core/GameConfig.h"
 #include "platform/content/ComponentTypes.h"
 #include "platform/input/InputRecording.h"
 #include "platform/input/InputSource.h"
@@ -311,9 +312,11 @@ TEST_F(ProgramTest, TheDemoRecordingReplaysWithEveryCheckMatching) {
   auto parsed = InputRecording::read(rec, error);
   ASSERT_TRUE(parsed) << error;
   EXPECT_EQ(parsed->checks.size(), 10u);
+  GameConfig::RestoreStartValuesForTesting();
   EXPECT_EQ(run({"--headless", "--content", BW_CONTENT_DIR, "--scene", "HeroDemo", "--replay", rec.string()}, false), 0)
       << err_.str();
   EXPECT_EQ(err_.str(), "");
+  GameConfig::RestoreStartValuesForTesting();
 }
 
 TEST_F(ProgramTest, AFrameTimeLongerThanAFrameMayBeIsCutWithOneWarning) {
