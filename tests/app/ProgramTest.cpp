@@ -255,6 +255,7 @@ TEST_F(WindowedProgramTest, AWindowedRunTakesClicksAsTouches) {
   EXPECT_EQ(d["run"]["headless"], false);
   EXPECT_EQ(d["run"]["frames"], 3);
   EXPECT_EQ(d["input"]["framesTouched"], 2);
+  EXPECT_TRUE(log_.contains("loopback device")) << "a window nobody sees gets no real sound output";
   // A 540 x 960 window: the click's point centre, from the bottom-left.
   EXPECT_EQ(d["input"]["touches"], json::parse("[[100.5, 799.5]]"));
   // The recording keeps it in the game's reference units, twice the half-size window's pixels.
