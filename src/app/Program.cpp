@@ -102,8 +102,14 @@ std::string sceneList(Engine& engine) {
 // Puts the process-wide services back as they were when the run ends, however it ends.
 class RunScope {
  public:
-  RunScope() : threshold_(Log::threshold()), prefs_(Prefs::active()), hadAudio_(AudioDevice::current() != nullptr) {}
+  RunScope()
+      : threshold_(Log::threshold()),
+        prefs_(Prefs::active()),
+        hadAudio_(AudioDevice::current() != nullptr),
+        screenWidth_(Screen::width()),
+        screenHeight_(Screen::height()) {}
   ~RunScope() {
+    Screen::setSize(screenWidth_, screenHeight_);
     Prefs::setActive(prefs_);
     Analytics::setFile({});
     if (!hadAudio_) AudioDevice::close();
@@ -116,6 +122,8 @@ class RunScope {
   LogLevel threshold_;
   Prefs* prefs_;
   bool hadAudio_;
+  int screenWidth_;
+  int screenHeight_;
 };
 
 class Run {

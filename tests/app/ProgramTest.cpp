@@ -16,6 +16,7 @@
 #include "app/Files.h"
 #include "app/StateDump.h"
 #include "core/GameConfig.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/content/ComponentTypes.h"
 #include "platform/input/InputRecording.h"
 #include "platform/input/InputSource.h"
@@ -240,7 +241,9 @@ class WindowedProgramTest : public ProgramTest {
 
 TEST_F(WindowedProgramTest, AWindowedRunTakesClicksAsTouches) {
   // Pressed after frame 1 is shown: frames 2 and 3 see the finger.
-  afterFrame = [](std::int64_t frame) {
+  bool silent = false;
+  afterFrame = [&silent](std::int64_t frame) {
+    silent = AudioDevice::current() && AudioDevice::current()->isLoopback();
     if (frame != 1) return;
     SDL_Event down{};
     down.type = SDL_MOUSEBUTTONDOWN;
@@ -255,7 +258,7 @@ TEST_F(WindowedProgramTest, AWindowedRunTakesClicksAsTouches) {
   EXPECT_EQ(d["run"]["headless"], false);
   EXPECT_EQ(d["run"]["frames"], 3);
   EXPECT_EQ(d["input"]["framesTouched"], 2);
-  EXPECT_TRUE(log_.contains("loopback device")) << "a window nobody sees gets no real sound output";
+  EXPECT_TRUE(silent) << "a window nobody sees gets no real sound output";
   // A 540 x 960 window: the click's point centre, from the bottom-left.
   EXPECT_EQ(d["input"]["touches"], json::parse("[[100.5, 799.5]]"));
   // The recording keeps it in the game's reference units, twice the half-size window's pixels.
