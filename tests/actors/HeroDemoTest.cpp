@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "actors/ArchetypeMove.h"
+#include "app/Program.h"
 #include "core/GameConfig.h"
 #include "platform/input/InputRecording.h"
 #include "platform/io/Log.h"
-#include "platform/io/Program.h"
 #include "platform/loop/Engine.h"
 #include "platform/scene/SceneObject.h"
 

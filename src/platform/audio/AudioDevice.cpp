@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/io/Log.h"
@@ -28,6 +30,7 @@ struct Globals {
   std::uint64_t generation = 0;
   float masterVolume = 1;
   std::vector<std::string> played;
+  bool openAlStarted = false;  // OpenAL has been called: its backends are chosen for good
 };
 
 // Never destroyed: clips and sources held by other statics may be freed after this file's
@@ -37,18 +40,33 @@ Globals& globals() {
   return *g;
 }
 
-bool envSet(const char* name) {
-  const char* v = std::getenv(name);
-  return v && *v;
-}
-
-// Whether a window could be shown at all; without one there is nobody to hear the sound either.
-bool hasDisplay() {
-  if (const char* driver = std::getenv("SDL_VIDEODRIVER")) {
-    if (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0) return false;
+// OpenAL Soft reads its settings and starts its backends at its first call, whatever that call is,
+// and starting them probes the sound servers (PulseAudio, JACK, which loads its own libraries and
+// shared memory). A loopback device needs none of them, so before a first call for one only the
+// silent "null" backend is offered; the variable is put back afterwards for the programs we start.
+class OnlySilentBackend {
+ public:
+  explicit OnlySilentBackend(bool first) : active_(first) {
+    if (!active_) return;
+    if (const char* v = std::getenv(kVariable)) saved_ = v;
+    ::setenv(kVariable, "null", 1);
   }
-  return envSet("DISPLAY") || envSet("WAYLAND_DISPLAY");
-}
+  ~OnlySilentBackend() {
+    if (!active_) return;
+    if (saved_) {
+      ::setenv(kVariable, saved_->c_str(), 1);
+    } else {
+      ::unsetenv(kVariable);
+    }
+  }
+  OnlySilentBackend(const OnlySilentBackend&) = delete;
+  OnlySilentBackend& operator=(const OnlySilentBackend&) = delete;
+
+ private:
+  static constexpr const char* kVariable = "ALSOFT_DRIVERS";
+  bool active_;
+  std::optional<std::string> saved_;
+};
 
 // ALSA reports a missing sound card on stderr while OpenAL probes it; the fallback says it once
 // in our own log instead.
@@ -142,7 +160,7 @@ AudioDevice& AudioDevice::open(Mode mode) {
     close();
   }
   std::unique_ptr<AudioDevice> device(new AudioDevice());
-  bool wantOutput = mode == Mode::Output || (mode == Mode::Auto && hasDisplay());
+  const bool wantOutput = mode == Mode::Output;
   if (wantOutput && device->openOutput()) {
     Log::info(std::string("Sound plays on \"") + alcGetString(device->impl_->device, ALC_DEVICE_SPECIFIER) + "\"");
   } else if (device->openLoopback()) {
@@ -190,6 +208,7 @@ void AudioDevice::clearPlayedLog() { globals().played.clear(); }
 void AudioDevice::notePlayed(const std::string& name) { globals().played.push_back(name); }
 
 bool AudioDevice::openOutput() {
+  globals().openAlStarted = true;
   ALCdevice* d = nullptr;
   {
     QuietStderr quiet;
@@ -209,6 +228,9 @@ bool AudioDevice::openOutput() {
 }
 
 bool AudioDevice::openLoopback() {
+  // Held until the device is open: which call starts OpenAL differs between its versions.
+  OnlySilentBackend silent(!globals().openAlStarted);
+  globals().openAlStarted = true;
   if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
   auto openLoop =
       reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
@@ -261,25 +283,29 @@ int AudioDevice::sampleRate() const { return impl_->rate; }
 
 void AudioDevice::render(std::int64_t frames) {
   if (!impl_->loopback || !impl_->renderSamples || frames <= 0) return;
+  // However long the frame, the mix is made a chunk at a time in one buffer of bounded size.
   auto& block = impl_->block;
-  block.resize(std::size_t(frames) * 2);
-  for (std::int64_t done = 0; done < frames;) {
-    auto n = ALCsizei(std::min<std::int64_t>(frames - done, 1 << 20));
-    impl_->renderSamples(impl_->device, block.data() + done * 2, n);
-    done += n;
-  }
   double sum = 0;
   float peak = 0;
-  for (float s : block) {
-    sum += double(s) * s;
-    peak = std::max(peak, std::fabs(s));
+  for (std::int64_t done = 0; done < frames;) {
+    const auto n = std::min<std::int64_t>(frames - done, kRenderChunkFrames);
+    block.resize(std::size_t(n) * 2);
+    impl_->renderSamples(impl_->device, block.data(), ALCsizei(n));
+    for (float s : block) {
+      sum += double(s) * s;
+      peak = std::max(peak, std::fabs(s));
+    }
+    done += n;
   }
-  impl_->rms = float(std::sqrt(sum / double(block.size())));
+  impl_->rms = float(std::sqrt(sum / (double(frames) * 2)));
   impl_->peak = peak;
   impl_->rendered += frames;
 }
 
-void AudioDevice::renderSeconds(double seconds) { render(std::llround(seconds * impl_->rate)); }
+void AudioDevice::renderSeconds(double seconds) {
+  if (!(seconds > 0)) return;
+  render(std::llround(std::min(seconds, kMaxRenderSeconds) * impl_->rate));
+}
 
 const std::vector<float>& AudioDevice::lastBlock() const { return impl_->block; }
 

@@ -10,14 +10,14 @@ namespace bw {
 class AudioClip;
 class AudioSource;
 
-// The process-wide OpenAL device and context. Without a sound card (or when asked, for headless
-// runs and tests) it mixes into memory through a loopback device instead; AudioSystem then renders
-// that mix in step with the frame clock, so sounds start and finish as they would on speakers.
+// The process-wide OpenAL device and context. Only a windowed run asks for a real output; headless
+// runs and tests mix into memory through a loopback device, opened without looking for sound cards
+// or sound servers, and so does a run whose output cannot be opened. AudioSystem renders that mix
+// in step with the frame clock, so sounds start and finish as they would on speakers.
 class AudioDevice {
  public:
   enum class Mode {
-    // Loopback when there is no display to play for, otherwise the default output with loopback
-    // as the fallback.
+    // Whatever is open; loopback when nothing is.
     Auto,
     // The default output, falling back to loopback when there is none.
     Output,
@@ -53,11 +53,15 @@ class AudioDevice {
   // Output channels of the mix (2).
   int channelCount() const { return 2; }
 
-  // Loopback only: mixes `frames` sample frames (one sample per channel each) and keeps them as the
-  // last block. Does nothing on a real output, which mixes by itself.
+  // Loopback only: mixes `frames` sample frames (one sample per channel each), kRenderChunkFrames
+  // at a time. Does nothing on a real output, which mixes by itself.
   void render(std::int64_t frames);
+  // At most kMaxRenderSeconds.
   void renderSeconds(double seconds);
-  // The last rendered block, interleaved left/right, -1..1.
+  static constexpr std::int64_t kRenderChunkFrames = 4096;
+  static constexpr double kMaxRenderSeconds = 60;
+  // The last chunk rendered, interleaved left/right, -1..1; the level and peak below are over the
+  // whole of the last render.
   const std::vector<float>& lastBlock() const;
   float lastRms() const;
   float lastPeak() const;

@@ -1,5 +1,7 @@
 #include "platform/audio/AudioSystem.h"
 
+#include <algorithm>
+
 #include "platform/loop/Engine.h"
 #include "platform/render/Application.h"
 
@@ -25,6 +27,8 @@ void AudioSystem::frameEnded(Engine& engine) {
   if (!device) return;
   if (device->isLoopback()) {
     pendingFrames_ += double(engine.time().realFrameTime()) * device->sampleRate();
+    // A frame far longer than any the game steps is mixed only up to the device's bound.
+    pendingFrames_ = std::min(pendingFrames_, AudioDevice::kMaxRenderSeconds * device->sampleRate());
     auto frames = std::int64_t(pendingFrames_);
     pendingFrames_ -= double(frames);
     device->render(frames);

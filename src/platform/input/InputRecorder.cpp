@@ -4,6 +4,7 @@
 
 #include "platform/input/InputRecording.h"
 #include "platform/io/Log.h"
+#include "platform/render/Screen.h"
 
 namespace bw {
 
@@ -12,44 +13,52 @@ std::unique_ptr<InputRecorder> InputRecorder::open(const std::filesystem::path& 
   std::unique_ptr<InputRecorder> r(new InputRecorder());
   r->file_ = file;
   r->timed_ = !(frameTime > 0);
+  // A recorder that could not start has nothing to say when it goes.
+  r->closed_ = true;
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
   r->out_.open(file, std::ios::binary | std::ios::trunc);
+  if (r->out_) r->out_ << InputRecording::headerText(r->timed_ ? 0.f : frameTime, seed) << std::flush;
   if (!r->out_) {
-    error = file.string() + ": cannot write the recording";
+    error = Log::printable(file.string()) + ": cannot write the recording";
     return nullptr;
   }
-  r->out_ << InputRecording::headerText(r->timed_ ? 0.f : frameTime, seed);
-  if (!r->out_) {
-    error = file.string() + ": cannot write the recording";
-    return nullptr;
-  }
+  r->closed_ = false;
   return r;
 }
 
 InputRecorder::~InputRecorder() { close(); }
 
+bool InputRecorder::put(const std::string& text, std::int64_t frame) {
+  if (closed_ || failed_) return false;
+  out_ << text << std::flush;
+  if (out_) return true;
+  failed_ = true;
+  Log::warning(Log::printable(file_.string()) + ": writing the recording failed at frame " + std::to_string(frame));
+  return false;
+}
+
 void InputRecorder::write(std::int64_t frame, const FrameInput& input, float measuredFrameTime) {
-  if (closed_ || failed_) return;
   InputRecording::Frame f{frame, input, timed_ ? measuredFrameTime : 0.f};
-  out_ << InputRecording::frameLine(f);
-  if (!out_) {
-    failed_ = true;
-    Log::warning(file_.string() + ": writing the recording failed at frame " + std::to_string(frame));
-    return;
-  }
-  ++frames_;
+  const float toX = Screen::width() > 0 ? float(Screen::kReferenceWidth) / float(Screen::width()) : 1.f;
+  const float toY = Screen::height() > 0 ? float(Screen::kReferenceHeight) / float(Screen::height()) : 1.f;
+  for (Vector2& p : f.input.touches) p = {p.x * toX, p.y * toY};
+  if (put(InputRecording::frameLine(f), frame)) ++frames_;
+}
+
+void InputRecorder::writeCheck(std::int64_t frame, std::uint64_t checksum) {
+  put(InputRecording::checkLine({frame, checksum}), frame);
 }
 
 bool InputRecorder::close() {
   if (closed_) return !failed_;
+  put(std::string(InputRecording::kEndLine), frames_);
   closed_ = true;
-  out_.flush();
+  out_.close();
   if (!out_ && !failed_) {
     failed_ = true;
-    Log::warning(file_.string() + ": writing the recording failed");
+    Log::warning(Log::printable(file_.string()) + ": writing the recording failed");
   }
-  out_.close();
   return !failed_;
 }
 

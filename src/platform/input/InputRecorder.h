@@ -11,7 +11,8 @@
 namespace bw {
 
 // Writes the touches of every frame of a run to a recording file (InputRecording describes the
-// format) as the run goes, so that a run that ends early still leaves what it played.
+// format) as the run goes, each frame flushed, so that a run that ends early still leaves what it
+// played (without the end line, so that a replay knows it was cut).
 class InputRecorder {
  public:
   // Opens `file` (its folder is made when missing) and writes the header. `frameTime` is the run's
@@ -23,8 +24,12 @@ class InputRecorder {
   InputRecorder(const InputRecorder&) = delete;
   InputRecorder& operator=(const InputRecorder&) = delete;
 
+  // `input` in screen pixels; it is written in the game's reference units (Screen's size now).
   void write(std::int64_t frame, const FrameInput& input, float measuredFrameTime);
-  // Flushes and closes; false, with one warning, when anything could not be written.
+  // The game state's checksum after `frame`, which was written last.
+  void writeCheck(std::int64_t frame, std::uint64_t checksum);
+  // Writes the end line, flushes and closes; false, with one warning, when anything could not be
+  // written.
   bool close();
 
   const std::filesystem::path& file() const { return file_; }
@@ -32,6 +37,8 @@ class InputRecorder {
 
  private:
   InputRecorder() = default;
+  // Writes `text` and flushes; false, with one warning naming `frame`, when it cannot.
+  bool put(const std::string& text, std::int64_t frame);
 
   std::filesystem::path file_;
   std::ofstream out_;

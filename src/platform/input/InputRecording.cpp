@@ -4,9 +4,12 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <limits>
-#include <sstream>
+#include <system_error>
+
+#include "platform/io/Log.h"
 
 namespace bw {
 
@@ -39,7 +42,7 @@ std::optional<float> finite(std::string_view s) {
   return v;
 }
 
-std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string inQuotes(std::string_view s) { return Log::quoted(s, 60); }
 
 std::string number(float v) {
   char buf[32];
@@ -50,12 +53,19 @@ std::string number(float v) {
 // Reads a recording line by line; the first fault ends the reading.
 class Parser {
  public:
-  Parser(std::string_view text, const std::string& fileName) : text_(text), file_(fileName) {}
+  Parser(std::string_view text, const std::string& fileName) : text_(text), file_(Log::printable(fileName)) {}
 
   std::optional<InputRecording> run(std::string& error) {
+    if (text_.size() > InputRecording::kMaxBytes) {
+      error = file_ + ": the recording has " + std::to_string(text_.size()) + " bytes, more than the " +
+              std::to_string(InputRecording::kMaxBytes) + " a recording may have";
+      return std::nullopt;
+    }
     std::size_t pos = 0;
     bool sawMagic = false;
     while (pos <= text_.size() && error_.empty()) {
+      // The newline that ends the last line starts no line of its own.
+      if (pos > 0 && pos == text_.size()) break;
       std::size_t end = text_.find('\n', pos);
       if (end == std::string_view::npos) end = text_.size();
       std::string_view line = text_.substr(pos, end - pos);
@@ -68,15 +78,23 @@ class Parser {
         magic(w);
         sawMagic = true;
       } else if (w.empty() || w[0].front() == '#') {
-        continue;
+        // blank lines and comments are allowed anywhere, the end line's tail among them
+      } else if (ended_) {
+        fail("nothing may follow the end line, got " + inQuotes(w[0]));
       } else if (std::isdigit(static_cast<unsigned char>(w[0].front())) || w[0].front() == '-') {
         frame(w);
+      } else if (rec_.inReferenceUnits() && w[0] == "check") {
+        check(w);
+      } else if (rec_.inReferenceUnits() && w[0] == "end") {
+        if (w.size() != 1) fail("expected nothing after \"end\", got " + inQuotes(w[1]));
+        ended_ = true;
       } else {
         header(w);
       }
       if (end == text_.size()) break;
     }
     if (error_.empty() && !sawMagic) fail("empty file; a recording starts with " + inQuotes(magicLine()));
+    if (error_.empty() && rec_.inReferenceUnits() && !ended_) fail("recording ends without its end line");
     if (!error_.empty()) {
       error = error_;
       return std::nullopt;
@@ -105,9 +123,11 @@ class Parser {
     auto v = whole<int>(w[1]);
     if (!v) {
       fail("expected the format's version, got " + inQuotes(w[1]));
-    } else if (*v != InputRecording::kVersion) {
-      fail("version " + std::string(w[1]) + " of the format is not supported (this game reads version " +
-           std::to_string(InputRecording::kVersion) + ")");
+    } else if (*v != InputRecording::kVersion && *v != InputRecording::kPixelVersion) {
+      fail("version " + std::string(w[1]) + " of the format is not supported (this game reads versions " +
+           std::to_string(InputRecording::kPixelVersion) + " to " + std::to_string(InputRecording::kVersion) + ")");
+    } else {
+      rec_.version = *v;
     }
   }
 
@@ -126,8 +146,9 @@ class Parser {
     }
     if (w[0] == "dt") {
       auto dt = finite(w[1]);
-      if (!dt || *dt < 0) {
-        fail("expected the frame time in seconds (0 or more), got " + inQuotes(w[1]));
+      if (!dt || *dt < 0 || *dt > InputRecording::kMaxFrameTime) {
+        fail("expected the frame time in seconds (0 to " + number(InputRecording::kMaxFrameTime) + "), got " +
+             inQuotes(w[1]));
         return;
       }
       rec_.frameTime = *dt;
@@ -141,15 +162,48 @@ class Parser {
     }
   }
 
-  void frame(const std::vector<std::string_view>& w) {
-    InputRecording::Frame f;
-    auto n = whole<std::int64_t>(w[0]);
-    if (!n || *n < 1) {
-      fail("expected a frame number of 1 or more, got " + inQuotes(w[0]));
+  // The frame number in `word`, 1 to kMaxFrame, after every frame and check before it.
+  std::optional<std::int64_t> frameNumber(std::string_view word) {
+    auto n = whole<std::int64_t>(word);
+    if (!n || *n < 1 || *n > InputRecording::kMaxFrame) {
+      fail("expected a frame number from 1 to " + std::to_string(InputRecording::kMaxFrame) + ", got " +
+           inQuotes(word));
+      return std::nullopt;
+    }
+    return n;
+  }
+
+  void check(const std::vector<std::string_view>& w) {
+    if (w.size() != 3) {
+      fail("expected a frame number and a checksum after \"check\"");
       return;
     }
-    if (*n <= rec_.lastFrame()) {
-      fail("frame " + std::to_string(*n) + " comes after frame " + std::to_string(rec_.lastFrame()) +
+    auto n = frameNumber(w[1]);
+    if (!n) return;
+    const std::int64_t lastCheck = rec_.checks.empty() ? 0 : rec_.checks.back().frame;
+    if (*n > rec_.lastFrame() || *n <= lastCheck) {
+      fail("the check of frame " + std::to_string(*n) +
+           " must come after that frame's line and after the check of frame " + std::to_string(lastCheck));
+      return;
+    }
+    std::uint64_t sum = 0;
+    const std::string_view hex = w[2];
+    auto [end, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), sum, 16);
+    if (hex.size() > 16 || ec != std::errc() || end != hex.data() + hex.size() ||
+        !std::isxdigit(static_cast<unsigned char>(hex.front()))) {
+      fail("expected a checksum of up to 16 hexadecimal digits, got " + inQuotes(hex));
+      return;
+    }
+    rec_.checks.push_back({*n, sum});
+  }
+
+  void frame(const std::vector<std::string_view>& w) {
+    InputRecording::Frame f;
+    auto n = frameNumber(w[0]);
+    if (!n) return;
+    const std::int64_t before = std::max(rec_.lastFrame(), rec_.checks.empty() ? 0 : rec_.checks.back().frame);
+    if (*n <= before) {
+      fail("frame " + std::to_string(*n) + " comes after frame " + std::to_string(before) +
            "; frame numbers must rise");
       return;
     }
@@ -174,7 +228,7 @@ class Parser {
       auto x = finite(w[i]);
       auto y = finite(w[i + 1]);
       if (!x || !y) {
-        fail("expected a position in pixels, got " + inQuotes(!x ? w[i] : w[i + 1]));
+        fail("expected a position, got " + inQuotes(!x ? w[i] : w[i + 1]));
         return;
       }
       f.input.touches.push_back({*x, *y});
@@ -184,8 +238,9 @@ class Parser {
         f.input.back = true;
       } else if (w[i].starts_with("dt=") && f.frameTime == 0) {
         auto dt = finite(w[i].substr(3));
-        if (!dt || *dt <= 0) {
-          fail("expected the frame's time in seconds after \"dt=\", got " + inQuotes(w[i].substr(3)));
+        if (!dt || *dt <= 0 || *dt > InputRecording::kMaxFrameTime) {
+          fail("expected the frame's time in seconds (at most " + number(InputRecording::kMaxFrameTime) +
+               ") after \"dt=\", got " + inQuotes(w[i].substr(3)));
           return;
         }
         f.frameTime = *dt;
@@ -199,8 +254,9 @@ class Parser {
   }
 
   std::string_view text_;
-  const std::string& file_;
+  std::string file_;
   int lineNo_ = 0;
+  bool ended_ = false;
   std::string error_;
   InputRecording rec_;
 };
@@ -213,23 +269,61 @@ std::optional<InputRecording> InputRecording::parse(std::string_view text, const
 }
 
 std::optional<InputRecording> InputRecording::read(const std::filesystem::path& file, std::string& error) {
+  const std::string name = Log::printable(file.string());
+  std::error_code ec;
+  const auto status = std::filesystem::status(file, ec);
+  if (ec || !std::filesystem::exists(status)) {
+    error = name + ": cannot read the recording (" + (ec ? ec.message() : std::string("no such file")) + ")";
+    return std::nullopt;
+  }
+  if (!std::filesystem::is_regular_file(status)) {
+    error = name + ": not a regular file; a recording is a text file";
+    return std::nullopt;
+  }
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
+  if (!ec && size > kMaxBytes) {
+    error = name + ": the recording has " + std::to_string(size) + " bytes, more than the " +
+            std::to_string(kMaxBytes) + " a recording may have";
+    return std::nullopt;
+  }
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    error = file.string() + ": cannot read the recording";
+    error = name + ": cannot read the recording";
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
+  // Read with a bound, in case the file grows while it is read.
+  std::string text(std::size_t(ec ? kMaxBytes : size) + 1, '\0');
+  in.read(text.data(), std::streamsize(text.size()));
   if (in.bad()) {
-    error = file.string() + ": cannot read the recording";
+    error = name + ": cannot read the recording";
     return std::nullopt;
   }
-  return parse(text.str(), file.string(), error);
+  text.resize(std::size_t(in.gcount()));
+  return parse(text, file.string(), error);
 }
 
 std::string InputRecording::headerText(float frameTime, std::uint32_t seed) {
   return std::string(kMagic) + " " + std::to_string(kVersion) + "\ndt " + number(frameTime) + "\nseed " +
          std::to_string(seed) + "\n";
+}
+
+std::string InputRecording::checkLine(const Check& check) {
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(check.checksum));
+  return "check " + std::to_string(check.frame) + " " + hex + "\n";
+}
+
+std::string InputRecording::text() const {
+  std::string out = std::string(kMagic) + " " + std::to_string(version) + "\n";
+  if (frameTime) out += "dt " + number(*frameTime) + "\n";
+  if (seed) out += "seed " + std::to_string(*seed) + "\n";
+  std::size_t c = 0;
+  for (const Frame& f : frames) {
+    out += frameLine(f);
+    for (; c < checks.size() && checks[c].frame <= f.number; ++c) out += checkLine(checks[c]);
+  }
+  if (inReferenceUnits()) out += kEndLine;
+  return out;
 }
 
 std::string InputRecording::frameLine(const Frame& frame) {

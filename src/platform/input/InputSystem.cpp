@@ -1,5 +1,7 @@
 #include "platform/input/InputSystem.h"
 
+#include <SDL.h>
+
 #include <cstdio>
 #include <string>
 
@@ -7,6 +9,8 @@
 #include "platform/io/Log.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/Application.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Window.h"
 
 namespace bw {
 
@@ -28,6 +32,14 @@ InputSystem::InputSystem() {
 }
 
 InputSystem::~InputSystem() { Application::removeListener(appListener_); }
+
+bool InputSystem::handleEvent(const SDL_Event& event, Window& window) {
+  PointerSpace s;
+  SDL_GetWindowSize(window.sdl(), &s.windowWidth, &s.windowHeight);
+  s.pixelWidth = window.renderer().width();
+  s.pixelHeight = window.renderer().height();
+  return live_.handle(event, s);
+}
 
 void InputSystem::sampleInput(Engine& engine) {
   ++frame_;

@@ -12,6 +12,8 @@ union SDL_Event;
 
 namespace bw {
 
+class Window;
+
 // Takes each frame's input in frame step 1 and hands it to Input: from the live fingers and mouse,
 // or from a source that drives the game instead (a recording, the bot) for as long as that source
 // has frames. Each frame can also be written to a recorder. Losing the focus or going to the
@@ -25,6 +27,8 @@ class InputSystem : public EngineSystem {
 
   // SDL events for the live touches (the windowed loop's event hook calls this).
   bool handleEvent(const SDL_Event& event, const PointerSpace& space) { return live_.handle(event, space); }
+  // The same, for the events of `window`: pointer positions are taken in its current size.
+  bool handleEvent(const SDL_Event& event, Window& window);
   TouchTracker& live() { return live_; }
 
   void setSource(std::unique_ptr<InputSource> source) { source_ = std::move(source); }

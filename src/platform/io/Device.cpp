@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/io/Log.h"
@@ -15,6 +17,8 @@ SDL_Haptic* gHaptic = nullptr;
 bool gRumbleReady = false;
 constexpr float kStrength = 0.75f;
 constexpr Uint32 kPulseMs = 150;
+
+bool isSet(const char* value) { return value && *value; }
 
 bool rumble() {
   if (!gHapticsStarted || SDL_NumHaptics() < 1) return false;
@@ -50,6 +54,20 @@ void Device::stopHaptics() {
   gRumbleReady = false;
   gHapticsStarted = false;
   SDL_QuitSubSystem(SDL_INIT_HAPTIC);
+}
+
+}  // namespace bw
+
+namespace bw {
+
+bool Device::displayNamed() {
+  return isSet(std::getenv("DISPLAY")) || isSet(std::getenv("WAYLAND_DISPLAY")) ||
+         isSet(SDL_GetHint(SDL_HINT_VIDEODRIVER));
+}
+
+bool Device::windowsAreShown() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
 }
 
 }  // namespace bw

@@ -2,7 +2,7 @@
 
 namespace bw {
 
-// The phone itself: a short vibration pulse.
+// The phone itself: a short vibration pulse, and whether there is a screen to show a window on.
 class Device {
  public:
   // Rumbles the first haptic device when haptics were started and one is present; otherwise
@@ -15,6 +15,12 @@ class Device {
   // false, with a debug line, where the system has none. Headless runs never start them.
   static bool startHaptics();
   static void stopHaptics();
+
+  // Whether a window could be shown at all: a display is named (DISPLAY, WAYLAND_DISPLAY) or SDL is
+  // told which video driver to use. Asking SDL without one only gets its drivers' own complaints.
+  static bool displayNamed();
+  // Whether the windows SDL opens are seen by someone: not on its dummy or offscreen drivers.
+  static bool windowsAreShown();
 };
 
 }  // namespace bw

@@ -1,5 +1,6 @@
 #include "platform/io/Log.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace bw {
@@ -7,16 +8,6 @@ namespace bw {
 namespace {
 LogLevel gThreshold = LogLevel::Info;
 std::vector<LogEntry> gProblems;
-
-const char* levelName(LogLevel l) {
-  switch (l) {
-    case LogLevel::Debug: return "debug";
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
-  }
-  return "?";
-}
 }  // namespace
 
 Log::Capture*& Log::top() {
@@ -36,6 +27,55 @@ void Log::write(LogLevel level, std::string_view message) {
   if (!quiet && level >= gThreshold) {
     std::fprintf(stderr, "[%s] %.*s\n", levelName(level), static_cast<int>(message.size()), message.data());
   }
+}
+
+std::string Log::quoted(std::string_view text, std::size_t limit) {
+  std::string out = "\"";
+  const std::size_t n = std::min(text.size(), limit);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '"' || c == '\\') {
+      out += '\\';
+      out += char(c);
+    } else if (c < 0x20 || c == 0x7f) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
+    } else {
+      out += char(c);
+    }
+  }
+  out += '"';
+  if (n < text.size()) out += "...";
+  return out;
+}
+
+std::string Log::printable(std::string_view text, std::size_t limit) {
+  const bool plain = text.size() <= limit && std::none_of(text.begin(), text.end(), [](char ch) {
+                       const auto c = static_cast<unsigned char>(ch);
+                       return c < 0x20 || c == 0x7f || c == '"';
+                     });
+  return plain ? std::string(text) : quoted(text, limit);
+}
+
+const char* Log::levelName(LogLevel l) {
+  switch (l) {
+    case LogLevel::Debug:
+      return "debug";
+    case LogLevel::Info:
+      return "info";
+    case LogLevel::Warning:
+      return "warning";
+    case LogLevel::Error:
+      return "error";
+  }
+  return "?";
 }
 
 void Log::setThreshold(LogLevel level) { gThreshold = level; }

@@ -24,6 +24,17 @@ class Log {
   static void error(std::string_view message) { write(LogLevel::Error, message); }
   static void write(LogLevel level, std::string_view message);
 
+  // `text` (a name or path from outside) made safe to echo: in double quotes, control characters
+  // written as escapes (\n, \x01), and cut after `limit` bytes with "..." so a huge name cannot
+  // flood the log.
+  static std::string quoted(std::string_view text, std::size_t limit = kQuoteLimit);
+  static constexpr std::size_t kQuoteLimit = 200;
+  // `text` as it stands when it is short and has no control characters or quotes; otherwise quoted().
+  static std::string printable(std::string_view text, std::size_t limit = kQuoteLimit);
+
+  // "debug", "info", "warning" or "error".
+  static const char* levelName(LogLevel level);
+
   static void setThreshold(LogLevel level);
   static LogLevel threshold();
   // Every warning and error written since start-up (or the last clear), for --dump-state.

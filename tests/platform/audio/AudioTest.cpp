@@ -410,3 +410,41 @@ TEST_F(Audio, ASourceFromAContentFilePlaysOnActivationWithItsSettings) {
 
 }  // namespace
 }  // namespace bw
+
+namespace bw {
+namespace {
+
+// Whether a library whose file name starts with `name` is mapped into this process.
+bool mapped(const std::string& name) {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    const auto slash = line.rfind('/');
+    if (slash != std::string::npos && line.compare(slash + 1, name.size(), name) == 0) return true;
+  }
+  return false;
+}
+
+// Probing JACK loads its client library, which loads Berkeley DB for its shared memory: a headless
+// run must load neither, whatever state the machine's sound servers are in. (PulseAudio's client is
+// no sign: SDL itself links it.)
+TEST_F(Audio, HeadlessSoundLoadsNoSoundServerLibrary) {
+  ASSERT_TRUE(mapped("libopenal")) << "the check reads the maps of this process";
+  for (const char* library : {"libjack", "libdb-", "libpipewire", "libportaudio"})
+    EXPECT_FALSE(mapped(library)) << library;
+}
+
+TEST_F(Audio, AFrameOfAnyLengthIsMixedInChunksOfBoundedSize) {
+  auto& s = source(sineClip(1));
+  s.setLoop(true);
+  s.play();
+  const std::int64_t before = device->renderedFrames();
+  h.step(1, 100000.f);
+  EXPECT_EQ(device->renderedFrames() - before, std::int64_t(AudioDevice::kMaxRenderSeconds * kRate));
+  EXPECT_LE(device->lastBlock().size(), std::size_t(AudioDevice::kRenderChunkFrames * 2));
+  EXPECT_GT(device->lastRms(), 0.1f) << "the whole of the long frame was mixed";
+  device->renderSeconds(1e300);
+  EXPECT_EQ(device->renderedFrames() - before, std::int64_t(2 * AudioDevice::kMaxRenderSeconds * kRate));
+}
+
+}  // namespace
+}  // namespace bw

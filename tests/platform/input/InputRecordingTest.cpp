@@ -11,6 +11,8 @@
 
 #include "platform/input/InputRecorder.h"
 #include "platform/input/RecordingPlayer.h"
+#include "platform/io/Log.h"
+#include "platform/render/Screen.h"
 
 namespace bw {
 namespace {
@@ -128,13 +130,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"empty", "", 1, "empty file"},
         BadCase{"not a recording", "{\"touches\": []}\n1 0\n", 1, "not an input recording"},
         BadCase{"no version", "bubblewake-input\n", 1, "version"},
-        BadCase{"newer version", "bubblewake-input 2\n1 0\n", 1, "version 2 of the format is not supported"},
+        BadCase{"newer version", "bubblewake-input 3\n1 0\n", 1, "version 3 of the format is not supported"},
         BadCase{"unknown header", "bubblewake-input 1\nspeed 3\n", 2, "unknown header line \"speed\""},
         BadCase{"header after frames", "bubblewake-input 1\n1 0\nseed 4\n", 3, "expected a frame line"},
         BadCase{"negative dt", "bubblewake-input 1\ndt -0.1\n", 2, "frame time"},
         BadCase{"seed not a number", "bubblewake-input 1\nseed many\n", 2, "seed"},
         BadCase{"seed too big", "bubblewake-input 1\nseed 4294967296\n", 2, "seed"},
-        BadCase{"frame 0", "bubblewake-input 1\n0 0\n", 2, "frame number of 1 or more"},
+        BadCase{"frame 0", "bubblewake-input 1\n0 0\n", 2, "frame number from 1 to 10000000"},
         BadCase{"negative frame", "bubblewake-input 1\n-4 0\n", 2, "frame number"},
         BadCase{"frames going back", "bubblewake-input 1\n1 0\n3 0\n2 0\n", 4, "must rise"},
         BadCase{"no count", "bubblewake-input 1\n1\n", 2, "number of touches"},
@@ -146,13 +148,124 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"position not finite", "bubblewake-input 1\n1 1 nan 5\n", 2, "position"},
         BadCase{"extra position", "bubblewake-input 1\n1 1 10 20 30\n", 2, "unexpected \"30\""},
         BadCase{"bad frame time", "bubblewake-input 1\n1 0 dt=0\n", 2, "dt="},
-        BadCase{"garbage at the end", "bubblewake-input 1\n1 0\n2 0 jump\n", 3, "unexpected \"jump\""}),
+        BadCase{"garbage at the end", "bubblewake-input 1\n1 0\n2 0 jump\n", 3, "unexpected \"jump\""},
+        BadCase{"frame number past the bound", "bubblewake-input 1\n9223372036854775807 0\n", 2, "from 1 to 10000000"},
+        BadCase{"frame number just past the bound", "bubblewake-input 2\n10000001 0\nend\n", 2, "from 1 to 10000000"},
+        BadCase{"frame time past the bound", "bubblewake-input 2\n1 0 dt=100000\nend\n", 2, "at most 60"},
+        BadCase{"cut: no end line", "bubblewake-input 2\ndt 0.02\n1 0\n2 1 10 2", 4,
+                "recording ends without its end line"},
+        BadCase{"cut before any frame", "bubblewake-input 2\n", 1, "without its end line"},
+        BadCase{"a frame after the end", "bubblewake-input 2\n1 0\nend\n\n2 0\n", 5, "nothing may follow the end line"},
+        BadCase{"words after end", "bubblewake-input 2\n1 0\nend now\n", 3, "nothing after \"end\""},
+        BadCase{"check before its frame", "bubblewake-input 2\n1 0\ncheck 2 ab\n2 0\nend\n", 3, "after that frame"},
+        BadCase{"checks going back", "bubblewake-input 2\n1 0\n2 0\ncheck 2 ab\ncheck 1 ab\nend\n", 5,
+                "after the check of frame 2"},
+        BadCase{"a frame before a check", "bubblewake-input 2\n1 0\n5 0\ncheck 4 ab\n4 0\nend\n", 5, "must rise"},
+        BadCase{"checksum not hexadecimal", "bubblewake-input 2\n1 0\ncheck 1 xyz\nend\n", 3, "hexadecimal"},
+        BadCase{"checksum too long", "bubblewake-input 2\n1 0\ncheck 1 00000000000000001\nend\n", 3, "hexadecimal"},
+        BadCase{"checksum missing", "bubblewake-input 2\n1 0\ncheck 1\nend\n", 3, "a frame number and a checksum"},
+        BadCase{"checks in an old recording", "bubblewake-input 1\n1 0\ncheck 1 ab\n", 3, "expected a frame line"}),
     [](const auto& info) {
       std::string n = info.param.what;
       for (char& ch : n)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return n;
     });
+
+// The format before positions were kept in reference units: the pixels of the screen it was
+// played on, no checks and no end line.
+TEST(InputRecording, AnOldRecordingStillPlaysItsPixelsAsTheyAre) {
+  std::string error;
+  auto rec = InputRecording::read(fs::path(BW_SOURCE_DIR) / "tests/fixtures/demo/finger-left-right-v1.rec", error);
+  ASSERT_TRUE(rec) << error;
+  EXPECT_EQ(rec->version, 1);
+  EXPECT_FALSE(rec->inReferenceUnits());
+  EXPECT_EQ(rec->seed, 1u);
+  EXPECT_GT(rec->lastFrame(), 300);
+  EXPECT_TRUE(rec->checks.empty());
+  Screen::setSize(540, 960);
+  RecordingPlayer player(std::move(*rec));
+  const FrameInput first = player.sample(1);
+  Screen::setSize(Screen::kReferenceWidth, Screen::kReferenceHeight);
+  EXPECT_EQ(first.touches, (std::vector<Vector2>{{540, 500}}));
+}
+
+// A run recorded in a half-size window replays in the same place on a full-size screen, and on
+// the half-size one again.
+TEST(InputRecording, PositionsAreKeptInReferenceUnitsWhateverTheWindow) {
+  const fs::path file = tempFile("half-window.rec");
+  std::string error;
+  Screen::setSize(540, 960);
+  {
+    auto rec = InputRecorder::open(file, 0.02f, 3, error);
+    ASSERT_NE(rec, nullptr) << error;
+    rec->write(1, {{{100.5f, 799.5f}, {0, 960}}, false}, 0.02f);
+    rec->writeCheck(1, 0xfeedu);
+  }
+  auto read = InputRecording::read(file, error);
+  ASSERT_TRUE(read) << error;
+  EXPECT_EQ(read->frames.at(0).input.touches, (std::vector<Vector2>{{201, 1599}, {0, 1920}}));
+  EXPECT_EQ(read->checks, (std::vector<InputRecording::Check>{{1, 0xfeedu}}));
+  RecordingPlayer halfSize(*read);
+  EXPECT_EQ(halfSize.sample(1).touches, (std::vector<Vector2>{{100.5f, 799.5f}, {0, 960}}));
+  Screen::setSize(Screen::kReferenceWidth, Screen::kReferenceHeight);
+  RecordingPlayer fullSize(*read);
+  EXPECT_EQ(fullSize.sample(1).touches, (std::vector<Vector2>{{201, 1599}, {0, 1920}}));
+  std::uint64_t sum = 0;
+  EXPECT_TRUE(fullSize.checksumOf(1, sum));
+  EXPECT_EQ(sum, 0xfeedu);
+  EXPECT_FALSE(fullSize.checksumOf(2, sum));
+}
+
+TEST(InputRecording, TheWholeTextReadsBackAsTheSameRecording) {
+  InputRecording rec;
+  rec.frameTime = 0.f;
+  rec.seed = 4000000000u;
+  rec.frames = {{1, {{{0.1f, 3.f}}, true}, 0.0171f}, {5, {}, 0.5f}, {9, {{{1e-7f, -2.f}}, false}, 0}};
+  rec.checks = {{1, 0}, {3, 0xffffffffffffffffu}, {9, 42}};
+  std::string error;
+  auto back = InputRecording::parse(rec.text(), "text.rec", error);
+  ASSERT_TRUE(back) << error << "\n" << rec.text();
+  EXPECT_EQ(*back, rec);
+  EXPECT_EQ(back->text(), rec.text());
+}
+
+TEST(InputRecording, OnlyARegularFileOfBoundedSizeIsRead) {
+  std::string error;
+  EXPECT_FALSE(InputRecording::read("/dev/zero", error));
+  EXPECT_NE(error.find("/dev/zero: not a regular file"), std::string::npos) << error;
+  EXPECT_FALSE(InputRecording::read(fs::temp_directory_path(), error));
+  EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+
+  const fs::path big = tempFile("big.rec");
+  std::ofstream(big) << "bubblewake-input 2\n";
+  fs::resize_file(big, InputRecording::kMaxBytes + 1);  // sparse: nothing is written
+  EXPECT_FALSE(InputRecording::read(big, error));
+  EXPECT_NE(error.find("more than the 67108864"), std::string::npos) << error;
+  fs::remove(big);
+}
+
+TEST(InputRecording, ARecorderThatCannotStartSaysSoOnce) {
+  Log::Capture log;
+  std::string error;
+  const fs::path dir = tempFile("taken-by-a-folder");
+  fs::create_directories(dir);
+  EXPECT_EQ(InputRecorder::open(dir, 0.f, 1, error), nullptr);
+  EXPECT_FALSE(error.empty());
+  EXPECT_TRUE(log.entries().empty()) << log.messages().front();
+}
+
+TEST(InputRecording, EachFrameIsOnDiskAsSoonAsItIsWritten) {
+  const fs::path file = tempFile("flushed.rec");
+  std::string error;
+  auto rec = InputRecorder::open(file, 0.02f, 1, error);
+  ASSERT_NE(rec, nullptr) << error;
+  rec->write(1, {{{5, 6}}, false}, 0.02f);
+  EXPECT_EQ(readAll(file), "bubblewake-input 2\ndt 0.02\nseed 1\n1 1 5 6\n");
+  // Not closed: a replay of it is refused as cut.
+  EXPECT_FALSE(InputRecording::read(file, error));
+  EXPECT_NE(error.find(":4: recording ends without its end line"), std::string::npos) << error;
+}
 
 TEST(InputRecording, AMissingFileIsNamedInTheError) {
   std::string error;
@@ -177,7 +290,7 @@ TEST(InputRecording, TheFileIsPlainText) {
     rec->write(1, {{{540, 960}}, false}, 0.02f);
     rec->write(2, {{}, true}, 0.02f);
   }
-  EXPECT_EQ(readAll(file), "bubblewake-input 1\ndt 0.02\nseed 42\n1 1 540 960\n2 0 back\n");
+  EXPECT_EQ(readAll(file), "bubblewake-input 2\ndt 0.02\nseed 42\n1 1 540 960\n2 0 back\nend\n");
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ TEST_F(InputSystemTest, EveryFrameIsWrittenToTheRecorderWithItsTime) {
   std::ifstream in(file);
   std::stringstream text;
   text << in.rdbuf();
-  EXPECT_EQ(text.str(), "bubblewake-input 1\ndt 0\nseed 5\n1 0 dt=0.25\n2 1 270 480 back dt=0.5\n");
+  EXPECT_EQ(text.str(), "bubblewake-input 2\ndt 0\nseed 5\n1 0 dt=0.25\n2 1 270 480 back dt=0.5\nend\n");
   std::filesystem::remove(file);
 }
 

@@ -1,40 +1,35 @@
-#include "platform/io/Program.h"
+#include "app/Program.h"
 
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
+#include "app/Files.h"
+#include "app/StateDump.h"
+#include "core/GameConfig.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/content/ComponentTypes.h"
 #include "platform/input/InputRecording.h"
 #include "platform/input/InputSource.h"
 #include "platform/io/Log.h"
-#include "platform/io/StateDump.h"
 #include "platform/render/NoDisplay.h"
 
 namespace bw {
 namespace {
 
 namespace fs = std::filesystem;
+using test::readFile;
+using test::writeFile;
 using json = nlohmann::json;
-
-void writeFile(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // Touches from a script, standing in for the bot.
 class Scripted : public InputSource {
@@ -246,7 +241,9 @@ class WindowedProgramTest : public ProgramTest {
 
 TEST_F(WindowedProgramTest, AWindowedRunTakesClicksAsTouches) {
   // Pressed after frame 1 is shown: frames 2 and 3 see the finger.
-  afterFrame = [](std::int64_t frame) {
+  bool silent = false;
+  afterFrame = [&silent](std::int64_t frame) {
+    silent = AudioDevice::current() && AudioDevice::current()->isLoopback();
     if (frame != 1) return;
     SDL_Event down{};
     down.type = SDL_MOUSEBUTTONDOWN;
@@ -261,12 +258,147 @@ TEST_F(WindowedProgramTest, AWindowedRunTakesClicksAsTouches) {
   EXPECT_EQ(d["run"]["headless"], false);
   EXPECT_EQ(d["run"]["frames"], 3);
   EXPECT_EQ(d["input"]["framesTouched"], 2);
+  EXPECT_TRUE(silent) << "a window nobody sees gets no real sound output";
   // A 540 x 960 window: the click's point centre, from the bottom-left.
   EXPECT_EQ(d["input"]["touches"], json::parse("[[100.5, 799.5]]"));
-  EXPECT_EQ(readFile(rec), "bubblewake-input 1\ndt 0.02\nseed " +
-                               std::to_string(d["run"]["seed"].get<std::uint32_t>()) +
-                               "\n1 0\n2 1 100.5 799.5\n3 1 100.5 799.5\n");
+  // The recording keeps it in the game's reference units, twice the half-size window's pixels.
+  const std::string text = readFile(rec);
+  const std::string seed = std::to_string(d["run"]["seed"].get<std::uint32_t>());
+  const std::string expected =
+      "bubblewake-input 2\ndt 0.02\nseed " + seed + "\n1 0\n2 1 201 1599\n3 1 201 1599\ncheck 3 ";
+  EXPECT_EQ(text.substr(0, expected.size()), expected);
+  EXPECT_EQ(text.substr(text.size() - 4), "end\n") << text;
+  afterFrame = nullptr;
+
+  // Played back without a window, on the full-size screen: the finger is where it was on the
+  // window, and every checked state matches.
+  ASSERT_EQ(run({"--headless", "--replay", rec.string(), "--dump-state"}), 0) << err_.str();
+  const json replayed = dump();
+  EXPECT_EQ(replayed["input"]["touches"], json::parse("[[201.0, 1599.0]]"));
+  EXPECT_EQ(replayed["run"]["frames"], 3);
+  EXPECT_EQ(replayed["time"], d["time"]);
+  EXPECT_EQ(replayed["objects"], d["objects"]);
 }
+
+TEST_F(WindowedProgramTest, AReplayInAWindowEndsWithTheRecording) {
+  const fs::path rec = root_ / "short.rec";
+  writeFile(rec, "bubblewake-input 2\ndt 0.02\n1 1 540 960\n2 0\n3 0\nend\n");
+  ASSERT_EQ(run({"--replay", rec.string(), "--dump-state"}), 0) << err_.str();
+  EXPECT_EQ(dump()["run"]["frames"], 3);
+  EXPECT_TRUE(log_.contains("The replay ended after frame 3"));
+}
+
+// A tampered recording: the state checks no longer match from some frame on.
+TEST_F(ProgramTest, AReplayThatGoesItsOwnWayStopsAtTheFirstCheckThatDiffers) {
+  const fs::path rec = root_ / "checked.rec";
+  ASSERT_EQ(run({"--headless", "--frames", "130", "--record", rec.string()}), 0) << err_.str();
+  std::string text = readFile(rec);
+  ASSERT_NE(text.find("\ncheck 60 "), std::string::npos) << text;
+  ASSERT_NE(text.find("\ncheck 120 "), std::string::npos);
+  ASSERT_NE(text.find("\ncheck 130 "), std::string::npos) << "the last frame is checked";
+  ASSERT_EQ(run({"--headless", "--replay", rec.string()}), 0) << err_.str();
+
+  // The clocks run on from frame 61 at another pace, so the check of frame 120 is the first to differ.
+  const std::string frame61 = "\n61 0\n";
+  text.replace(text.find(frame61), frame61.size(), "\n61 0 dt=0.5\n");
+  writeFile(rec, text);
+  EXPECT_EQ(run({"--headless", "--replay", rec.string(), "--dump-state"}), 3);
+  EXPECT_NE(err_.str().find("the replay differs from the recording at frame 120: state checksum expected "),
+            std::string::npos)
+      << err_.str();
+  EXPECT_EQ(dump()["run"]["frames"], 120) << "the run stops there";
+}
+
+// The game's own demo recording, on the game's own content, plays as it was recorded.
+TEST_F(ProgramTest, TheDemoRecordingReplaysWithEveryCheckMatching) {
+  const fs::path rec = fs::path(BW_SOURCE_DIR) / "tests/fixtures/demo/finger-left-right.rec";
+  std::string error;
+  auto parsed = InputRecording::read(rec, error);
+  ASSERT_TRUE(parsed) << error;
+  EXPECT_EQ(parsed->checks.size(), 10u);
+  GameConfig::RestoreStartValuesForTesting();
+  EXPECT_EQ(run({"--headless", "--content", BW_CONTENT_DIR, "--scene", "HeroDemo", "--replay", rec.string()}, false), 0)
+      << err_.str();
+  EXPECT_EQ(err_.str(), "");
+  GameConfig::RestoreStartValuesForTesting();
+}
+
+TEST_F(ProgramTest, AFrameTimeLongerThanAFrameMayBeIsCutWithOneWarning) {
+  ASSERT_EQ(run({"--headless", "--frames", "3", "--dt", "100000", "--dump-state"}), 0) << err_.str();
+  const json d = dump();
+  EXPECT_NEAR(d["time"]["frameTime"].get<double>(), 1.0 / 3.0, 1e-6);
+  EXPECT_NEAR(d["time"]["time"].get<double>(), 1.0, 1e-5);
+  EXPECT_EQ(log_.count(LogLevel::Warning), 1) << log_.messages(LogLevel::Warning).front();
+  EXPECT_TRUE(log_.contains("--dt 100000"));
+
+  // A recording's own frame times are held to the same bound.
+  const fs::path rec = root_ / "slow.rec";
+  writeFile(rec, "bubblewake-input 2\n1 0 dt=50\n2 0 dt=60\nend\n");
+  log_.clear();
+  ASSERT_EQ(run({"--headless", "--replay", rec.string(), "--dump-state"}), 0) << err_.str();
+  EXPECT_NEAR(dump()["time"]["time"].get<double>(), 2.0 / 3.0, 1e-5);
+  EXPECT_EQ(log_.count(LogLevel::Warning), 1);
+}
+
+TEST_F(ProgramTest, ARecordingThatCannotBeWrittenIsABadOptionSaidOnce) {
+  fs::create_directories(root_ / "taken");
+  EXPECT_EQ(run({"--headless", "--frames", "1", "--record", (root_ / "taken").string()}), 2);
+  const std::string err = err_.str();
+  const std::string said = "cannot write the recording";
+  ASSERT_NE(err.find(said), std::string::npos) << err;
+  EXPECT_EQ(err.find(said), err.rfind(said)) << err;
+  EXPECT_FALSE(log_.contains(said));
+}
+
+TEST_F(ProgramTest, NamesFromOutsideAreEchoedQuotedAndCut) {
+  const std::string huge(5'000'000, 'n');
+  EXPECT_EQ(run({"--headless", "--scene", huge}), 2);
+  EXPECT_LT(err_.str().size(), 1000u);
+  EXPECT_NE(err_.str().find("--scene \"nnnn"), std::string::npos) << err_.str().substr(0, 300);
+  EXPECT_NE(err_.str().find("n\"...: no such scene"), std::string::npos);
+
+  EXPECT_EQ(run({"--headless", "--replay", (root_ / "two\nlines.rec").string()}), 2);
+  const std::string err = err_.str();
+  EXPECT_NE(err.find("two\\nlines.rec\""), std::string::npos) << err;
+  EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+}
+
+TEST_F(ProgramTest, OnlyARegularFileIsReplayed) {
+  EXPECT_EQ(run({"--headless", "--replay", "/dev/zero"}), 2);
+  EXPECT_NE(err_.str().find("/dev/zero: not a regular file"), std::string::npos) << err_.str();
+}
+
+// Reads what the process writes to its standard error while it lives.
+class StderrCapture {
+ public:
+  StderrCapture() : file_(std::tmpfile()) {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    ::dup2(::fileno(file_), STDERR_FILENO);
+  }
+  ~StderrCapture() {
+    restore();
+    std::fclose(file_);
+  }
+  std::string text() {
+    restore();
+    std::string s;
+    std::rewind(file_);
+    for (int c; (c = std::fgetc(file_)) != EOF;) s += char(c);
+    return s;
+  }
+
+ private:
+  void restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+    saved_ = -1;
+  }
+  std::FILE* file_;
+  int saved_ = -1;
+};
 
 class ProgramNoDisplay : public ::testing::TestWithParam<const char*> {};
 
@@ -276,17 +408,29 @@ TEST_P(ProgramNoDisplay, IsAClearErrorThatSuggestsHeadless) {
   CommandLine options;
   options.dataDir = fs::temp_directory_path() / ("bw-program-nodisplay-" + std::to_string(::getpid()));
   std::ostringstream out, err;
+  std::string stray;
   {
     test::NoDisplay none(GetParam());
+    // Without it, a display library that is tried anyway complains on standard error.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::optional<std::string> savedRuntime = runtime ? std::optional<std::string>(runtime) : std::nullopt;
+    ::unsetenv("XDG_RUNTIME_DIR");
     ProgramSetup setup;
     setup.out = &out;
     setup.err = &err;
+    StderrCapture stderrText;
     code = Program::run(options, setup);
+    stray = stderrText.text();
+    if (savedRuntime) ::setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
   }
   fs::remove_all(options.dataDir);
   EXPECT_EQ(code, 1);
   EXPECT_NE(err.str().find("--headless"), std::string::npos) << err.str();
   EXPECT_EQ(out.str(), "");
+  // When SDL is left to choose, nothing is tried, so our message is the only one.
+  if (!*GetParam()) {
+    EXPECT_EQ(stray, "");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, ProgramNoDisplay, ::testing::Values("x11", ""), [](const auto& info) {

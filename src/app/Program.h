@@ -6,7 +6,7 @@
 #include <iosfwd>
 #include <memory>
 
-#include "platform/io/CommandLine.h"
+#include "app/CommandLine.h"
 
 namespace bw {
 
@@ -35,8 +35,9 @@ struct ProgramSetup {
 // frames, takes the screenshots asked for, prints the state dump and saves everything at the end.
 class Program {
  public:
-  // Returns the exit code: 0 done, 1 could not run (no display, a file that cannot be written, a
-  // screenshot not taken), 2 bad options or input files.
+  // Returns the exit code: 0 done, 1 could not run (no display, a screenshot not taken), 2 bad
+  // options or files (a recording that cannot be read or written), 3 a replay whose game state
+  // differs from the recording's checksums (reported at the first frame that does).
   static int run(const CommandLine& options, const ProgramSetup& setup);
   // Reads the command line and runs; bad options print the message and the usage, and give 2.
   static int main(int argc, const char* const* argv, const ProgramSetup& setup);
@@ -45,6 +46,8 @@ class Program {
   static constexpr std::int64_t kDefaultHeadlessFrames = 600;
   // The game's reference frame time.
   static constexpr float kDefaultFrameTime = 1.f / 60.f;
+  // A recording holds the game state's checksum after every this many frames, and after its last.
+  static constexpr std::int64_t kChecksumEvery = 60;
 };
 
 }  // namespace bw

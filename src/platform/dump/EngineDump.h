@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -10,8 +11,9 @@ namespace bw {
 class Engine;
 class ValueWriter;
 
-// The game state as JSON, for --dump-state and for tests that look at a whole run:
-//   the registered sections (the game's own state: "GameConfig"), then
+// The engine's state as JSON, for the game's state dump and for checking that a replay plays as it
+// was recorded:
+//   the sections given (the game's own state: "GameConfig"; how the run was set up: "run"), then
 //   "timeScale", "time"       the clocks
 //   "analytics"               the events sent: [{"event": name, "values": {...}}]
 //   "sounds"                  names of the clips played, in order
@@ -22,18 +24,20 @@ class ValueWriter;
 //                             active (its own flag), isActiveInTree, position (world), kept,
 //                             components (their fields written through the component
 //                             descriptions) and children
-// The engine layer knows nothing of the game, so the game adds its own parts as sections.
-class StateDump {
+class EngineDump {
  public:
   using Section = std::function<void(ValueWriter&)>;
+  using Sections = std::vector<std::pair<std::string, Section>>;
 
-  // Adds (or replaces) a top-level section written by `write`.
-  static void addSection(std::string name, Section write);
-  static void removeSection(const std::string& name);
+  // The whole dump as indented JSON text.
+  static std::string text(Engine& engine, const Sections& sections);
 
-  // The whole dump as indented JSON text. `extra` sections are written besides the registered ones
-  // (the app's own: how the run was set up).
-  static std::string text(Engine& engine, const std::vector<std::pair<std::string, Section>>& extra = {});
+  // A hash of what a replay must reproduce exactly: the dump without what may differ between a run
+  // and its replay though the game played the same. Left out are the warnings (a replay warns about
+  // options that differ from the recording), the touches in pixels and the screen positions of UI
+  // objects (the window's size), and digits finer than 1/10000 (a finger scaled from another
+  // window's pixels lands a rounding step away).
+  static std::uint64_t checksum(Engine& engine, const Sections& sections);
 };
 
 }  // namespace bw

@@ -1,7 +1,9 @@
-#include "platform/io/CommandLine.h"
+#include "app/CommandLine.h"
 
 #include <charconv>
 #include <cmath>
+
+#include "platform/io/Log.h"
 
 namespace bw {
 
@@ -29,7 +31,8 @@ const Option* findOption(std::string_view name) {
   return nullptr;
 }
 
-std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+// Values come from outside: quoted, with control characters escaped and a huge one cut.
+std::string inQuotes(std::string_view s) { return Log::quoted(s); }
 
 template <class T>
 std::optional<T> whole(std::string_view s) {
@@ -141,7 +144,7 @@ ParsedCommandLine CommandLine::parse(const std::vector<std::string>& args) {
   if (c.frames) {
     for (const auto& s : c.screenshots)
       if (s.frame > *c.frames)
-        return failed("--screenshot " + s.file.string() + "@" + std::to_string(s.frame) +
+        return failed("--screenshot " + Log::printable(s.file.string()) + "@" + std::to_string(s.frame) +
                       " comes after the last frame (" + std::to_string(*c.frames) + ")");
   }
   return {std::move(c), {}};
@@ -167,7 +170,6 @@ std::string CommandLine::usage(std::string_view program) {
          "                        (headless default: 1; in a window a new one each run)\n"
          "  --data-dir DIR        keep saved preferences and analytics in DIR\n"
          "  --content DIR         look for scenes, templates, art and audio in DIR first (repeatable)\n"
-         "  --bot                 let the bot play\n"
          "  --record FILE         write every frame's touches to FILE\n"
          "  --replay FILE         play the touches recorded in FILE (and its frame time and seed)\n"
          "  --screenshot FILE@N   save a PNG of frame N to FILE (repeatable)\n"
@@ -177,7 +179,8 @@ std::string CommandLine::usage(std::string_view program) {
          "  --version             print the game's version\n"
          "\n"
          "Options take their value as the next argument or after '=' (--frames=30).\n"
-         "Exit codes: 0 done, 1 the game could not start (no display, say), 2 bad options or files.\n";
+         "Exit codes: 0 done, 1 the game could not start (no display, say), 2 bad options or files,\n"
+         "3 a replay that did not play as it was recorded.\n";
 }
 
 }  // namespace bw

@@ -1,8 +1,7 @@
-#include "platform/io/Program.h"
-
-#include <SDL.h>
+#include "app/Program.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -11,22 +10,24 @@
 #include <system_error>
 #include <vector>
 
+#include "app/StateDump.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/content/ComponentTypes.h"
+#include "platform/content/Content.h"
+#include "platform/content/Resources.h"
 #include "platform/input/InputRecorder.h"
 #include "platform/input/InputRecording.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/RecordingPlayer.h"
 #include "platform/io/Analytics.h"
-#include "platform/content/ComponentTypes.h"
-#include "platform/content/Content.h"
 #include "platform/io/Device.h"
 #include "platform/io/Log.h"
 #include "platform/io/Prefs.h"
 #include "platform/io/Random.h"
-#include "platform/content/Resources.h"
-#include "platform/io/StateDump.h"
+#include "platform/io/UserFolders.h"
 #include "platform/loop/Engine.h"
+#include "platform/loop/Time.h"
 #include "platform/render/Application.h"
 #include "platform/render/Drawing.h"
 #include "platform/render/Renderer.h"
@@ -41,7 +42,6 @@ namespace bw {
 namespace {
 
 constexpr const char* kFirstScene = "Boot";
-constexpr const char* kOrganisation = "bubblewake";
 constexpr const char* kAppName = "bubblewake";
 
 bool sameFolder(const fs::path& a, const fs::path& b) {
@@ -64,10 +64,7 @@ std::vector<fs::path> contentRoots(const CommandLine& options, const ProgramSetu
     roots.push_back(p);
   };
   if (!setup.searchInstalledContent) return roots;
-  if (char* base = SDL_GetBasePath()) {
-    add(fs::path(base) / "content");
-    SDL_free(base);
-  }
+  if (fs::path base = UserFolders::installFolder(); !base.empty()) add(base / "content");
   add(setup.builtInContent);
   return roots;
 }
@@ -76,19 +73,18 @@ std::vector<fs::path> contentRoots(const CommandLine& options, const ProgramSetu
 fs::path dataFolder(const CommandLine& options) {
   fs::path dir = options.dataDir;
   if (dir.empty()) {
-    char* pref = SDL_GetPrefPath(kOrganisation, kAppName);
-    if (!pref) {
-      Log::warning(std::string("No folder for saved preferences (") + SDL_GetError() +
+    std::string error;
+    dir = UserFolders::dataFolder(kAppName, error);
+    if (dir.empty()) {
+      Log::warning("No folder for saved preferences (" + error +
                    "); this run's settings will not be kept. Choose one with --data-dir.");
       return {};
     }
-    dir = pref;
-    SDL_free(pref);
   }
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (!isFolder(dir)) {
-    Log::warning("Cannot use \"" + dir.string() + "\" for saved preferences (" + ec.message() +
+    Log::warning("Cannot use " + Log::quoted(dir.string()) + " for saved preferences (" + ec.message() +
                  "); this run's settings will not be kept");
     return {};
   }
@@ -103,20 +99,17 @@ std::string sceneList(Engine& engine) {
   return s;
 }
 
-PointerSpace spaceOf(Window& window) {
-  PointerSpace s;
-  SDL_GetWindowSize(window.sdl(), &s.windowWidth, &s.windowHeight);
-  Renderer& r = window.renderer();
-  s.pixelWidth = r.width();
-  s.pixelHeight = r.height();
-  return s;
-}
-
 // Puts the process-wide services back as they were when the run ends, however it ends.
 class RunScope {
  public:
-  RunScope() : threshold_(Log::threshold()), prefs_(Prefs::active()), hadAudio_(AudioDevice::current() != nullptr) {}
+  RunScope()
+      : threshold_(Log::threshold()),
+        prefs_(Prefs::active()),
+        hadAudio_(AudioDevice::current() != nullptr),
+        screenWidth_(Screen::width()),
+        screenHeight_(Screen::height()) {}
   ~RunScope() {
+    Screen::setSize(screenWidth_, screenHeight_);
     Prefs::setActive(prefs_);
     Analytics::setFile({});
     if (!hadAudio_) AudioDevice::close();
@@ -129,6 +122,8 @@ class RunScope {
   LogLevel threshold_;
   Prefs* prefs_;
   bool hadAudio_;
+  int screenWidth_;
+  int screenHeight_;
 };
 
 class Run {
@@ -148,39 +143,76 @@ class Run {
       out_ << "bubblewake " << Application::version() << "\n";
       return 0;
     }
+    startFresh();
+    if (int code = setUp()) return code;
+    if (o_.headless) {
+      runHeadless();
+    } else {
+      runWindowed();
+    }
+    return finish();
+  }
+
+  ~Run() {
+    // The engine goes before the window and pictures its drawing uses.
+    engine_.reset();
+    if (haptics_) Device::stopHaptics();
+  }
+
+ private:
+  // What the dump reports is this run's own: what earlier runs in the process sent, played or
+  // warned about is forgotten.
+  void startFresh() {
     if (o_.verbose) Log::setThreshold(LogLevel::Debug);
     Application::reset();
+    Analytics::clear();
+    AudioDevice::clearPlayedLog();
+    Log::clearProblems();
+  }
 
+  int setUp() {
     if (int code = readReplay()) return code;
     chooseTimeAndSeed();
     for (const auto& dir : o_.contentDirs) {
-      if (!isFolder(dir)) return fail(2, "--content " + dir.string() + ": no such folder");
+      if (!isFolder(dir)) return fail(2, "--content " + Log::printable(dir.string()) + ": no such folder");
     }
-
     engine_ = std::make_unique<Engine>();
     const auto roots = contentRoots(o_, setup_);
     if (roots.empty()) Log::warning("No content folder found; the game has no scenes, pictures or sounds");
     Content::install(*engine_, roots);
     std::string scene;
     if (int code = chooseScene(scene)) return code;
+    openSavedState();
+    if (int code = openOutput()) return code;
+    std::unique_ptr<InputRecorder> recorder;
+    if (int code = openRecorder(recorder)) return code;
+    Random::seed(seed_);
+    Log::info("Seed " + std::to_string(seed_));
+    startSystems(scene);
+    startInput(std::move(recorder));
+    return 0;
+  }
 
+  void openSavedState() {
     const fs::path data = dataFolder(o_);
     prefs_ = std::make_unique<Prefs>(data.empty() ? fs::path{} : data / "prefs.json");
     Prefs::setActive(prefs_.get());
     if (!data.empty()) Analytics::setFile(data / "analytics.jsonl");
+  }
 
-    if (int code = openOutput()) return code;
-    std::unique_ptr<InputRecorder> recorder;
-    if (!o_.record.empty()) {
-      std::string error;
-      recorder = InputRecorder::open(o_.record, fixedFrameTime_, seed_, error);
-      if (!recorder) return fail(1, error);
-    }
-    Random::seed(seed_);
-    Log::info("Seed " + std::to_string(seed_));
+  int openRecorder(std::unique_ptr<InputRecorder>& recorder) {
+    if (o_.record.empty()) return 0;
+    std::string error;
+    recorder = InputRecorder::open(o_.record, fixedFrameTime_, seed_, error);
+    // A file that cannot be written is a bad option, as the usage says.
+    return recorder ? 0 : fail(2, error);
+  }
 
+  void startSystems(const std::string& scene) {
+    // Only a window somebody sees gets real sound; everything else mixes silently.
+    const bool speakers = window_ && Device::windowsAreShown();
     engine_->addSystem(
-        std::make_unique<AudioSystem>(o_.headless ? AudioDevice::Mode::Loopback : AudioDevice::Mode::Auto));
+        std::make_unique<AudioSystem>(speakers ? AudioDevice::Mode::Output : AudioDevice::Mode::Loopback));
     auto drawing = std::make_unique<Drawing>(window_ ? &window_->renderer() : nullptr);
     drawing_ = drawing.get();
     engine_->addSystem(std::move(drawing));
@@ -190,7 +222,9 @@ class Run {
       engine_->scenes().load(scene);
       engine_->step(0);
     }
+  }
 
+  void startInput(std::unique_ptr<InputRecorder> recorder) {
     auto input = std::make_unique<InputSystem>();
     input_ = input.get();
     if (replay_) {
@@ -206,21 +240,24 @@ class Run {
     }
     input->setRecorder(std::move(recorder));
     engine_->addSystem(std::move(input));
+  }
 
-    if (o_.headless) {
-      runHeadless();
-    } else {
-      runWindowed();
-    }
-
-    int code = 0;
+  int finish() {
+    int code = differs_ ? 3 : 0;
     for (const auto& s : o_.screenshots) {
+      if (differs_) break;
       if (std::find(taken_.begin(), taken_.end(), s) == taken_.end()) {
-        Log::warning("Screenshot " + s.file.string() + " of frame " + std::to_string(s.frame) + " was not taken");
+        Log::warning("Screenshot " + Log::printable(s.file.string()) + " of frame " + std::to_string(s.frame) +
+                     " was not taken");
         code = 1;
       }
     }
-    if (InputRecorder* r = input_->recorder(); r && !r->close()) code = 1;
+    if (InputRecorder* r = input_->recorder()) {
+      // The last frame is checked too, so that a short run is checked at all.
+      if (stepped_ > 0 && stepped_ % Program::kChecksumEvery != 0)
+        r->writeCheck(stepped_, StateDump::checksum(*engine_));
+      if (!r->close()) code = 1;
+    }
     if (o_.dumpState) out_ << StateDump::text(*engine_, {{"run", [this](ValueWriter& w) { writeRun(w); }}}) << "\n";
     out_.flush();
 
@@ -230,13 +267,6 @@ class Run {
     return code;
   }
 
-  ~Run() {
-    // The engine goes before the window and pictures its drawing uses.
-    engine_.reset();
-    if (haptics_) Device::stopHaptics();
-  }
-
- private:
   int fail(int code, const std::string& message) {
     err_ << "bubblewake: " << message << "\n";
     return code;
@@ -265,6 +295,7 @@ class Run {
     } else {
       fixedFrameTime_ = o_.headless ? Program::kDefaultFrameTime : 0;
     }
+    fixedFrameTime_ = bounded(fixedFrameTime_);
     if (o_.seed) {
       seed_ = *o_.seed;
       if (replay_ && replay_->seed && *replay_->seed != *o_.seed)
@@ -279,11 +310,24 @@ class Run {
     }
   }
 
+  // A frame time no longer than the windowed loop lets a frame be, with one warning the first time
+  // one is cut: longer steps only make the game jump (and the sound's mix grow).
+  float bounded(float dt) {
+    if (!(dt > Time::kMaxFrameTime)) return dt;
+    if (!warnedLongFrame_) {
+      warnedLongFrame_ = true;
+      Log::warning(std::string(o_.frameTime ? "--dt " : "The recording's frame time of ") + std::to_string(dt) +
+                   " s is longer than a frame may be; frames step by " + std::to_string(Time::kMaxFrameTime) +
+                   " s instead");
+    }
+    return Time::kMaxFrameTime;
+  }
+
   int chooseScene(std::string& scene) {
     Scenes& scenes = engine_->scenes();
     if (!o_.scene.empty()) {
       if (!scenes.exists(o_.scene))
-        return fail(2, "--scene " + o_.scene + ": no such scene (" + sceneList(*engine_) + ")");
+        return fail(2, "--scene " + Log::printable(o_.scene) + ": no such scene (" + sceneList(*engine_) + ")");
       scene = o_.scene;
     } else if (scenes.exists(kFirstScene)) {
       scene = kFirstScene;
@@ -301,6 +345,11 @@ class Run {
   int openOutput() {
     std::string error;
     if (!o_.headless) {
+      // Without a display SDL's drivers print their own complaints before ours; ours is enough.
+      if (!Device::displayNamed())
+        return fail(1,
+                    "cannot open a window: no display is named (neither DISPLAY nor WAYLAND_DISPLAY is set). "
+                    "Without one, run with --headless.");
       TouchTracker::configureSdl();
       window_ = Window::open({}, error);
       if (!window_) return fail(1, error);
@@ -321,7 +370,7 @@ class Run {
       if (s.file.has_parent_path()) fs::create_directories(s.file.parent_path(), ec);
       if (r.screenshot(s.file)) {
         taken_.push_back(s);
-        Log::info("Screenshot of frame " + std::to_string(frame) + " saved to " + s.file.string());
+        Log::info("Screenshot of frame " + std::to_string(frame) + " saved to " + Log::printable(s.file.string()));
       }
     }
   }
@@ -336,7 +385,7 @@ class Run {
     for (std::int64_t i = 1; i <= frames; ++i) {
       float dt = fixedFrameTime_;
       if (player_ && !o_.frameTime) {
-        if (float recorded = player_->frameTimeOf(i); recorded > 0) dt = recorded;
+        if (float recorded = player_->frameTimeOf(i); recorded > 0) dt = bounded(recorded);
       }
       if (!(dt > 0)) dt = Program::kDefaultFrameTime;
       // Drawing costs, and nothing but a screenshot looks at a headless frame.
@@ -346,22 +395,52 @@ class Run {
       engine_->step(dt);
       ++stepped_;
       if (shot) shoot(*offscreen_, i);
-      if (setup_.afterFrame) setup_.afterFrame(i);
-      if (Application::quitRequested()) break;
+      if (!frameDone(i) || Application::quitRequested()) break;
     }
   }
 
   void runWindowed() {
     WindowedLoop loop(*engine_, *window_);
-    loop.onEvent = [this](const SDL_Event& e) { input_->handleEvent(e, spaceOf(*window_)); };
+    loop.onEvent = [this](const SDL_Event& e) { input_->handleEvent(e, *window_); };
     loop.afterStep = [this](std::int64_t frame) {
       shoot(window_->renderer(), frame);
-      if (setup_.afterFrame) setup_.afterFrame(frame);
+      const bool goOn = frameDone(frame);
+      const bool replayOver = player_ && !o_.frames && frame >= player_->recording().lastFrame();
+      if (replayOver && goOn) Log::info("The replay ended after frame " + std::to_string(frame));
+      if (!goOn || replayOver) Application::quit();
     };
     LoopOptions lo;
     lo.fixedFrameTime = fixedFrameTime_;
     lo.maxFrames = o_.frames.value_or(-1);
     stepped_ = loop.run(lo);
+  }
+
+  // After each frame: the state's checksum is recorded, or checked against the replay's; false
+  // once the replay has gone its own way.
+  bool frameDone(std::int64_t frame) {
+    InputRecorder* recorder = input_->recorder();
+    const bool record = recorder && frame % Program::kChecksumEvery == 0;
+    std::uint64_t expected = 0;
+    const bool check = player_ && player_->checksumOf(frame, expected);
+    if (record || check) {
+      const std::uint64_t got = StateDump::checksum(*engine_);
+      if (record) recorder->writeCheck(frame, got);
+      if (check && got != expected) {
+        differs_ = true;
+        err_ << "bubblewake: " << Log::printable(o_.replay.string())
+             << ": the replay differs from the recording at frame " << frame << ": state checksum expected "
+             << hex(expected) << ", got " << hex(got) << "\n";
+        return false;
+      }
+    }
+    if (setup_.afterFrame) setup_.afterFrame(frame);
+    return true;
+  }
+
+  static std::string hex(std::uint64_t v) {
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
+    return buf;
   }
 
   void writeRun(ValueWriter& w) {
@@ -400,6 +479,8 @@ class Run {
   RecordingPlayer* player_ = nullptr;
   std::int64_t stepped_ = 0;
   std::vector<CommandLine::Screenshot> taken_;
+  bool warnedLongFrame_ = false;
+  bool differs_ = false;
 };
 
 }  // namespace
