@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the saved preferences as if they were prefs.json on disk.
 // Whatever the file holds, loading must not crash, must warn at most once, and whatever was loaded
-// must save and load back exactly, without a warning.
+// must save, within the size a load accepts, and load back exactly, without a warning.
 #include <unistd.h>
 
 #include <cmath>
@@ -84,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   check(prefs.save(), "save failed");
   check(!prefs.changed(), "still changed after a save");
+  check(fs::file_size(file) <= (1u << 20), "saved a file larger than a load accepts");
   cap.clear();
   bw::Prefs again(file);
   check(cap.count(bw::LogLevel::Warning) == 0, "a file we wrote did not load cleanly");

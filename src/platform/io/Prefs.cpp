@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,14 +30,14 @@ namespace fs = std::filesystem;
 constexpr int kFormatVersion = 1;
 // A preferences file holds a handful of settings; anything this large is not one of ours.
 constexpr std::uintmax_t kMaxFileBytes = 1u << 20;
-// Our files nest three levels deep; refusing deep nesting keeps hostile files from exhausting the stack.
-constexpr int kMaxDepth = 16;
+constexpr std::size_t kMaxDepth = 16;
 // One warning names at most this many problems, then says how many more there were.
 constexpr std::size_t kMaxListedProblems = 4;
+// A save that failed is tried again after this long, twice as long after each further failure.
+constexpr double kFirstRetryWait = 1;
+constexpr double kMaxRetryWait = 60;
 
 Prefs* gActive = nullptr;
-
-struct TooDeep {};
 
 // Writing a float through the shortest decimal that reads back as the same float keeps the file
 // readable ("0.8" rather than "0.800000011920929"); the check falls back to the float's exact double
@@ -133,6 +135,44 @@ std::optional<Prefs::Value> readEntry(const json& entry, std::string& why) {
   return std::nullopt;
 }
 
+json entryJson(const Prefs::Value& value) {
+  if (auto* i = std::get_if<int>(&value)) return {{"int", *i}};
+  if (auto* f = std::get_if<float>(&value)) return {{"float", floatToJson(*f)}};
+  return {{"string", std::get<std::string>(value)}};
+}
+
+std::string dumpCompact(const json& value) {
+  // Strings that are not valid UTF-8 cannot be stored in JSON; their bad bytes become U+FFFD
+  // rather than failing the whole save.
+  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// The file's text, compact: false (with the text made anyway) when it is larger than a load accepts,
+// since writing it would lose every setting at the next start.
+bool writeDocument(const std::map<std::string, Prefs::Value>& entries, std::string& text) {
+  json list = json::object();
+  for (const auto& [key, value] : entries) list[key] = entryJson(value);
+  text = dumpCompact(json{{"version", kFormatVersion}, {"entries", std::move(list)}}) + "\n";
+  return text.size() <= kMaxFileBytes;
+}
+
+// Names the entries that take the most room, so whoever stores them can be found.
+std::string tooLargeToSave(const std::map<std::string, Prefs::Value>& entries, std::size_t bytes) {
+  std::vector<std::pair<std::size_t, const std::string*>> sizes;
+  sizes.reserve(entries.size());
+  for (const auto& [key, value] : entries) sizes.emplace_back(key.size() + dumpCompact(entryJson(value)).size(), &key);
+  const std::size_t shown = std::min<std::size_t>(3, sizes.size());
+  std::partial_sort(
+      sizes.begin(), sizes.begin() + std::ptrdiff_t(shown), sizes.end(),
+      [](const auto& a, const auto& b) { return a.first > b.first || (a.first == b.first && *a.second < *b.second); });
+  std::string why = "the " + std::to_string(entries.size()) + " entries would take " + std::to_string(bytes) +
+                    " bytes, more than the " + std::to_string(kMaxFileBytes) +
+                    " a preferences file may hold; the largest are ";
+  for (std::size_t i = 0; i < shown; ++i)
+    why += (i ? ", " : "") + quotedKey(*sizes[i].second) + " (" + std::to_string(sizes[i].first) + " bytes)";
+  return why + ". Kept the file as it was";
+}
+
 // Picks a name beside `file` that nothing uses yet, so setting a broken file aside never replaces
 // one set aside earlier. Empty when there is none (a folder full of them).
 fs::path asideName(const fs::path& file) {
@@ -150,11 +190,226 @@ bool isOurTempName(const std::string& name, const std::string& base) {
   return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0;
 }
 
+// Temp files left by a save that never reached its rename: prefs.json itself is still the last
+// good file, so these hold nothing we need.
+void removeUnfinishedSaves(const fs::path& file) {
+  if (!file.has_filename()) return;
+  const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  const std::string base = file.filename().string();
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!isOurTempName(it->path().filename().string(), base)) continue;
+    std::error_code rmEc;
+    if (fs::remove(it->path(), rmEc)) Log::debug("Removed unfinished preferences file " + it->path().string());
+  }
+}
+
+// Reads the whole file into `text`, or says in `problems` why it cannot be. False when there is
+// nothing to set aside: no file, or one whose place could not even be checked (warned here).
+bool readPrefsFile(const fs::path& file, std::string& text, std::vector<std::string>& problems) {
+  std::error_code ec;
+  auto st = fs::status(file, ec);
+  // A file in place of one of the folders means there is no preferences file either.
+  if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
+    Log::warning("Saved preferences " + file.string() + " could not be checked (" + ec.message() +
+                 "); starting from defaults");
+    return false;
+  }
+  if (!fs::exists(st)) return false;
+
+  if (!fs::is_regular_file(st)) {
+    problems.push_back("it is not a regular file");
+  } else if (auto size = fs::file_size(file, ec); ec) {
+    problems.push_back("its size could not be read (" + ec.message() + ")");
+  } else if (size > kMaxFileBytes) {
+    problems.push_back("it is too large (" + std::to_string(size) + " bytes)");
+  } else if (std::FILE* f = std::fopen(file.c_str(), "rb"); !f) {
+    problems.push_back(std::string("it could not be opened (") + std::strerror(errno) + ")");
+  } else {
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() <= kMaxFileBytes) text.append(buf, n);
+    if (std::ferror(f)) problems.push_back(std::string("it could not be read (") + std::strerror(errno) + ")");
+    std::fclose(f);
+    if (problems.empty() && text.empty()) problems.push_back("it is empty");
+  }
+  return true;
+}
+
+// Builds the document as it is read, each value touched once, so a file of many entries loads in
+// time proportional to its size. When the file breaks off, the entries before the break are still
+// good: the one being read at the break is dropped, and an earlier complete entry of the same name
+// that it was replacing is put back.
+class DocumentReader {
+ public:
+  json root;
+  bool tooDeep = false;
+  std::string error;
+
+  bool null() { return add(nullptr); }
+  bool boolean(bool b) { return add(b); }
+  bool number_integer(json::number_integer_t n) { return add(n); }
+  bool number_unsigned(json::number_unsigned_t n) { return add(n); }
+  bool number_float(json::number_float_t d, const json::string_t&) { return add(d); }
+  bool string(json::string_t& s) { return add(std::move(s)); }
+  bool binary(json::binary_t& b) { return add(json(b)); }
+  bool start_object(std::size_t) { return open(json::object()); }
+  bool start_array(std::size_t) { return open(json::array()); }
+  bool key(json::string_t& name) {
+    json& object = *open_.back();
+    if (open_.size() == 1) topKey_ = name;
+    if (inEntries() && open_.size() == 2) {
+      auto it = object.find(name);
+      replaced_ = it == object.end() ? json() : std::move(*it);
+      hadEntry_ = it != object.end();
+      entryKey_ = name;
+    }
+    member_ = &object[std::move(name)];
+    return true;
+  }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+  bool parse_error(std::size_t, const std::string&, const json::exception& e) {
+    // A syntax error, or a number too big for a double. what() starts with
+    // "[json.exception.parse_error.101] " or the like; the rest names the place.
+    std::string_view what = e.what();
+    if (auto end = what.find("] "); what.starts_with("[json.exception") && end != std::string_view::npos)
+      what.remove_prefix(end + 2);
+    error = printable(what, 240);
+    if (inEntries() && open_.size() > 2) {
+      json& entries = *open_[1];
+      if (hadEntry_)
+        entries[entryKey_] = std::move(replaced_);
+      else
+        entries.erase(entryKey_);
+    }
+    return false;
+  }
+
+  // The entries object as far as it was read; empty when there is none.
+  json takeEntries() {
+    if (!root.is_object()) return json::object();
+    auto it = root.find("entries");
+    return it != root.end() && it->is_object() ? std::move(*it) : json::object();
+  }
+
+ private:
+  bool inEntries() const { return open_.size() >= 2 && topKey_ == "entries" && open_[1]->is_object(); }
+  json* add(json&& value) {
+    if (open_.empty()) {
+      root = std::move(value);
+      return &root;
+    }
+    if (open_.back()->is_array()) {
+      open_.back()->push_back(std::move(value));
+      return &open_.back()->back();
+    }
+    *member_ = std::move(value);
+    return member_;
+  }
+  bool open(json&& container) {
+    // Our files nest three deep; refusing deep nesting keeps hostile files from exhausting memory.
+    if (open_.size() >= kMaxDepth) {
+      tooDeep = true;
+      return false;
+    }
+    open_.push_back(add(std::move(container)));
+    return true;
+  }
+  bool close() {
+    open_.pop_back();
+    return true;
+  }
+
+  std::vector<json*> open_;
+  json* member_ = nullptr;
+  std::string topKey_, entryKey_;
+  json replaced_;
+  bool hadEntry_ = false;
+};
+
+struct Document {
+  bool complete = false;
+  json root;
+  // Of a document that broke off: the entries read before the break.
+  json readEntries = json::object();
+};
+
+Document parseDocument(const std::string& text, std::vector<std::string>& problems) {
+  DocumentReader reader;
+  Document doc;
+  doc.complete = json::sax_parse(text, &reader);
+  if (doc.complete) {
+    doc.root = std::move(reader.root);
+  } else if (reader.tooDeep) {
+    problems.push_back("it is nested too deeply");
+  } else {
+    problems.push_back(reader.error);
+    doc.readEntries = reader.takeEntries();
+  }
+  return doc;
+}
+
+void takeEntry(const std::string& key, const json& value, std::map<std::string, Prefs::Value>& entries,
+               std::vector<std::string>& problems) {
+  std::string why;
+  if (auto v = readEntry(value, why))
+    entries[key] = std::move(*v);
+  else
+    problems.push_back("entry " + quotedKey(key) + ": " + why);
+}
+
+void takeDocument(const Document& doc, std::map<std::string, Prefs::Value>& entries,
+                  std::vector<std::string>& problems) {
+  if (!doc.complete) {
+    for (const auto& [key, entry] : doc.readEntries.items()) takeEntry(key, entry, entries, problems);
+    return;
+  }
+  if (!doc.root.is_object()) {
+    problems.push_back("expected an object at the top, found " + std::string(doc.root.type_name()));
+    return;
+  }
+  for (const auto& [name, value] : doc.root.items()) {
+    if (name == "version") {
+      if (!(value.is_number_integer() && value.get<std::int64_t>() == kFormatVersion))
+        problems.push_back("unsupported version " +
+                           printable(value.dump(-1, ' ', false, json::error_handler_t::replace)));
+    } else if (name == "entries") {
+      if (!value.is_object())
+        problems.push_back("\"entries\" should be an object");
+      else
+        for (const auto& [key, entry] : value.items()) takeEntry(key, entry, entries, problems);
+    } else {
+      problems.push_back("unknown field " + quotedKey(name));
+    }
+  }
+  if (!doc.root.contains("entries")) problems.push_back("no \"entries\" object");
+}
+
+std::string problemList(const std::vector<std::string>& problems) {
+  std::string list;
+  const std::size_t listed = std::min(problems.size(), kMaxListedProblems);
+  for (std::size_t i = 0; i < listed; ++i) list += (i ? "; " : "") + problems[i];
+  if (problems.size() > listed) list += "; and " + std::to_string(problems.size() - listed) + " more";
+  return list;
+}
+
+double secondsOfRealTime() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
 
-Prefs::Prefs(std::filesystem::path file) : file_(std::move(file)) {
+Prefs::Prefs(std::filesystem::path file) : file_(std::move(file)), clock_(secondsOfRealTime) {
   if (!file_.empty()) load();
 }
+
+Prefs::~Prefs() {
+  // The frame loop may have been waiting out a failed save: leaving is the last chance for it.
+  if (changed_ && failedSaves_ > 0) save();
+}
+
+void Prefs::setClock(std::function<double()> clock) { clock_ = std::move(clock); }
 
 Prefs* Prefs::active() { return gActive; }
 void Prefs::setActive(Prefs* prefs) { gActive = prefs; }
@@ -206,131 +461,18 @@ void Prefs::deleteAll() {
 void Prefs::load() {
   entries_.clear();
   changed_ = false;
-  const std::string where = file_.string();
-
-  std::error_code ec;
-  // Temp files left by a save that never reached its rename: prefs.json itself is still the last
-  // good file, so these hold nothing we need.
-  if (file_.has_filename()) {
-    const fs::path dir = file_.has_parent_path() ? file_.parent_path() : fs::path(".");
-    const std::string base = file_.filename().string();
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-      if (!isOurTempName(it->path().filename().string(), base)) continue;
-      std::error_code rmEc;
-      if (fs::remove(it->path(), rmEc)) Log::debug("Removed unfinished preferences file " + it->path().string());
-    }
-  }
-
-  auto st = fs::status(file_, ec);
-  // A file in place of one of the folders means there is no preferences file either.
-  if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
-    Log::warning("Saved preferences " + where + " could not be checked (" + ec.message() + "); starting from defaults");
-    return;
-  }
-  if (!fs::exists(st)) return;
-
+  removeUnfinishedSaves(file_);
   std::vector<std::string> problems;
   std::string text;
-  bool readable = false;
-  if (!fs::is_regular_file(st)) {
-    problems.push_back("it is not a regular file");
-  } else if (auto size = fs::file_size(file_, ec); ec) {
-    problems.push_back("its size could not be read (" + ec.message() + ")");
-  } else if (size > kMaxFileBytes) {
-    problems.push_back("it is too large (" + std::to_string(size) + " bytes)");
-  } else if (std::FILE* f = std::fopen(file_.c_str(), "rb"); !f) {
-    problems.push_back(std::string("it could not be opened (") + std::strerror(errno) + ")");
-  } else {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() <= kMaxFileBytes) text.append(buf, n);
-    if (std::ferror(f))
-      problems.push_back(std::string("it could not be read (") + std::strerror(errno) + ")");
-    else
-      readable = true;
-    std::fclose(f);
-  }
+  if (!readPrefsFile(file_, text, problems)) return;
+  if (problems.empty()) takeDocument(parseDocument(text, problems), entries_, problems);
+  if (!problems.empty()) setAside(problems);
+}
 
-  std::vector<std::pair<std::string, json>> salvaged;  // complete entries seen before a parse error
-  bool parsed = false;
-  json doc;
-  if (readable) {
-    if (text.empty()) {
-      problems.push_back("it is empty");
-    } else {
-      std::string topKey, entryKey;
-      auto collect = [&](int depth, json::parse_event_t ev, json& value) {
-        if (depth > kMaxDepth) throw TooDeep{};
-        if (ev == json::parse_event_t::key) {
-          if (depth == 1)
-            topKey = value.get<std::string>();
-          else if (depth == 2 && topKey == "entries")
-            entryKey = value.get<std::string>();
-        } else if (ev == json::parse_event_t::object_end && depth == 2 && topKey == "entries") {
-          salvaged.emplace_back(entryKey, value);
-        }
-        return true;
-      };
-      try {
-        doc = json::parse(text, collect);
-        parsed = true;
-      } catch (const json::exception& e) {
-        // A syntax error, or a number too big for a double. what() starts with
-        // "[json.exception.parse_error.101] " or the like; the rest names the place.
-        std::string_view what = e.what();
-        if (auto end = what.find("] "); what.starts_with("[json.exception") && end != std::string_view::npos)
-          what.remove_prefix(end + 2);
-        problems.push_back(printable(what, 240));
-      } catch (const TooDeep&) {
-        problems.push_back("it is nested too deeply");
-        salvaged.clear();
-      }
-    }
-  }
-
-  auto take = [&](const std::string& key, const json& value) {
-    std::string why;
-    if (auto v = readEntry(value, why)) {
-      entries_[key] = std::move(*v);
-    } else {
-      problems.push_back("entry " + quotedKey(key) + ": " + why);
-    }
-  };
-
-  if (parsed) {
-    if (!doc.is_object()) {
-      problems.push_back("expected an object at the top, found " + std::string(doc.type_name()));
-    } else {
-      for (const auto& [name, value] : doc.items()) {
-        if (name == "version") {
-          if (!(value.is_number_integer() && value.get<std::int64_t>() == kFormatVersion))
-            problems.push_back("unsupported version " +
-                               printable(value.dump(-1, ' ', false, json::error_handler_t::replace)));
-        } else if (name == "entries") {
-          if (!value.is_object())
-            problems.push_back("\"entries\" should be an object");
-          else
-            for (const auto& [key, entry] : value.items()) take(key, entry);
-        } else {
-          problems.push_back("unknown field " + quotedKey(name));
-        }
-      }
-      if (!doc.contains("entries")) problems.push_back("no \"entries\" object");
-    }
-  } else {
-    // The entries that were complete before the file broke off are still good.
-    for (const auto& [key, value] : salvaged) take(key, value);
-  }
-
-  if (problems.empty()) return;
-
-  std::string message = "Saved preferences " + where + ": ";
-  const std::size_t listed = std::min(problems.size(), kMaxListedProblems);
-  for (std::size_t i = 0; i < listed; ++i) message += (i ? "; " : "") + problems[i];
-  if (problems.size() > listed) message += "; and " + std::to_string(problems.size() - listed) + " more";
-
+void Prefs::setAside(const std::vector<std::string>& problems) {
+  std::string message = "Saved preferences " + file_.string() + ": " + problemList(problems);
   const fs::path aside = asideName(file_);
-  ec = aside.empty() ? std::make_error_code(std::errc::file_exists) : std::error_code();
+  std::error_code ec = aside.empty() ? std::make_error_code(std::errc::file_exists) : std::error_code();
   if (entries_.empty()) {
     // Nothing in it can be used: move it out of the way so the next save starts a clean file.
     if (!ec) fs::rename(file_, aside, ec);
@@ -359,24 +501,15 @@ bool Prefs::save() {
   }
   const std::string where = file_.string();
   auto fail = [&](const std::string& why) {
-    if (!saveFailureReported_) Log::warning("Could not save preferences to " + where + ": " + why);
-    saveFailureReported_ = true;
+    if (failedSaves_ == 0) Log::warning("Could not save preferences to " + where + ": " + why);
+    ++failedSaves_;
+    const double wait = std::min(kMaxRetryWait, kFirstRetryWait * std::exp2(double(std::min(failedSaves_ - 1, 16))));
+    retryAt_ = clock_() + wait;
     return false;
   };
 
-  json entries = json::object();
-  for (const auto& [key, value] : entries_) {
-    if (auto* i = std::get_if<int>(&value))
-      entries[key] = {{"int", *i}};
-    else if (auto* f = std::get_if<float>(&value))
-      entries[key] = {{"float", floatToJson(*f)}};
-    else
-      entries[key] = {{"string", std::get<std::string>(value)}};
-  }
-  json doc = {{"version", kFormatVersion}, {"entries", std::move(entries)}};
-  // Strings that are not valid UTF-8 cannot be stored in JSON; their bad bytes become U+FFFD
-  // rather than failing the whole save.
-  const std::string text = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  std::string text;
+  if (!writeDocument(entries_, text)) return fail(tooLargeToSave(entries_, text.size()));
 
   std::error_code ec;
   const fs::path dir = file_.has_parent_path() ? file_.parent_path() : fs::path(".");
@@ -420,8 +553,13 @@ bool Prefs::save() {
     ::close(dfd);
   }
   changed_ = false;
-  saveFailureReported_ = false;
+  failedSaves_ = 0;
+  retryAt_ = 0;
   return true;
+}
+
+void Prefs::saveIfChanged() {
+  if (changed_ && (failedSaves_ == 0 || clock_() >= retryAt_)) save();
 }
 
 }  // namespace bw

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace bw {
 
@@ -16,6 +18,9 @@ class Prefs {
 
   // Loads `file` if it exists. An empty path keeps everything in memory (tests).
   explicit Prefs(std::filesystem::path file = {});
+  ~Prefs();
+  Prefs(const Prefs&) = delete;
+  Prefs& operator=(const Prefs&) = delete;
 
   bool hasKey(const std::string& key) const;
   // A missing key, or one that holds another type, gives the fallback.
@@ -33,13 +38,16 @@ class Prefs {
 
   // True when something changed since the last save.
   bool changed() const { return changed_; }
-  // Writes the file (temp file, flush, rename). Returns false, with a warning logged, on failure;
-  // failures after that one stay quiet until a save succeeds again.
+  // Writes the file (temp file, flush, rename), compact. Returns false, with a warning logged, on
+  // failure; failures after that one stay quiet until a save succeeds again. Settings too large for
+  // a later load to accept are not written: the file keeps what it had.
   bool save();
-  // Saves only when something changed; the frame loop calls this at the end of each frame.
-  void saveIfChanged() {
-    if (changed_) save();
-  }
+  // Saves when something changed; the frame loop calls this at the end of each frame. After a failed
+  // save the next try waits 1 s, then twice as long after each further failure, up to 60 s of real
+  // time. A store let go with changes still unsaved after a failure tries once more.
+  void saveIfChanged();
+  // Seconds of real time for the retry waits; tests step their own.
+  void setClock(std::function<double()> clock);
 
   // The store the game uses; null until the app or a test installs one.
   static Prefs* active();
@@ -47,13 +55,16 @@ class Prefs {
 
  private:
   void load();
+  void setAside(const std::vector<std::string>& problems);
   void set(const std::string& key, Value v);
 
   std::filesystem::path file_;
   std::map<std::string, Value> entries_;
   bool changed_ = false;
-  // A failed save is retried at the end of every frame; it is reported once until one succeeds.
-  bool saveFailureReported_ = false;
+  std::function<double()> clock_;
+  // Failed saves since the last one that worked; only the first is reported.
+  int failedSaves_ = 0;
+  double retryAt_ = 0;
 };
 
 }  // namespace bw

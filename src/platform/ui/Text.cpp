@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/content/ComponentTypes.h"
+#include "platform/io/Log.h"
 #include "platform/render/Sprite.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Canvas.h"
@@ -21,12 +22,20 @@ TextStyle Text::style(float pixelsPerUnit) const {
 
 std::shared_ptr<Sprite> Text::rendered(float pixelsPerUnit, float width) {
   const TextStyle s = style(pixelsPerUnit);
-  Key key{text, s.font, language, s.pixelSize, width > 0 ? int(std::lround(width * pixelsPerUnit)) : 0,
+  Key key{text,        s.font,   language, s.pixelSize, width > 0 ? int(std::lround(width * pixelsPerUnit)) : 0,
           lineSpacing, alignment};
   if (cached_ && key == key_) return picture_;
   key_ = std::move(key);
   cached_ = true;
-  picture_ = text.empty() ? nullptr : TextShaper::render(TextShaper::layout(text, s, key_.wrapWidth), s);
+  picture_ = nullptr;
+  if (!text.empty()) {
+    const TextLayout layout = TextShaper::layout(text, s, key_.wrapWidth);
+    if (!layout.cut.empty() && !cutReported_) {
+      Log::warning("Text \"" + object().name() + "\" is " + layout.cut + "; the rest of it is left out");
+      cutReported_ = true;
+    }
+    picture_ = TextShaper::render(layout, s);
+  }
   ++renders_;
   return picture_;
 }

@@ -18,7 +18,7 @@ class Sprite;
 // English, Tamil and Hindi. The font is chosen by the text's script when the given one lacks its
 // letters (or by `language` when no font is given). The picture of the text is rendered at the
 // canvas's pixel size and kept until the text, font, size, spacing, alignment or width changes;
-// colour changes only tint it.
+// colour changes only tint it. A text beyond what a label lays out is cut, with one warning per label.
 class Text : public Graphic {
  public:
   std::string text;
@@ -59,6 +59,7 @@ class Text : public Graphic {
   bool cached_ = false;
   std::shared_ptr<Sprite> picture_;
   int renders_ = 0;
+  bool cutReported_ = false;
 };
 
 }  // namespace bw

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,6 +54,9 @@ struct TextLayout {
   int width = 0, height = 0;  // pixels
   int ascent = 0;             // from the top to the first baseline
   int lineStep = 0;           // from one baseline to the next
+  // Which bound left the rest of the text out ("longer than 4096 characters"); empty when all of
+  // it is laid out.
+  std::string cut;
   bool empty() const { return width <= 0 || height <= 0; }
 };
 
@@ -60,8 +64,22 @@ struct TextLayout {
 // gets a font that has its letters (the given one if it does, else the game's font for that
 // script) and that font's script for shaping. Lines break at spaces to fit a width and at line
 // breaks; a word wider than the width stays whole.
+//
+// A label's cost stays bounded whatever text it is given: past the first kMaxCharacters characters,
+// past kMaxMarksPerLetter combining marks on one letter, or where the picture would grow beyond
+// kMaxPictureSide pixels either way, the rest of the text is left out. Cuts fall between letters,
+// never inside a UTF-8 sequence or between a letter and its marks.
 class TextShaper {
  public:
+  static constexpr std::size_t kMaxCharacters = 4096;
+  static constexpr int kMaxMarksPerLetter = 16;
+  static constexpr int kMaxPictureSide = 4096;
+
+  // Whether the code point attaches to the letter before it (accents, vowel signs, viramas).
+  static bool isCombiningMark(char32_t codePoint);
+  // The part of `text` within the character and mark bounds; `cut` names the bound when it is not
+  // all of it.
+  static std::string_view withinBounds(std::string_view text, std::string& cut);
   static Script scriptOf(char32_t codePoint);
   // Runs of one script each; characters common to every script join the run they stand in
   // (or the one after them, at the start).
@@ -75,9 +93,9 @@ class TextShaper {
 
   // One line as it would be drawn, unbroken.
   static TextLine shapeLine(std::string_view text, const TextStyle& style);
-  // wrapWidth in pixels; 0 or less keeps each paragraph on one line.
+  // wrapWidth in pixels; 0 or less keeps each paragraph on one line. Bounded as above.
   static TextLayout layout(std::string_view text, const TextStyle& style, int wrapWidth);
-  // White text with alpha (tinted when drawn); null for an empty layout.
+  // White text with alpha (tinted when drawn); null for an empty layout or one beyond the bounds.
   static std::shared_ptr<Sprite> render(const TextLayout& layout, const TextStyle& style);
 };
 

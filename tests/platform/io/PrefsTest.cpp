@@ -230,6 +230,10 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"version":1,"entries":{"sound":{"int":0},"music":{"int":1)",
                     {{"sound", 0}},
                     "parse error"},
+        CorruptCase{"TruncatedInsideARepeatedEntry",
+                    R"({"version":1,"entries":{"sound":{"int":3},"volume":{"float":0.5},"sound":{"int":4)",
+                    {{"sound", 3}, {"volume", 0.5f}},
+                    "parse error"},
         CorruptCase{"NotJson", "sound=1\nmusic=0\n", {}, "parse error"},
         CorruptCase{"JsonArray", R"([{"sound":{"int":1}}])", {}, "array"},
         CorruptCase{"EntryOfWrongType",
@@ -338,25 +342,138 @@ TEST_F(PrefsTest, SaveToAnUnwritablePlaceFailsWithAWarning) {
     EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
 }
 
-TEST_F(PrefsTest, AFailingSaveRetriedEveryFrameWarnsOnceUntilOneSucceeds) {
-  const fs::path file = dir_ / "blocked" / "prefs.json";
-  writeFile(dir_ / "blocked", "a file where the folder should be");
+// Many small entries, as a file close to the most a load accepts holds them.
+std::string manyEntries(int count) {
+  std::string text = "{\"version\":1,\"entries\":{";
+  for (int i = 0; i < count; ++i)
+    text += (i ? ",\"" : "\"") + std::to_string(100000 + i) + "\":{\"int\":" + std::to_string(i % 10) + "}";
+  return text + "}}";
+}
+
+TEST_F(PrefsTest, AFileNearTheSizeBoundLoadsSavesAndLoadsAgain) {
+  const std::string text = manyEntries(53000);
+  ASSERT_GT(text.size(), 1000000u);
+  ASSERT_LE(text.size(), std::size_t(1) << 20);
+  writeFile(file_, text);
   Log::Capture cap;
-  Prefs p(file);
+  Prefs p(file_);
+  ASSERT_EQ(p.entries().size(), 53000u);
+  p.setInt("100007", 5);
+  ASSERT_TRUE(p.save());
+  EXPECT_LE(fs::file_size(file_), text.size() + 1) << "written as compactly as it came";
+  Prefs back(file_);
+  EXPECT_EQ(cap.count(LogLevel::Warning), 0) << cap.messages(LogLevel::Warning)[0];
+  expectEntries(back.entries(), p.entries());
+}
+
+TEST_F(PrefsTest, SettingsTooLargeToLoadAgainAreNotSavedAndTheOldFileStays) {
+  Log::Capture cap;
+  Prefs p(file_);
   p.setInt("sound", 1);
-  for (int frame = 0; frame < 5; ++frame) p.saveIfChanged();
+  ASSERT_TRUE(p.save());
+  const std::string before = readFile(file_);
+
+  p.setString("bigSave", std::string(700000, 'x'));
+  p.setString("other", std::string(400000, 'y'));
+  p.setInt("music", 0);
+  EXPECT_FALSE(p.save());
+  EXPECT_TRUE(p.changed());
+  ASSERT_EQ(cap.count(LogLevel::Warning), 1);
+  const std::string warning = cap.messages(LogLevel::Warning)[0];
+  EXPECT_NE(warning.find("\"bigSave\" (700"), std::string::npos) << warning;
+  EXPECT_NE(warning.find("\"other\""), std::string::npos) << warning;
+  EXPECT_NE(warning.find(std::to_string(1 << 20)), std::string::npos) << warning;
+  EXPECT_EQ(readFile(file_), before);
+  EXPECT_EQ(filesInDir(), std::vector<std::string>{"prefs.json"});
+
+  // Once it fits again it is saved, and reads back.
+  p.deleteKey("other");
+  EXPECT_TRUE(p.save());
+  Prefs back(file_);
+  expectEntries(back.entries(), p.entries());
   EXPECT_EQ(cap.count(LogLevel::Warning), 1);
-  EXPECT_TRUE(p.changed()) << "still to be saved";
-  // The place becomes writable: the next frame saves, and a later failure is reported again.
-  fs::remove(dir_ / "blocked");
-  p.saveIfChanged();
-  EXPECT_FALSE(p.changed());
-  EXPECT_EQ(Prefs(file).getInt("sound"), 1);
-  fs::remove_all(dir_ / "blocked");
-  writeFile(dir_ / "blocked", "in the way again");
-  p.setInt("sound", 0);
-  p.saveIfChanged();
-  p.saveIfChanged();
+}
+
+// The frame loop asks for a save every frame; after a failure the tries wait 1, 2, 4 ... up to 60 s.
+class PrefsRetryTest : public PrefsTest {
+ protected:
+  void SetUp() override {
+    PrefsTest::SetUp();
+    file_ = dir_ / "blocked" / "prefs.json";
+    block();
+  }
+  // A plain file where the folder should be.
+  void block() {
+    fs::remove_all(dir_ / "blocked");
+    writeFile(dir_ / "blocked", "in the way");
+  }
+  void unblock() { fs::remove(dir_ / "blocked"); }
+  // Steps frames of a quarter second until a save succeeds; the time it did, or -1.
+  double frameUntilSaved(Prefs& p, double until) {
+    for (; now_ <= until; now_ += 0.25) {
+      p.saveIfChanged();
+      if (!p.changed()) return now_;
+    }
+    return -1;
+  }
+  void unblockAt(Prefs& p, double when) {
+    EXPECT_EQ(frameUntilSaved(p, when - 0.25), -1);
+    unblock();
+  }
+
+  double now_ = 0;
+};
+
+TEST_F(PrefsRetryTest, AFailedSaveIsRetriedAfterAWaitThatDoublesUpToAMinute) {
+  Log::Capture cap;
+  Prefs p(file_);
+  p.setClock([this] { return now_; });
+  p.setInt("sound", 1);
+  // Tries at 0, 1, 3, 7, 15, 31, 63, then every 60 s: 123, 183.
+  unblockAt(p, 182.75);
+  EXPECT_EQ(frameUntilSaved(p, 300), 183);
+  EXPECT_EQ(cap.count(LogLevel::Warning), 1) << "one warning for the whole streak";
+  EXPECT_EQ(Prefs(file_).getInt("sound"), 1);
+}
+
+TEST_F(PrefsRetryTest, ASuccessfulSaveStartsTheNextStreakAfreshWithItsOwnWarning) {
+  Log::Capture cap;
+  Prefs p(file_);
+  p.setClock([this] { return now_; });
+  p.setInt("sound", 1);
+  unblockAt(p, 2);
+  EXPECT_EQ(frameUntilSaved(p, 10), 3);
+
+  block();
+  now_ = 50;
+  p.setInt("sound", 2);
+  unblockAt(p, 50.75);
+  EXPECT_EQ(frameUntilSaved(p, 60), 51) << "the wait starts again at 1 s";
+  EXPECT_EQ(cap.count(LogLevel::Warning), 2);
+  EXPECT_TRUE(cap.contains(file_.string()));
+}
+
+TEST_F(PrefsRetryTest, AnExplicitSaveOrLettingTheStoreGoTriesAtOnce) {
+  Log::Capture cap;
+  {
+    Prefs p(file_);
+    p.setClock([this] { return now_; });
+    p.setInt("sound", 1);
+    p.saveIfChanged();
+    unblock();
+    p.saveIfChanged();
+    EXPECT_TRUE(p.changed()) << "still waiting";
+    EXPECT_TRUE(p.save());
+
+    block();
+    p.setInt("sound", 2);
+    p.saveIfChanged();
+    unblock();
+    p.saveIfChanged();
+    EXPECT_TRUE(p.changed());
+  }
+  // Leaving the game while a retry was held back still writes what changed.
+  EXPECT_EQ(Prefs(file_).getInt("sound"), 2);
   EXPECT_EQ(cap.count(LogLevel::Warning), 2);
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/content/Resources.h"
 #include "platform/render/Sprite.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextShaper.h"
@@ -246,6 +247,139 @@ TEST(TextLabelTest, DrawsInItsRectangleAndRendersAgainOnlyWhenTheTextChanges) {
   EXPECT_EQ(label.renderCount(), renders + 1);
   EXPECT_GT(f.count(70, 450, 470, 510, UiFixture::lit), 200);
   EXPECT_EQ(f.h().warnings(), 0);
+}
+
+std::string repeat(const std::string& s, std::size_t n) {
+  std::string out;
+  out.reserve(s.size() * n);
+  for (std::size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+const std::string kAcute = "\xCC\x81";  // U+0301, a combining accent
+
+std::string layoutText(const TextLayout& l) {
+  std::string out;
+  for (std::size_t i = 0; i < l.lines.size(); ++i) {
+    if (i) out += '\n';
+    for (const TextRun& r : l.lines[i].runs) out += r.text;
+  }
+  return out;
+}
+
+struct BoundCase {
+  const char* name;
+  std::string text;
+  std::string kept;
+  const char* cut;  // part of the bound's name; empty when all of the text stays
+};
+
+class TextCharacterBounds : public ::testing::TestWithParam<BoundCase> {};
+
+TEST_P(TextCharacterBounds, KeepTheTextUpToTheBoundAndNameIt) {
+  const BoundCase& c = GetParam();
+  std::string cut;
+  const std::string_view kept = TextShaper::withinBounds(c.text, cut);
+  EXPECT_EQ(kept.size(), c.kept.size());
+  EXPECT_TRUE(kept == c.kept);
+  if (*c.cut)
+    EXPECT_NE(cut.find(c.cut), std::string::npos) << cut;
+  else
+    EXPECT_EQ(cut, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TextCharacterBounds,
+    ::testing::Values(
+        BoundCase{"Short", "Score 120 மதிப்பெண் अंक", "Score 120 மதிப்பெண் अंक", ""},
+        BoundCase{"AtTheBound", std::string(4096, 'x'), std::string(4096, 'x'), ""},
+        BoundCase{"OnePast", std::string(4097, 'x'), std::string(4096, 'x'), "4096 characters"},
+        BoundCase{"AMegabyte", std::string(1 << 20, 'x'), std::string(4096, 'x'), "4096 characters"},
+        // Counted in characters, and the cut never splits the bytes of one.
+        BoundCase{"WideCharacters", repeat("த", 5000), repeat("த", 4096), "4096 characters"},
+        BoundCase{"MalformedBytes", std::string(5000, '\xff'), std::string(4096, '\xff'), "4096 characters"},
+        // The last letter keeps its marks; the cut comes before the next letter.
+        BoundCase{"LastLetterKeepsItsMarks", std::string(4095, 'x') + "e" + repeat(kAcute, 3) + "z",
+                  std::string(4095, 'x') + "e" + repeat(kAcute, 3), "4096 characters"},
+        BoundCase{"TamilVowelSignsAreMarksWithinTheBound", repeat("மீ", 4096), repeat("மீ", 4096), ""},
+        BoundCase{"MarksUpToTheBound", "a" + repeat(kAcute, 16) + "b", "a" + repeat(kAcute, 16) + "b", ""},
+        BoundCase{"TooManyMarksOnALetter", "a" + repeat(kAcute, 100000) + "b", "a" + repeat(kAcute, 16),
+                  "16 combining marks"},
+        BoundCase{"MarksWithoutALetter", repeat(kAcute, 40), repeat(kAcute, 16), "16 combining marks"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TextShapingTest, ALineWiderThanThePictureIsCutBetweenLettersWithTheRestLeftOut) {
+  TextStyle s;
+  s.pixelSize = 40;
+  const std::string text = repeat("bubble" + kAcute, 300) + "\nsecond line";
+  for (int wrapWidth : {0, 800}) {
+    SCOPED_TRACE(wrapWidth);
+    const TextLayout l = TextShaper::layout(text, s, wrapWidth);
+    EXPECT_NE(l.cut.find("wider than 4096 pixels"), std::string::npos) << l.cut;
+    ASSERT_EQ(l.lines.size(), 1u);
+    EXPECT_LE(l.width, 4096);
+    EXPECT_GT(l.width, 4096 - 60) << "as much as fits";
+    const std::string kept = layoutText(l);
+    EXPECT_EQ(text.compare(0, kept.size(), kept), 0);
+    EXPECT_NE(text.substr(kept.size(), 2), kAcute) << "an accent parted from its letter";
+    const auto picture = TextShaper::render(l, s);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_LE(picture->width(), 4096);
+  }
+  EXPECT_EQ(h.warnings(), 0) << "the label warns, not the shaper";
+}
+
+TEST_F(TextShapingTest, LinesBelowThePictureAreLeftOut) {
+  TextStyle s;
+  s.pixelSize = 40;
+  const TextLayout l = TextShaper::layout(repeat("line\n", 300), s, 0);
+  EXPECT_NE(l.cut.find("taller than 4096 pixels"), std::string::npos) << l.cut;
+  EXPECT_LT(l.lines.size(), 300u);
+  EXPECT_LE(l.height, 4096);
+  EXPECT_GT(l.height + l.lineStep, 4096) << "as many lines as fit";
+  EXPECT_LE(TextShaper::render(l, s)->height(), 4096);
+
+  // Lines drawn over each other take no more room, so only the character bound applies.
+  s.lineSpacing = 0;
+  EXPECT_EQ(TextShaper::layout(repeat("line\n", 300), s, 0).cut, "");
+}
+
+TEST_F(TextShapingTest, TextTallerThanThePictureOnOneLineShowsNothing) {
+  TextStyle s;
+  s.pixelSize = 5000;
+  const TextLayout l = TextShaper::layout("Pop", s, 0);
+  EXPECT_NE(l.cut.find("taller"), std::string::npos) << l.cut;
+  EXPECT_TRUE(l.empty());
+  EXPECT_EQ(TextShaper::render(l, s), nullptr);
+
+  // A layout made by hand beyond the bounds is not drawn either.
+  TextLayout handMade = TextShaper::layout("Pop", TextStyle{}, 0);
+  handMade.width = 5000;
+  EXPECT_EQ(TextShaper::render(handMade, TextStyle{}), nullptr);
+}
+
+TEST(TextLabelBoundsTest, ALabelCutByABoundWarnsOnceNamingItAndShowsTheStart) {
+  UiFixture f(540, 960, true);
+  Canvas& c = f.canvas();
+  SceneObject& o = f.ui("Credits", c, {0, 0}, {800, 120});
+  auto& label = o.addComponent<Text>();
+  label.text = std::string(5000, 'w');
+  label.wrap = false;
+  f.h().step(3);
+  ASSERT_EQ(f.h().warnings(), 1);
+  const std::string warning = f.h().log().messages(LogLevel::Warning)[0];
+  EXPECT_NE(warning.find("\"Credits\""), std::string::npos) << warning;
+  EXPECT_NE(warning.find("longer than 4096 characters and wider than 4096 pixels"), std::string::npos) << warning;
+  const auto picture = label.rendered(0.5f, 0);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_LE(picture->width(), 4096);
+
+  label.text = "a" + repeat(kAcute, 1000);
+  f.h().step(2);
+  EXPECT_EQ(f.h().warnings(), 1) << "one warning per label";
+  label.text = "fits";
+  f.h().step();
+  EXPECT_EQ(f.h().warnings(), 1);
 }
 
 }  // namespace
