@@ -261,9 +261,10 @@ class Run {
     if (o_.dumpState) out_ << StateDump::text(*engine_, {{"run", [this](ValueWriter& w) { writeRun(w); }}}) << "\n";
     out_.flush();
 
-    // Behaviours may still change the settings as they are torn down; save after them.
+    // Behaviours may still change the settings as they are torn down; save after them. At exit the
+    // save is tried once more even while a failed save waits for its next try.
     engine_.reset();
-    if (prefs_) prefs_->saveIfChanged();
+    if (prefs_ && prefs_->changed()) prefs_->save();
     return code;
   }
 
