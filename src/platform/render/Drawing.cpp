@@ -9,6 +9,7 @@
 #include "platform/loop/Engine.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/Letterbox.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
@@ -97,17 +98,8 @@ void slicedPieces(const Sprite& s, Vector2 size, std::vector<Piece>& out) {
   const Vector2 pv = s.pivot();
   const float ppu = s.pixelsPerUnit();
   float l = float(b.left) / ppu, r = float(b.right) / ppu, bt = float(b.bottom) / ppu, t = float(b.top) / ppu;
-  // Borders wider than the drawn size shrink together.
-  if (l + r > size.x && l + r > 0) {
-    const float f = size.x / (l + r);
-    l *= f;
-    r *= f;
-  }
-  if (bt + t > size.y && bt + t > 0) {
-    const float f = size.y / (bt + t);
-    bt *= f;
-    t *= f;
-  }
+  Sprite::fitBorders(l, r, size.x);
+  Sprite::fitBorders(bt, t, size.y);
   const float x0 = -pv.x * size.x, y0 = -pv.y * size.y, x1 = x0 + size.x, y1 = y0 + size.y;
   const float xs[4] = {x0, x0 + l, x1 - r, x1};
   const float ys[4] = {y0, y0 + bt, y1 - t, y1};
@@ -186,38 +178,101 @@ std::shared_ptr<Sprite> Drawing::particleDot() {
   return dot;
 }
 
+namespace {
+
+// Scene objects of this engine whose component is not on its way out.
+template <class T>
+bool liveIn(const Engine& engine, const T& component) {
+  return component.object().engine() == &engine && !component.isDestroying();
+}
+
+// The output pixels a camera draws into.
+SDL_Rect clipOf(const Camera& camera, float outH) {
+  const Camera::PixelRect pr = camera.pixelRect();
+  const int x0 = int(std::lround(pr.x)), x1 = int(std::lround(pr.x + pr.w));
+  const int y0 = int(std::lround(outH - (pr.y + pr.h))), y1 = int(std::lround(outH - pr.y));
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+// Takes `hole` out of a set of disjoint rectangles, which stay disjoint.
+void cutOut(std::vector<SDL_Rect>& pieces, const SDL_Rect& hole) {
+  if (hole.w <= 0 || hole.h <= 0) return;
+  const std::size_t n = pieces.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    SDL_Rect& p = pieces[i];
+    SDL_Rect common;
+    if (!SDL_IntersectRect(&p, &hole, &common)) continue;
+    const SDL_Rect whole = p;
+    p.w = 0;  // replaced by what is left around the hole
+    const int top = common.y - whole.y, bottom = whole.y + whole.h - (common.y + common.h);
+    const int left = common.x - whole.x, right = whole.x + whole.w - (common.x + common.w);
+    if (top > 0) pieces.push_back({whole.x, whole.y, whole.w, top});
+    if (bottom > 0) pieces.push_back({whole.x, common.y + common.h, whole.w, bottom});
+    if (left > 0) pieces.push_back({whole.x, common.y, left, common.h});
+    if (right > 0) pieces.push_back({common.x + common.w, common.y, right, common.h});
+  }
+  std::erase_if(pieces, [](const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; });
+}
+
+// Returns the number of pixels filled.
+long long fill(SDL_Renderer* r, const std::vector<SDL_Rect>& pieces, Color c) {
+  if (pieces.empty()) return 0;
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(r, channel(c.r), channel(c.g), channel(c.b), 255);
+  SDL_RenderFillRects(r, pieces.data(), int(pieces.size()));
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  long long pixels = 0;
+  for (const SDL_Rect& p : pieces) pixels += (long long)p.w * p.h;
+  return pixels;
+}
+
+std::size_t slotOf(const SceneObject* o, std::size_t mask) {
+  return std::size_t((std::uint64_t(reinterpret_cast<std::uintptr_t>(o)) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+}
+
+}  // namespace
+
+void Drawing::advance(Engine& engine) {
+  const Time& time = engine.time();
+  // Indexed, not iterated: nothing here should make a component join or leave, but it would be
+  // no crash if something did.
+  const auto& letterboxes = DrawList<Letterbox>::all();
+  for (std::size_t i = 0; i < letterboxes.size(); ++i)
+    if (Letterbox* l = letterboxes[i]; liveIn(engine, *l)) l->apply();
+  const auto& animators = DrawList<Animator>::all();
+  for (std::size_t i = 0; i < animators.size(); ++i) {
+    Animator* a = animators[i];
+    if (liveIn(engine, *a))
+      a->advance(a->updateMode == AnimatorUpdateMode::Unscaled ? time.realFrameTime() : time.frameTime());
+  }
+  const auto& systems = DrawList<ParticleSystem>::all();
+  for (std::size_t i = 0; i < systems.size(); ++i) {
+    ParticleSystem* p = systems[i];
+    if (p->enabled && liveIn(engine, *p)) p->simulate(p->useUnscaledTime ? time.realFrameTime() : time.frameTime());
+  }
+}
+
 void Drawing::collect(Engine& engine) {
   items_.clear();
-  animators_.clear();
-  engine.visitAll(false, [&](const SceneObject& o) {
-    for (const auto& c : o.components()) {
-      Component* comp = c.get();
-      if (comp->isDestroying()) continue;
-      if (auto* s = dynamic_cast<SpriteRenderer*>(comp)) {
-        if (s->enabled && s->sprite) items_.push_back({0, s->order, o.layer(), s, nullptr, {}, {}, 0});
-      } else if (auto* p = dynamic_cast<ParticleSystem*>(comp)) {
-        if (p->enabled) items_.push_back({0, p->order, o.layer(), nullptr, p, {}, {}, 0});
-      } else if (auto* a = dynamic_cast<Animator*>(comp)) {
-        animators_.push_back(a);
-      } else if (auto* l = dynamic_cast<Letterbox*>(comp)) {
-        l->apply();
-      }
-    }
-    return true;
-  });
+  const auto& sprites = DrawList<SpriteRenderer>::all();
+  for (std::size_t i = 0; i < sprites.size(); ++i) {
+    SpriteRenderer* s = sprites[i];
+    if (s->enabled && s->sprite && liveIn(engine, *s))
+      items_.push_back({0, s->order, s->object().layer(), s, nullptr, {}, {}, 0, 0, 0});
+  }
+  const auto& systems = DrawList<ParticleSystem>::all();
+  for (std::size_t i = 0; i < systems.size(); ++i) {
+    ParticleSystem* p = systems[i];
+    if (p->enabled && liveIn(engine, *p))
+      items_.push_back({0, p->order, p->object().layer(), nullptr, p, {}, {}, 0, 0, 0});
+  }
 }
 
 void Drawing::draw(Engine& engine) {
   stats_ = {};
-  collect(engine);
-
-  const Time& time = engine.time();
-  for (Animator* a : animators_)
-    a->advance(a->updateMode == AnimatorUpdateMode::Unscaled ? time.realFrameTime() : time.frameTime());
-  for (Item& it : items_)
-    if (it.particles)
-      it.particles->simulate(it.particles->useUnscaledTime ? time.realFrameTime() : time.frameTime());
-
+  // What is drawn is chosen before the animators move, as a walk of the scene would have seen it.
+  if (renderer_) collect(engine);
+  advance(engine);
   if (!renderer_) return;
   renderer_->refreshSize();
 
@@ -230,50 +285,123 @@ void Drawing::draw(Engine& engine) {
       it.angle = turnOf(t.rotation());
     }
   }
-  // Items were collected in scene order, so their index breaks the remaining ties and the sorted
-  // order is unique. Most frames draw the same items at the same depths as the frame before: its
-  // order is tried first and kept when it is still sorted.
-  auto before = [](const SortKey& a, const SortKey& b) { return a.rank != b.rank ? a.rank < b.rank : a.item < b.item; };
+  stats_.items = int(items_.size());
+  sortItems(engine);
+
+  const std::vector<Camera*> cameras = Camera::drawingCameras();
+  fillScreen(cameras);
+  SDL_RenderSetClipRect(renderer_->sdl(), nullptr);
+}
+
+void Drawing::sortItems(Engine& engine) {
+  // Most frames draw the same items at the same depths as the frame before: its order is tried
+  // first and kept when it is still sorted.
+  auto byRank = [](const SortKey& a, const SortKey& b) { return a.rank < b.rank; };
   bool sorted = false;
   if (drawOrder_.size() == items_.size()) {
     for (SortKey& key : drawOrder_) key.rank = rankOf(items_[key.item].z, items_[key.item].order);
-    sorted = std::is_sorted(drawOrder_.begin(), drawOrder_.end(), before);
+    sorted = std::is_sorted(drawOrder_.begin(), drawOrder_.end(), byRank);
   }
   if (!sorted) {
     drawOrder_.resize(items_.size());
     for (std::uint32_t i = 0; i < drawOrder_.size(); ++i) drawOrder_[i] = {rankOf(items_[i].z, items_[i].order), i};
-    if (!std::is_sorted(drawOrder_.begin(), drawOrder_.end(), before))
-      std::sort(drawOrder_.begin(), drawOrder_.end(), before);
+    std::sort(drawOrder_.begin(), drawOrder_.end(), byRank);
   }
+  const auto tie = std::adjacent_find(drawOrder_.begin(), drawOrder_.end(),
+                                      [](const SortKey& a, const SortKey& b) { return a.rank == b.rank; });
+  if (tie == drawOrder_.end()) return;
 
-  const std::vector<Camera*> cameras = Camera::drawingCameras();
-  const bool firstCoversScreen =
-      !cameras.empty() && cameras.front()->clearsBackground && cameras.front()->rect() == ViewportRect{0, 0, 1, 1};
-  // Wherever no camera draws, the frame is black rather than what the last frame left there.
-  if (!firstCoversScreen) renderer_->clear({0, 0, 0, 1});
-  for (Camera* c : cameras) drawCamera(*c);
-  SDL_RenderSetClipRect(renderer_->sdl(), nullptr);
+  // Items of the same depth and order draw in scene order.
+  rankInScene(engine);
+  auto inScene = [this](const SortKey& a, const SortKey& b) {
+    const Item& x = items_[a.item];
+    const Item& y = items_[b.item];
+    return x.objectRank != y.objectRank ? x.objectRank < y.objectRank : x.componentRank < y.componentRank;
+  };
+  for (auto first = tie; first != drawOrder_.end();) {
+    auto last = std::find_if(first, drawOrder_.end(), [&](const SortKey& k) { return k.rank != first->rank; });
+    if (last - first > 1 && !std::is_sorted(first, last, inScene)) std::sort(first, last, inScene);
+    first = last;
+  }
 }
 
-void Drawing::drawCamera(Camera& camera) {
+void Drawing::rankInScene(Engine& engine) {
+  std::size_t capacity = 16;
+  while (capacity < items_.size() * 2) capacity *= 2;
+  rankedObjects_.assign(capacity, nullptr);
+  objectRanks_.assign(capacity, 0);
+  const std::size_t mask = capacity - 1;
+  std::size_t unseen = 0;
+  for (const Item& it : items_) {
+    const SceneObject* o = it.sprite ? &it.sprite->object() : &it.particles->object();
+    std::size_t at = slotOf(o, mask);
+    while (rankedObjects_[at] && rankedObjects_[at] != o) at = (at + 1) & mask;
+    if (!rankedObjects_[at]) ++unseen;
+    rankedObjects_[at] = o;
+  }
+  std::uint32_t next = 0;
+  engine.visitAll(false, [&](const SceneObject& o) {
+    for (std::size_t at = slotOf(&o, mask); rankedObjects_[at]; at = (at + 1) & mask) {
+      if (rankedObjects_[at] == &o) {
+        objectRanks_[at] = next;
+        --unseen;
+        break;
+      }
+    }
+    ++next;
+    return unseen > 0;
+  });
+  for (Item& it : items_) {
+    const Component* c = it.sprite ? static_cast<const Component*>(it.sprite) : it.particles;
+    const SceneObject& o = c->object();
+    std::size_t at = slotOf(&o, mask);
+    while (rankedObjects_[at] != &o) at = (at + 1) & mask;
+    it.objectRank = objectRanks_[at];
+    const auto& parts = o.components();
+    it.componentRank = 0;
+    while (it.componentRank < parts.size() && parts[it.componentRank].get() != c) ++it.componentRank;
+  }
+}
+
+void Drawing::fillScreen(const std::vector<Camera*>& cameras) {
   SDL_Renderer* r = renderer_->sdl();
   const float outH = float(renderer_->height());
-  const Camera::PixelRect pr = camera.pixelRect();
-  const int x0 = int(std::lround(pr.x)), x1 = int(std::lround(pr.x + pr.w));
-  const int y0 = int(std::lround(outH - (pr.y + pr.h))), y1 = int(std::lround(outH - pr.y));
-  const SDL_Rect clip{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  std::vector<SDL_Rect> clips;
+  clips.reserve(cameras.size());
+  for (Camera* c : cameras) clips.push_back(clipOf(*c, outH));
+  // Each pixel is filled once: a camera's background goes only where no later camera fills its
+  // own, and wherever no camera fills, the frame is black rather than what the last frame left.
+  std::vector<SDL_Rect> pieces;
+  auto uncovered = [&](const SDL_Rect& area, std::size_t from) {
+    pieces.assign(1, area);
+    for (std::size_t j = from; j < cameras.size() && !pieces.empty(); ++j)
+      if (cameras[j]->clearsBackground) cutOut(pieces, clips[j]);
+  };
+  const SDL_Rect screen{0, 0, renderer_->width(), renderer_->height()};
+  SDL_RenderSetClipRect(r, nullptr);
+  uncovered(screen, 0);
+  stats_.filled += fill(r, pieces, {0, 0, 0, 1});
+  for (std::size_t i = 0; i < cameras.size(); ++i) {
+    SDL_Rect shown;
+    if (cameras[i]->clearsBackground && SDL_IntersectRect(&clips[i], &screen, &shown)) {
+      uncovered(shown, i + 1);
+    } else {
+      pieces.clear();
+    }
+    drawCamera(*cameras[i], clips[i], pieces);
+  }
+}
+
+void Drawing::drawCamera(Camera& camera, const SDL_Rect& clip, const std::vector<SDL_Rect>& background) {
+  SDL_Renderer* r = renderer_->sdl();
+  const float outH = float(renderer_->height());
   if (clip.w == 0 || clip.h == 0) return;
   ++stats_.cameras;
   SDL_RenderSetClipRect(r, &clip);
-  if (camera.clearsBackground) {
-    const Color& bg = camera.background;
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r, channel(bg.r), channel(bg.g), channel(bg.b), 255);
-    SDL_RenderFillRect(r, &clip);
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-  }
+  stats_.filled += fill(r, background, camera.background);
   if (camera.layerMask == 0) return;
 
+  const Camera::PixelRect pr = camera.pixelRect();
   View v;
   v.sdl = r;
   v.eye = camera.transform().position();

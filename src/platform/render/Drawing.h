@@ -7,6 +7,7 @@
 #include "platform/loop/EngineSystem.h"
 #include "platform/math/Vector3.h"
 
+struct SDL_Rect;
 struct SDL_Texture;
 
 namespace bw {
@@ -15,13 +16,16 @@ class Animator;
 class Camera;
 class ParticleSystem;
 class Renderer;
+class SceneObject;
 class Sprite;
 class SpriteRenderer;
 
 // The frame's drawing step: moves animators and particle systems on, then every active camera,
 // in drawing order, clears its rectangle and draws the sprite renderers and particle systems of
 // its layers: farther (greater world z) first, then lower `order`, then scene order. Without a
-// renderer only the animators and particles move (a headless run that draws nothing). A window's
+// renderer only the animators and particles move (a headless run that draws nothing): what can be
+// drawn is kept in lists its components join and leave, so a frame that draws nothing never looks
+// at a sprite renderer. A window's
 // frame is presented by the loop, so later drawing steps (the canvas overlay) can draw over it; an
 // off-screen frame is finished at the end of the engine's frame.
 class Drawing : public EngineSystem {
@@ -37,9 +41,11 @@ class Drawing : public EngineSystem {
 
   struct Stats {
     int cameras = 0;
-    int sprites = 0;    // sprite renderers drawn (each counted once per camera)
-    int particles = 0;  // particles drawn
-    int culled = 0;     // sprite renderers outside a camera's view
+    int sprites = 0;       // sprite renderers drawn (each counted once per camera)
+    int particles = 0;     // particles drawn
+    int culled = 0;        // sprite renderers outside a camera's view
+    int items = 0;         // sprite renderers and particle systems looked at for drawing
+    long long filled = 0;  // pixels filled with a camera's background or the black around them
   };
   const Stats& lastFrame() const { return stats_; }
 
@@ -56,11 +62,19 @@ class Drawing : public EngineSystem {
     Vector3 position;
     Vector3 scale;
     float angle;  // degrees, counter-clockwise
+    // Place in scene order: the object's in a depth-first walk, then the component's on it. Only
+    // worked out for frames where some items share a depth and order.
+    std::uint32_t objectRank;
+    std::uint32_t componentRank;
   };
   struct View;
 
+  void advance(Engine& engine);
   void collect(Engine& engine);
-  void drawCamera(Camera& camera);
+  void sortItems(Engine& engine);
+  void rankInScene(Engine& engine);
+  void fillScreen(const std::vector<Camera*>& cameras);
+  void drawCamera(Camera& camera, const SDL_Rect& clip, const std::vector<SDL_Rect>& background);
   void drawSprite(const View& view, const Item& item);
   void drawParticles(const View& view, const Item& item);
 
@@ -68,10 +82,13 @@ class Drawing : public EngineSystem {
   std::vector<Item> items_;
   struct SortKey {
     std::uint64_t rank;  // depth (far first), then order
-    std::uint32_t item;  // index into items_, which is scene order
+    std::uint32_t item;  // index into items_
   };
   std::vector<SortKey> drawOrder_;
-  std::vector<Animator*> animators_;
+  // Objects that carry items, with their place in scene order: open addressing, so the frames that
+  // need it allocate nothing once it has grown.
+  std::vector<const SceneObject*> rankedObjects_;
+  std::vector<std::uint32_t> objectRanks_;
   Stats stats_;
 };
 
