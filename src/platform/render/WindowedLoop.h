@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/render/FramePacer.h"
+
 union SDL_Event;
 
 namespace bw {
@@ -47,14 +49,14 @@ class WindowedLoop {
  private:
   float nextFrameTime(const LoopOptions& options);
   // Waits out the rest of the frame when presenting came back sooner than the display refreshes.
-  void pace(const LoopOptions& options);
+  void pace(const LoopOptions& options, double presentSeconds);
   int displayRate(int fallback) const;
 
   Engine& engine_;
   Window& window_;
   std::int64_t frames_ = 0;
-  std::uint64_t last_ = 0;       // performance counter at the previous step; 0 before the first
-  std::uint64_t lastShown_ = 0;  // performance counter when the previous frame was shown
+  std::uint64_t last_ = 0;  // performance counter at the previous step; 0 before the first
+  FramePacer pacer_;
 };
 
 }  // namespace bw
