@@ -15,8 +15,8 @@
 #include "platform/render/Screen.h"
 #include "platform/render/Window.h"
 #include "platform/render/WindowedLoop.h"
-#include "support/NoDisplay.h"
 #include "support/Harness.h"
+#include "support/NoDisplay.h"
 
 namespace bw {
 namespace {
