@@ -326,41 +326,96 @@ void Drawing::sortItems(Engine& engine) {
 }
 
 void Drawing::rankInScene(Engine& engine) {
-  std::size_t capacity = 16;
-  while (capacity < items_.size() * 2) capacity *= 2;
-  rankedObjects_.assign(capacity, nullptr);
-  objectRanks_.assign(capacity, 0);
-  const std::size_t mask = capacity - 1;
-  std::size_t unseen = 0;
-  for (const Item& it : items_) {
-    const SceneObject* o = it.sprite ? &it.sprite->object() : &it.particles->object();
-    std::size_t at = slotOf(o, mask);
-    while (rankedObjects_[at] && rankedObjects_[at] != o) at = (at + 1) & mask;
-    if (!rankedObjects_[at]) ++unseen;
-    rankedObjects_[at] = o;
+  bool fresh = false;
+  if (!linksHold(engine)) {
+    relink(engine);
+    fresh = true;
   }
-  std::uint32_t next = 0;
-  engine.visitAll(false, [&](const SceneObject& o) {
-    for (std::size_t at = slotOf(&o, mask); rankedObjects_[at]; at = (at + 1) & mask) {
-      if (rankedObjects_[at] == &o) {
-        objectRanks_[at] = next;
-        --unseen;
-        break;
-      }
-    }
-    ++next;
-    return unseen > 0;
-  });
   for (Item& it : items_) {
     const Component* c = it.sprite ? static_cast<const Component*>(it.sprite) : it.particles;
     const SceneObject& o = c->object();
-    std::size_t at = slotOf(&o, mask);
-    while (rankedObjects_[at] != &o) at = (at + 1) & mask;
-    it.objectRank = objectRanks_[at];
+    int link = linkOf(&o);
+    if (link < 0 && !fresh) {
+      // An object that had nothing to draw when the scene was last walked.
+      relink(engine);
+      fresh = true;
+      link = linkOf(&o);
+    }
+    it.objectRank = link < 0 ? 0 : links_[std::size_t(link)].rank;
     const auto& parts = o.components();
     it.componentRank = 0;
     while (it.componentRank < parts.size() && parts[it.componentRank].get() != c) ++it.componentRank;
   }
+}
+
+bool Drawing::linksHold(Engine& engine) const {
+  if (links_.empty()) return false;
+  // Parents come first, so an object is looked into only once its own place has been found true.
+  for (const Link& l : links_) {
+    const auto& list = l.parent >= 0 ? links_[std::size_t(l.parent)].object->children()
+                       : l.kept      ? engine.keptObjects()
+                                     : engine.scene().roots();
+    if (l.index >= list.size() || list[l.index].get() != l.object) return false;
+  }
+  return true;
+}
+
+int Drawing::linkOf(const SceneObject* o) const {
+  if (linkKeys_.empty()) return -1;
+  const std::size_t mask = linkKeys_.size() - 1;
+  for (std::size_t at = slotOf(o, mask); linkKeys_[at]; at = (at + 1) & mask)
+    if (linkKeys_[at] == o) return linkSlots_[at];
+  return -1;
+}
+
+void Drawing::relink(Engine& engine) {
+  std::size_t capacity = 16;
+  while (capacity < items_.size() * 2) capacity *= 2;
+  linkKeys_.assign(capacity, nullptr);
+  linkSlots_.assign(capacity, -1);
+  const std::size_t mask = capacity - 1;
+  for (const Item& it : items_) {
+    const SceneObject* o = it.sprite ? &it.sprite->object() : &it.particles->object();
+    std::size_t at = slotOf(o, mask);
+    while (linkKeys_[at] && linkKeys_[at] != o) at = (at + 1) & mask;
+    linkKeys_[at] = o;
+  }
+
+  // Every object in scene order (kept objects first, then the scene's roots, depth first), noting
+  // where the objects with items are.
+  walked_.clear();
+  auto walk = [&](auto& self, const SceneObject& o, int parent, std::uint32_t index, bool kept) -> void {
+    const int me = int(walked_.size());
+    walked_.push_back({&o, parent, index, std::uint32_t(me), kept});
+    for (std::size_t at = slotOf(&o, mask); linkKeys_[at]; at = (at + 1) & mask) {
+      if (linkKeys_[at] == &o) {
+        linkSlots_[at] = me;
+        break;
+      }
+    }
+    const auto& children = o.children();
+    for (std::uint32_t i = 0; i < children.size(); ++i) self(self, *children[i], me, i, kept);
+  };
+  const auto& kept = engine.keptObjects();
+  for (std::uint32_t i = 0; i < kept.size(); ++i) walk(walk, *kept[i], -1, i, true);
+  const auto& roots = engine.scene().roots();
+  for (std::uint32_t i = 0; i < roots.size(); ++i) walk(walk, *roots[i], -1, i, false);
+
+  // Only the objects with items and their ancestors are kept, renumbered in the same order.
+  std::vector<int> renumbered(walked_.size(), -1);
+  for (std::size_t at = 0; at < capacity; ++at)
+    for (int w = linkSlots_[at]; w >= 0 && renumbered[std::size_t(w)] == -1; w = walked_[std::size_t(w)].parent)
+      renumbered[std::size_t(w)] = -2;
+  links_.clear();
+  for (std::size_t w = 0; w < walked_.size(); ++w) {
+    if (renumbered[w] == -1) continue;
+    Link l = walked_[w];
+    if (l.parent >= 0) l.parent = renumbered[std::size_t(l.parent)];
+    renumbered[w] = int(links_.size());
+    links_.push_back(l);
+  }
+  for (int& slot : linkSlots_)
+    if (slot >= 0) slot = renumbered[std::size_t(slot)];
 }
 
 void Drawing::fillScreen(const std::vector<Camera*>& cameras) {

@@ -73,6 +73,10 @@ class Drawing : public EngineSystem {
   void collect(Engine& engine);
   void sortItems(Engine& engine);
   void rankInScene(Engine& engine);
+  bool linksHold(Engine& engine) const;
+  void relink(Engine& engine);
+  // Place of an item's object among the links; -1 when it has none.
+  int linkOf(const SceneObject* object) const;
   void fillScreen(const std::vector<Camera*>& cameras);
   void drawCamera(Camera& camera, const SDL_Rect& clip, const std::vector<SDL_Rect>& background);
   void drawSprite(const View& view, const Item& item);
@@ -85,10 +89,23 @@ class Drawing : public EngineSystem {
     std::uint32_t item;  // index into items_
   };
   std::vector<SortKey> drawOrder_;
-  // Objects that carry items, with their place in scene order: open addressing, so the frames that
-  // need it allocate nothing once it has grown.
-  std::vector<const SceneObject*> rankedObjects_;
-  std::vector<std::uint32_t> objectRanks_;
+  // The objects that carry items and their ancestors, parents first, each with where it sat in its
+  // parent's children (or its list of roots) and its place in scene order when the scene was last
+  // walked. While every object still sits where its link says, the order holds and the scene need
+  // not be walked again.
+  struct Link {
+    const SceneObject* object;
+    int parent;  // index into links_; -1 for a root
+    std::uint32_t index;
+    std::uint32_t rank;
+    bool kept;  // among the objects kept across scenes
+  };
+  std::vector<Link> links_;
+  std::vector<Link> walked_;
+  // Objects that carry items to their link: open addressing, so frames allocate nothing once it
+  // has grown.
+  std::vector<const SceneObject*> linkKeys_;
+  std::vector<int> linkSlots_;
   Stats stats_;
 };
 

@@ -253,6 +253,38 @@ TEST(Drawing, TexturesOfDroppedPicturesAreFreed) {
   EXPECT_EQ(f.renderer().textureCount(), 1u);
 }
 
+// Sprites of the same depth and order draw in scene order through every way the scene can be
+// rearranged between frames while the sprites themselves stay put.
+TEST(Drawing, TiedSpritesFollowEveryRearrangementOfTheScene) {
+  DrawFixture f;
+  auto& a = f.sprite("A", Sprite::solid(100, 100, kRed), {0, 0, 0});
+  auto& b = f.sprite("B", Sprite::solid(100, 100, kBlue), {0, 0, 0});
+  auto top = [&] {
+    f.h().step();
+    return f.at({0, 0, 0});
+  };
+  EXPECT_TRUE(near(top(), kBlue));
+  EXPECT_TRUE(near(top(), kBlue)) << "unchanged";
+  b.object().setSiblingIndex(0);
+  EXPECT_TRUE(near(top(), kRed)) << "B moved before A";
+  SceneObject& wrapper = f.h().make("wrapper");
+  a.object().setParent(&wrapper, true);
+  EXPECT_TRUE(near(top(), kRed)) << "A under a root after B";
+  wrapper.setSiblingIndex(0);
+  EXPECT_TRUE(near(top(), kBlue)) << "the wrapper moved before B";
+  SceneObject& empty = f.h().make("nothing to draw", &wrapper);
+  empty.setSiblingIndex(0);
+  EXPECT_TRUE(near(top(), kBlue)) << "an object without sprites placed before A";
+  f.h().engine().keepAcrossScenes(&b.object());
+  EXPECT_TRUE(near(top(), kRed)) << "kept objects come first";
+  f.h().engine().destroy(&empty);
+  auto& g = f.sprite("G", Sprite::solid(100, 100, kGreen), {0, 0, 0}, &wrapper);
+  g.object().setSiblingIndex(0);
+  EXPECT_TRUE(near(top(), kRed)) << "G before A under the wrapper";
+  a.object().setSiblingIndex(0);
+  EXPECT_TRUE(near(top(), kGreen)) << "A before G";
+}
+
 TEST(Drawing, ComponentsOfOneObjectDrawInTheirOrderOnIt) {
   DrawFixture f;
   SceneObject& o = f.h().make("two pictures");
