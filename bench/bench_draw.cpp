@@ -90,7 +90,7 @@ struct SceneFrame {
     frame();
     return true;
   }
-  void frame() { engine->step(1.f / 60); }
+  [[gnu::noinline]] void frame() { engine->step(1.f / 60); }
   int drawn() const { return engine->system<Drawing>()->lastFrame().sprites; }
 };
 
@@ -121,7 +121,7 @@ struct PlainFrame {
     frame();
     return true;
   }
-  void frame() {
+  [[gnu::noinline]] void frame() {
     SDL_Renderer* r = renderer->sdl();
     SDL_SetRenderDrawColor(r, 25, 25, 38, 255);
     SDL_RenderClear(r);
@@ -211,7 +211,7 @@ struct ActorFrame {
     }
     engine->step(1.f / 60);
   }
-  void frame() { engine->step(1.f / 60); }
+  [[gnu::noinline]] void frame() { engine->step(1.f / 60); }
 };
 
 void headlessActors(benchmark::State& state, bool withDrawing) {

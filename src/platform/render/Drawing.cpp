@@ -20,7 +20,20 @@ namespace bw {
 
 namespace {
 
-std::uint8_t channel(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+// A colour channel of 0..1 as a byte, rounded half away from zero as std::lround does, without
+// its library call: this runs four times for every sprite drawn.
+std::uint8_t channel(float v) {
+  if (!(v > 0)) return 0;
+  if (v >= 1) return 255;
+  return static_cast<std::uint8_t>(double(v * 255.f) + 0.5);
+}
+
+// std::round for pixel coordinates, inline: half away from zero.
+float roundOff(float x) {
+  if (!(std::fabs(x) < 4194304.f)) return std::round(x);  // from 2^22 on a float is whole, or not a number
+  const double d = x;
+  return float(d >= 0 ? double(std::int64_t(d + 0.5)) : -double(std::int64_t(0.5 - d)));
+}
 
 // A rectangle of a picture placed in the object's own frame: world units from the pivot, y up.
 struct Piece {
@@ -34,14 +47,14 @@ constexpr int kMaxPieces = 4096;
 // Whole pixels: a picture drawn at its own size then copies straight instead of being resampled
 // (software renderers cut fractions off), and tiles meet without seams.
 void snap(float& start, float& length) {
-  const float whole = std::round(length);
+  const float whole = roundOff(length);
   if (std::fabs(length - whole) < 1e-3f) {
-    start = std::round(start);
+    start = roundOff(start);
     length = whole;
     return;
   }
-  const float end = std::round(start + length);
-  start = std::round(start);
+  const float end = roundOff(start + length);
+  start = roundOff(start);
   length = end - start;
 }
 
@@ -63,10 +76,10 @@ void blit(SDL_Renderer* r, SDL_Texture* t, const Piece& p, float px, float py, f
   SDL_RenderCopyExF(r, t, &p.src, &dst, -double(angle), &centre, SDL_RendererFlip(flip));
 }
 
-void simplePiece(const Sprite& s, Vector2 size, std::vector<Piece>& out) {
+Piece wholePicture(const Sprite& s, Vector2 size) {
   const Vector2 pv = s.pivot();
   const Sprite::Rect rc = s.rect();
-  out.push_back({{rc.x, rc.y, rc.w, rc.h}, -pv.x * size.x, -pv.y * size.y, (1 - pv.x) * size.x, (1 - pv.y) * size.y});
+  return {{rc.x, rc.y, rc.w, rc.h}, -pv.x * size.x, -pv.y * size.y, (1 - pv.x) * size.x, (1 - pv.y) * size.y};
 }
 
 void tiledPieces(const Sprite& s, Vector2 size, std::vector<Piece>& out) {
@@ -92,7 +105,7 @@ void slicedPieces(const Sprite& s, Vector2 size, std::vector<Piece>& out) {
   const Sprite::Border b = s.border();
   const Sprite::Rect rc = s.rect();
   if (b.left + b.right <= 0 && b.top + b.bottom <= 0) {
-    simplePiece(s, size, out);
+    out.push_back(wholePicture(s, size));
     return;
   }
   const Vector2 pv = s.pivot();
@@ -268,8 +281,20 @@ void Drawing::collect(Engine& engine) {
   }
 }
 
+void Drawing::tint(SDL_Texture* texture, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+  const std::uint32_t rgba = std::uint32_t(r) << 24 | std::uint32_t(g) << 16 | std::uint32_t(b) << 8 | a;
+  if (texture == tinted_ && rgba == tint_ && renderer_->texturesMade() == tintedAfter_) return;
+  SDL_SetTextureColorMod(texture, r, g, b);
+  SDL_SetTextureAlphaMod(texture, a);
+  tinted_ = texture;
+  tint_ = rgba;
+  tintedAfter_ = renderer_->texturesMade();
+}
+
 void Drawing::draw(Engine& engine) {
   stats_ = {};
+  // Whatever drew since the last frame may have tinted the textures otherwise.
+  tinted_ = nullptr;
   // What is drawn is chosen before the animators move, as a walk of the scene would have seen it.
   if (renderer_) collect(engine);
   advance(engine);
@@ -501,23 +526,19 @@ void Drawing::drawSprite(const View& v, const Item& it) {
 
   SDL_Texture* tex = renderer_->textureOf(sprite);
   if (!tex) return;
-  SDL_SetTextureColorMod(tex, channel(sr.color.r), channel(sr.color.g), channel(sr.color.b));
-  SDL_SetTextureAlphaMod(tex, alpha);
-
+  tint(tex, channel(sr.color.r), channel(sr.color.g), channel(sr.color.b), alpha);
+  ++stats_.sprites;
+  if (sr.drawMode == DrawMode::Simple) {
+    blit(v.sdl, tex, wholePicture(sprite, size), px, py, sx, sy, it.angle);
+    return;
+  }
   gPieces.clear();
-  switch (sr.drawMode) {
-    case DrawMode::Simple:
-      simplePiece(sprite, size, gPieces);
-      break;
-    case DrawMode::Tiled:
-      tiledPieces(sprite, size, gPieces);
-      break;
-    case DrawMode::Sliced:
-      slicedPieces(sprite, size, gPieces);
-      break;
+  if (sr.drawMode == DrawMode::Tiled) {
+    tiledPieces(sprite, size, gPieces);
+  } else {
+    slicedPieces(sprite, size, gPieces);
   }
   for (const Piece& p : gPieces) blit(v.sdl, tex, p, px, py, sx, sy, it.angle);
-  ++stats_.sprites;
 }
 
 void Drawing::drawParticles(const View& v, const Item& it) {
@@ -539,8 +560,7 @@ void Drawing::drawParticles(const View& v, const Item& it) {
     const float px = v.toX(w.x), py = v.toY(w.y);
     const float hh = p.size * 0.5f, hw = hh * aspect;
     if (!v.visible(px, py, std::max(hw, hh) * v.k * 1.5f)) continue;
-    SDL_SetTextureColorMod(tex, channel(p.color.r), channel(p.color.g), channel(p.color.b));
-    SDL_SetTextureAlphaMod(tex, alpha);
+    tint(tex, channel(p.color.r), channel(p.color.g), channel(p.color.b), alpha);
     blit(v.sdl, tex, Piece{{rc.x, rc.y, rc.w, rc.h}, -hw, -hh, hw, hh}, px, py, v.k, v.k, 0);
     ++stats_.particles;
   }

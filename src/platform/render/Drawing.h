@@ -81,6 +81,9 @@ class Drawing : public EngineSystem {
   void drawCamera(Camera& camera, const SDL_Rect& clip, const std::vector<SDL_Rect>& background);
   void drawSprite(const View& view, const Item& item);
   void drawParticles(const View& view, const Item& item);
+  // Sets a texture's colour and alpha for the drawings that follow; runs of one picture in one
+  // colour set them once.
+  void tint(SDL_Texture* texture, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
 
   Renderer* renderer_;
   std::vector<Item> items_;
@@ -107,6 +110,9 @@ class Drawing : public EngineSystem {
   std::vector<const SceneObject*> linkKeys_;
   std::vector<int> linkSlots_;
   Stats stats_;
+  SDL_Texture* tinted_ = nullptr;
+  std::uint32_t tint_ = 0;
+  std::uint64_t tintedAfter_ = 0;
 };
 
 }  // namespace bw

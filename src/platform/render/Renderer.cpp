@@ -171,6 +171,7 @@ SDL_Texture* Renderer::textureOf(const Sprite& sprite) {
     return nullptr;
   }
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  ++texturesMade_;
   auto placed = textures_.emplace(picture.get(), Texture{picture, t}).first;
   remember(picture.get(), placed->second);
   return t;

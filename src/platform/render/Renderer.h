@@ -60,6 +60,8 @@ class Renderer {
   // Forgets every texture (the device that held them was lost); they are made again on use.
   void dropTextures();
   std::size_t textureCount() const { return textures_.size(); }
+  // Counts the textures made so far: a new one may sit where a dropped one was.
+  std::uint64_t texturesMade() const { return texturesMade_; }
 
   void clear(Color color);
   void present();
@@ -93,6 +95,7 @@ class Renderer {
   const SDL_Surface* lastKey_ = nullptr;
   std::weak_ptr<SDL_Surface> lastPicture_;
   SDL_Texture* lastTexture_ = nullptr;
+  std::uint64_t texturesMade_ = 0;
 };
 
 }  // namespace bw
