@@ -28,8 +28,8 @@ class FramePacer {
   // Frames per second to period: a rate of 0 or less (unknown) is taken as kFallbackRate.
   static double periodOf(double refreshRate) { return 1.0 / (refreshRate > 0 ? refreshRate : kFallbackRate); }
 
-  // After a frame was shown; `presentSeconds` is how long presenting it took. Waits until the
-  // next frame is due.
+  // After a frame was shown; `presentSeconds` is how long presenting it waited for the display
+  // (0 where it never waits). Waits until the next frame is due.
   void frameShown(double presentSeconds);
   // Forgets the last frame (after a pause in the background).
   void reset() { due_ = -1; }

@@ -125,7 +125,8 @@ int WindowedLoop::displayRate(int fallback) const {
 
 void WindowedLoop::pace(const LoopOptions& options, double presentSeconds) {
   pacer_.setPeriod(options.fallbackFrameRate > 0 ? FramePacer::periodOf(displayRate(options.fallbackFrameRate)) : 0);
-  pacer_.frameShown(presentSeconds);
+  // Without vsync a slow present is drawing, not waiting for the display.
+  pacer_.frameShown(window_.renderer().hasVsync() ? presentSeconds : 0);
 }
 
 std::int64_t WindowedLoop::run(const LoopOptions& options) {
