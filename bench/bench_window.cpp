@@ -27,7 +27,9 @@ using namespace bw;
 void BM_WindowFramePacing(benchmark::State& state) {
   Log::Capture quiet;
   std::string error;
-  auto window = Window::open({}, error);
+  WindowOptions options;
+  options.renderer = RendererChoice(state.range(1));
+  auto window = Window::open(options, error);
   if (!window) {
     state.SkipWithError(error.c_str());
     return;
@@ -57,9 +59,9 @@ void BM_WindowFramePacing(benchmark::State& state) {
       if (last != 0) intervals.push_back(double(now - last) / freq);
       last = now;
     };
-    LoopOptions options;
-    options.maxFrames = kFrames;
-    loop.run(options);
+    LoopOptions loopOptions;
+    loopOptions.maxFrames = kFrames;
+    loop.run(loopOptions);
     double sum = 0;
     for (double i : intervals) sum += i;
     fps = intervals.empty() ? 0 : double(intervals.size()) / sum;
@@ -79,5 +81,5 @@ void BM_WindowFramePacing(benchmark::State& state) {
 
 }  // namespace
 
-// Argument: sprites on the screen.
-BENCHMARK(BM_WindowFramePacing)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond);
+// Arguments: sprites on the screen; the renderer asked for (0 auto, 1 software, 2 graphics card).
+BENCHMARK(BM_WindowFramePacing)->Args({100, 0})->Args({100, 2})->Iterations(1)->Unit(benchmark::kSecond);

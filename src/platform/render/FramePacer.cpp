@@ -10,22 +10,18 @@ constexpr double kSlack = 2e-3;
 constexpr double kNap = 2e-4;
 // Closer than this to the deadline is on time: another nap would overrun by more.
 constexpr double kOnTime = 5e-5;
-// Presenting that took this share of a period was waiting for the display.
-constexpr double kWaitedForDisplay = 0.25;
+// A frame this close to its due time is on time: working vsync shows frames a period apart give
+// or take this much.
+constexpr double kOnTimeShare = 0.05;
 
 }  // namespace
 
-void FramePacer::frameShown(double presentSeconds) {
+void FramePacer::frameShown() {
   const double now = clock_.now();
   if (period_ <= 0) return;
-  if (due_ < 0 || presentSeconds >= period_ * kWaitedForDisplay) {
-    due_ = now;
-    return;
-  }
   const double deadline = due_ + period_;
-  if (now >= deadline) {
-    // Late by more than a whole frame: start again from now instead of running frames back to back.
-    due_ = now - deadline > period_ ? now : deadline;
+  if (due_ < 0 || now >= deadline - period_ * kOnTimeShare) {
+    due_ = now;
     return;
   }
   waitUntil(deadline);

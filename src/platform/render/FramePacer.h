@@ -6,10 +6,11 @@ namespace bw {
 
 // Holds a window's frames to the display's refresh when presenting does not: some drivers claim
 // vsync and return at once (software GL, virtual displays), and without a cap the loop would
-// burn a core. Frames are due one period after the previous one was due, so the rate holds to the
-// period on average however the sleeps round; a frame that came late starts the count again
-// rather than hurrying the frames after it. Where presenting did wait for the display, that wait
-// is the pacing and nothing is added to it.
+// burn a core. A frame that comes sooner than a period after the one before waits until it is
+// due, one period after the previous one was due, so the rate holds to the period however the
+// sleeps round. A frame that took about a period or more (working vsync, or a slow frame) waits
+// for nothing and the count starts again from it, so late frames are never made up with hurried
+// ones and working vsync is never added to.
 class FramePacer {
  public:
   struct Clock {
@@ -28,9 +29,8 @@ class FramePacer {
   // Frames per second to period: a rate of 0 or less (unknown) is taken as kFallbackRate.
   static double periodOf(double refreshRate) { return 1.0 / (refreshRate > 0 ? refreshRate : kFallbackRate); }
 
-  // After a frame was shown; `presentSeconds` is how long presenting it waited for the display
-  // (0 where it never waits). Waits until the next frame is due.
-  void frameShown(double presentSeconds);
+  // After a frame was shown: waits until it is due.
+  void frameShown();
   // Forgets the last frame (after a pause in the background).
   void reset() { due_ = -1; }
 

@@ -109,9 +109,8 @@ bool WindowedLoop::turn(const LoopOptions& options) {
   ++frames_;
   if (afterStep) afterStep(frames_);
   Renderer& r = window_.renderer();
-  const std::uint64_t presenting = SDL_GetPerformanceCounter();
   r.present();
-  pace(options, double(SDL_GetPerformanceCounter() - presenting) / double(SDL_GetPerformanceFrequency()));
+  pace(options);
   if (options.maxFrames >= 0 && frames_ >= options.maxFrames) return false;
   return !Application::quitRequested();
 }
@@ -123,10 +122,9 @@ int WindowedLoop::displayRate(int fallback) const {
   return fallback;
 }
 
-void WindowedLoop::pace(const LoopOptions& options, double presentSeconds) {
+void WindowedLoop::pace(const LoopOptions& options) {
   pacer_.setPeriod(options.fallbackFrameRate > 0 ? FramePacer::periodOf(displayRate(options.fallbackFrameRate)) : 0);
-  // Without vsync a slow present is drawing, not waiting for the display.
-  pacer_.frameShown(window_.renderer().hasVsync() ? presentSeconds : 0);
+  pacer_.frameShown();
 }
 
 std::int64_t WindowedLoop::run(const LoopOptions& options) {

@@ -49,7 +49,7 @@ class WindowedLoop {
  private:
   float nextFrameTime(const LoopOptions& options);
   // Waits out the rest of the frame when presenting came back sooner than the display refreshes.
-  void pace(const LoopOptions& options, double presentSeconds);
+  void pace(const LoopOptions& options);
   int displayRate(int fallback) const;
 
   Engine& engine_;

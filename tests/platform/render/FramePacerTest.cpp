@@ -54,9 +54,8 @@ TEST(FramePacer, HoldsFramesToThePeriod) {
     double last = fake.t;
     for (int frame = 0; frame < 600; ++frame) {
       fake.t += c.work;
-      const double before = fake.t;
       if (c.vsyncWaits) fake.t = std::ceil(fake.t / period) * period;
-      pacer.frameShown(fake.t - before);
+      pacer.frameShown();
       if (frame > 0) intervals.push_back(fake.t - last);
       last = fake.t;
     }
@@ -80,7 +79,7 @@ TEST(FramePacer, ALateFrameIsNotMadeUpWithHurriedOnes) {
   std::vector<double> shown;
   for (int frame = 0; frame < 20; ++frame) {
     fake.t += frame == 10 ? 0.1 : 0.002;  // one frame stalls (a scene load)
-    pacer.frameShown(0);
+    pacer.frameShown();
     shown.push_back(fake.t);
   }
   for (std::size_t i = 12; i < shown.size(); ++i) EXPECT_NEAR(shown[i] - shown[i - 1], period, 2e-4) << i;
@@ -89,16 +88,16 @@ TEST(FramePacer, ALateFrameIsNotMadeUpWithHurriedOnes) {
 TEST(FramePacer, NoPeriodNoWaitAndAResetStartsAgain) {
   FakeClock fake;
   FramePacer pacer(fake.clock());
-  for (int i = 0; i < 10; ++i) pacer.frameShown(0);
+  for (int i = 0; i < 10; ++i) pacer.frameShown();
   EXPECT_EQ(fake.sleeps, 0);
   pacer.setPeriod(0.02);
-  pacer.frameShown(0);
+  pacer.frameShown();
   fake.t += 5;  // in the background
   pacer.reset();
   const double back = fake.t;
-  pacer.frameShown(0);
+  pacer.frameShown();
   EXPECT_EQ(fake.t, back) << "the first frame after a reset waits for nothing";
-  pacer.frameShown(0);
+  pacer.frameShown();
   EXPECT_NEAR(fake.t - back, 0.02, 1e-4);
 }
 
