@@ -18,8 +18,8 @@
 
 #include "platform/content/ComponentTypes.h"
 #include "platform/content/Content.h"
-#include "platform/content/Resources.h"
 #include "platform/io/Log.h"
+#include "platform/content/Resources.h"
 #include "platform/scene/Behaviour.h"
 
 namespace bw {
