@@ -259,30 +259,26 @@ TEST(Drawing, TiedSpritesFollowEveryRearrangementOfTheScene) {
   DrawFixture f;
   auto& a = f.sprite("A", Sprite::solid(100, 100, kRed), {0, 0, 0});
   auto& b = f.sprite("B", Sprite::solid(100, 100, kBlue), {0, 0, 0});
-  auto top = [&] {
-    f.h().step();
-    return f.at({0, 0, 0});
-  };
-  EXPECT_TRUE(near(top(), kBlue));
-  EXPECT_TRUE(near(top(), kBlue)) << "unchanged";
+  EXPECT_TRUE(near(f.nextFrameAtOrigin(), kBlue));
+  EXPECT_TRUE(near(f.nextFrameAtOrigin(), kBlue)) << "unchanged";
   b.object().setSiblingIndex(0);
-  EXPECT_TRUE(near(top(), kRed)) << "B moved before A";
+  EXPECT_TRUE(near(f.nextFrameAtOrigin(), kRed)) << "B moved before A";
   SceneObject& wrapper = f.h().make("wrapper");
   a.object().setParent(&wrapper, true);
-  EXPECT_TRUE(near(top(), kRed)) << "A under a root after B";
+  EXPECT_TRUE(near(f.nextFrameAtOrigin(), kRed)) << "A under a root after B";
   wrapper.setSiblingIndex(0);
-  EXPECT_TRUE(near(top(), kBlue)) << "the wrapper moved before B";
+  EXPECT_TRUE(near(f.nextFrameAtOrigin(), kBlue)) << "the wrapper moved before B";
   SceneObject& empty = f.h().make("nothing to draw", &wrapper);
   empty.setSiblingIndex(0);
-  EXPECT_TRUE(near(top(), kBlue)) << "an object without sprites placed before A";
+  EXPECT_TRUE(near(f.nextFrameAtOrigin(), kBlue)) << "an object without sprites placed before A";
   f.h().engine().keepAcrossScenes(&b.object());
-  EXPECT_TRUE(near(top(), kRed)) << "kept objects come first";
+  EXPECT_TRUE(near(f.nextFrameAtOrigin(), kRed)) << "kept objects come first";
   f.h().engine().destroy(&empty);
   auto& g = f.sprite("G", Sprite::solid(100, 100, kGreen), {0, 0, 0}, &wrapper);
   g.object().setSiblingIndex(0);
-  EXPECT_TRUE(near(top(), kRed)) << "G before A under the wrapper";
+  EXPECT_TRUE(near(f.nextFrameAtOrigin(), kRed)) << "G before A under the wrapper";
   a.object().setSiblingIndex(0);
-  EXPECT_TRUE(near(top(), kGreen)) << "A before G";
+  EXPECT_TRUE(near(f.nextFrameAtOrigin(), kGreen)) << "A before G";
 }
 
 TEST(Drawing, ComponentsOfOneObjectDrawInTheirOrderOnIt) {
@@ -308,38 +304,34 @@ TEST(Drawing, DrawsWhatIsInTheSceneAfterEveryChange) {
   SceneObject& parent = f.h().make("parent");
   auto& red = f.sprite("red", Sprite::solid(100, 100, kRed), {0, 0, 0}, &parent);
   auto& blue = f.sprite("blue", Sprite::solid(100, 100, kBlue), {0, 0, 0});
-  auto frame = [&] {
-    f.h().step();
-    return f.at({0, 0, 0});
-  };
-  EXPECT_TRUE(near(frame(), kBlue));
+  EXPECT_TRUE(near(f.nextFrameAtOrigin(), kBlue));
   EXPECT_EQ(f.drawing().lastFrame().items, 2);
   blue.object().setActive(false);
-  EXPECT_TRUE(near(frame(), kRed));
+  EXPECT_TRUE(near(f.nextFrameAtOrigin(), kRed));
   parent.setActive(false);
-  EXPECT_TRUE(near(frame(), kBlack));
+  EXPECT_TRUE(near(f.nextFrameAtOrigin(), kBlack));
   EXPECT_EQ(f.drawing().lastFrame().items, 0);
   parent.setActive(true);
   blue.object().setActive(true);
-  EXPECT_TRUE(near(frame(), kBlue));
+  EXPECT_TRUE(near(f.nextFrameAtOrigin(), kBlue));
   f.h().engine().destroy(&blue);
-  EXPECT_TRUE(near(frame(), kRed)) << "the sprite renderer alone destroyed";
+  EXPECT_TRUE(near(f.nextFrameAtOrigin(), kRed)) << "the sprite renderer alone destroyed";
   EXPECT_EQ(f.drawing().lastFrame().items, 1);
 
   std::vector<SceneObject*> crowd;
   for (int i = 0; i < 200; ++i)
     crowd.push_back(&f.sprite("green", Sprite::solid(10, 10, kGreen), {0, 0, -0.5f}).object());
-  EXPECT_TRUE(near(frame(), kGreen));
+  EXPECT_TRUE(near(f.nextFrameAtOrigin(), kGreen));
   EXPECT_EQ(f.drawing().lastFrame().items, 201);
   for (std::size_t i = 0; i < crowd.size(); i += 2) f.h().engine().destroy(crowd[i]);
-  EXPECT_TRUE(near(frame(), kGreen));
+  EXPECT_TRUE(near(f.nextFrameAtOrigin(), kGreen));
   EXPECT_EQ(f.drawing().lastFrame().items, 101);
   for (std::size_t i = 1; i < crowd.size(); i += 2) f.h().engine().destroy(crowd[i]);
   f.h().engine().destroy(&red.object());
   // Queued for destruction, still in the scene until the end of the frame, and not drawn.
-  EXPECT_TRUE(near(frame(), kBlack));
+  EXPECT_TRUE(near(f.nextFrameAtOrigin(), kBlack));
   EXPECT_EQ(f.drawing().lastFrame().items, 0);
-  EXPECT_TRUE(near(frame(), kBlack));
+  EXPECT_TRUE(near(f.nextFrameAtOrigin(), kBlack));
 }
 
 // A frame that draws nothing looks at no sprite, yet animations and particles move on: they are
