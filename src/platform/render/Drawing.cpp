@@ -39,6 +39,7 @@ float roundOff(float x) {
 struct Piece {
   SDL_Rect src;
   float x0, y0, x1, y1;
+  bool whole = false;  // src is the whole texture: SDL then skips cutting it out
 };
 
 // Tiling a large area with a tiny sprite must not stall a frame.
@@ -68,18 +69,20 @@ void blit(SDL_Renderer* r, SDL_Texture* t, const Piece& p, float px, float py, f
   if (dst.w <= 0 || dst.h <= 0) return;
   const int flip = (sx < 0 ? SDL_FLIP_HORIZONTAL : 0) | (sy < 0 ? SDL_FLIP_VERTICAL : 0);
   if (angle == 0 && flip == 0) {
-    SDL_RenderCopyF(r, t, &p.src, &dst);
+    SDL_RenderCopyF(r, t, p.whole ? nullptr : &p.src, &dst);
     return;
   }
   const SDL_FPoint centre{px - dst.x, py - dst.y};
   // SDL turns clockwise on a y-down screen; the world turns counter-clockwise with y up.
-  SDL_RenderCopyExF(r, t, &p.src, &dst, -double(angle), &centre, SDL_RendererFlip(flip));
+  SDL_RenderCopyExF(r, t, p.whole ? nullptr : &p.src, &dst, -double(angle), &centre, SDL_RendererFlip(flip));
 }
 
 Piece wholePicture(const Sprite& s, Vector2 size) {
   const Vector2 pv = s.pivot();
   const Sprite::Rect rc = s.rect();
-  return {{rc.x, rc.y, rc.w, rc.h}, -pv.x * size.x, -pv.y * size.y, (1 - pv.x) * size.x, (1 - pv.y) * size.y};
+  const SDL_Surface* all = s.surface();
+  const bool whole = all && rc.x == 0 && rc.y == 0 && rc.w == all->w && rc.h == all->h;
+  return {{rc.x, rc.y, rc.w, rc.h}, -pv.x * size.x, -pv.y * size.y, (1 - pv.x) * size.x, (1 - pv.y) * size.y, whole};
 }
 
 void tiledPieces(const Sprite& s, Vector2 size, std::vector<Piece>& out) {
@@ -548,6 +551,7 @@ void Drawing::drawParticles(const View& v, const Item& it) {
   SDL_Texture* tex = renderer_->textureOf(*picture);
   if (!tex) return;
   const Sprite::Rect rc = picture->rect();
+  const bool whole = wholePicture(*picture, {}).whole;
   const Vector2 ws = picture->worldSize();
   const float aspect = ws.y > 0 ? ws.x / ws.y : 1.f;
   const Vector3 origin = ps.worldSpace ? Vector3{} : it.position;
@@ -561,7 +565,7 @@ void Drawing::drawParticles(const View& v, const Item& it) {
     const float hh = p.size * 0.5f, hw = hh * aspect;
     if (!v.visible(px, py, std::max(hw, hh) * v.k * 1.5f)) continue;
     tint(tex, channel(p.color.r), channel(p.color.g), channel(p.color.b), alpha);
-    blit(v.sdl, tex, Piece{{rc.x, rc.y, rc.w, rc.h}, -hw, -hh, hw, hh}, px, py, v.k, v.k, 0);
+    blit(v.sdl, tex, Piece{{rc.x, rc.y, rc.w, rc.h}, -hw, -hh, hw, hh, whole}, px, py, v.k, v.k, 0);
     ++stats_.particles;
   }
 }
