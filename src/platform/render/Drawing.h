@@ -22,12 +22,12 @@ class SpriteRenderer;
 
 // The frame's drawing step: moves animators and particle systems on, then every active camera,
 // in drawing order, clears its rectangle and draws the sprite renderers and particle systems of
-// its layers: farther (greater world z) first, then lower `order`, then scene order. Without a
-// renderer only the animators and particles move (a headless run that draws nothing): what can be
-// drawn is kept in lists its components join and leave, so a frame that draws nothing never looks
-// at a sprite renderer. A window's
-// frame is presented by the loop, so later drawing steps (the canvas overlay) can draw over it; an
-// off-screen frame is finished at the end of the engine's frame.
+// its layers: farther (greater world z) first, then lower `order`, then scene order. Each pixel is
+// filled once: a camera's background only where no later camera fills again, black only where no
+// camera fills. What can be drawn is kept in lists its components join and leave, so without a
+// renderer (a headless run that draws nothing) only the animators and particles move and no sprite
+// renderer is looked at. A window's frame is presented by the loop, so later drawing steps (the
+// canvas overlay) can draw over it; an off-screen frame is finished at the end of the engine's frame.
 class Drawing : public EngineSystem {
  public:
   explicit Drawing(Renderer* renderer = nullptr);
