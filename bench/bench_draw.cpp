@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/io/Log.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Drawing.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/scene/Behaviour.h"
 
 namespace {
 
@@ -88,7 +90,7 @@ struct SceneFrame {
     frame();
     return true;
   }
-  void frame() { engine->step(1.f / 60); }
+  [[gnu::noinline]] void frame() { engine->step(1.f / 60); }
   int drawn() const { return engine->system<Drawing>()->lastFrame().sprites; }
 };
 
@@ -119,7 +121,7 @@ struct PlainFrame {
     frame();
     return true;
   }
-  void frame() {
+  [[gnu::noinline]] void frame() {
     SDL_Renderer* r = renderer->sdl();
     SDL_SetRenderDrawColor(r, 25, 25, 38, 255);
     SDL_RenderClear(r);
@@ -177,7 +179,57 @@ void BM_SideBySide(benchmark::State& state) {
   state.counters["ratio"] = plainSeconds > 0 ? sceneSeconds / plainSeconds : 0;
 }
 
+// An actor that drifts across the level each frame, as enemies and pickups do.
+class Drifter : public Behaviour {
+ public:
+  Vector3 velocity{0.5f, -1.f, 0};
+
+ protected:
+  void onFrame() override { transform().setPosition(transform().position() + velocity * engine().time().frameTime()); }
+};
+
+// A headless frame of moving sprite actors: with no renderer nothing is drawn, so the Drawing
+// system should cost next to nothing. The peer is the same scene without a Drawing system at all;
+// the difference is what drawing costs a frame that draws nothing.
+struct ActorFrame {
+  std::unique_ptr<Engine> engine;
+  std::shared_ptr<Sprite> picture = makePictures(16).front();
+
+  ActorFrame(int actors, bool withDrawing) {
+    engine = std::make_unique<Engine>();
+    if (withDrawing) engine->addSystem(std::make_unique<Drawing>());
+    SceneObject& camObj = engine->createObject("Main Camera");
+    camObj.setTag("MainCamera");
+    camObj.addComponent<Camera>();
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> ux(-5.4f, 5.4f), uy(-9.6f, 9.6f);
+    for (int i = 0; i < actors; ++i) {
+      SceneObject& o = engine->createObject("actor");
+      o.transform().setPosition({ux(rng), uy(rng), 0});
+      o.addComponent<SpriteRenderer>().sprite = picture;
+      o.addComponent<Drifter>();
+    }
+    engine->step(1.f / 60);
+  }
+  [[gnu::noinline]] void frame() { engine->step(1.f / 60); }
+};
+
+void headlessActors(benchmark::State& state, bool withDrawing) {
+  Log::Capture quiet;
+  const int n = int(state.range(0));
+  ActorFrame scene(n, withDrawing);
+  for (auto _ : state) scene.frame();
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_HeadlessActors(benchmark::State& state) { headlessActors(state, true); }
+void BM_HeadlessActorsWithoutDrawing(benchmark::State& state) { headlessActors(state, false); }
+
 }  // namespace
+
+// Argument: the number of actors.
+BENCHMARK(BM_HeadlessActors)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeadlessActorsWithoutDrawing)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // Argument: the pictures' size in pixels.
 BENCHMARK(BM_DrawingSystem)->Arg(16)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond);

@@ -22,6 +22,7 @@ constexpr Option kOptions[] = {
     {"--content", Kind::Values}, {"--bot", Kind::Flag},          {"--record", Kind::Value},
     {"--replay", Kind::Value},   {"--screenshot", Kind::Values}, {"--dump-state", Kind::Flag},
     {"--verbose", Kind::Flag},   {"--help", Kind::Flag},         {"--version", Kind::Flag},
+    {"--renderer", Kind::Value},
 };
 
 const Option* findOption(std::string_view name) {
@@ -79,6 +80,10 @@ std::string apply(CommandLine& c, std::string_view name, std::string_view value)
     auto s = whole<std::uint32_t>(value);
     if (!s) return "--seed expects a whole number from 0 to 4294967295, got " + inQuotes(value);
     c.seed = *s;
+  } else if (name == "--renderer") {
+    if (value != "auto" && value != "software" && value != "gpu")
+      return "--renderer expects auto, software or gpu, got " + inQuotes(value);
+    c.renderer = value;
   } else if (name == "--data-dir") {
     c.dataDir = std::string(value);
   } else if (name == "--content") {
@@ -174,6 +179,8 @@ std::string CommandLine::usage(std::string_view program) {
          "  --replay FILE         play the touches recorded in FILE (and its frame time and seed)\n"
          "  --screenshot FILE@N   save a PNG of frame N to FILE (repeatable)\n"
          "  --dump-state          print the game state as JSON at the end\n"
+         "  --renderer KIND       auto, software or gpu: how a window draws (auto: software when the\n"
+         "                        graphics driver itself draws in software)\n"
          "  --verbose             print debug messages (touches among them)\n"
          "  --help                print this help\n"
          "  --version             print the game's version\n"

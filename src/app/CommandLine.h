@@ -32,6 +32,7 @@ struct CommandLine {
   std::filesystem::path replay;
   std::vector<Screenshot> screenshots;
   bool dumpState = false;
+  std::string renderer = "auto";  // auto, software or gpu
   bool verbose = false;
   bool help = false;
   bool version = false;

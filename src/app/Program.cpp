@@ -352,7 +352,9 @@ class Run {
                     "cannot open a window: no display is named (neither DISPLAY nor WAYLAND_DISPLAY is set). "
                     "Without one, run with --headless.");
       TouchTracker::configureSdl();
-      window_ = Window::open({}, error);
+      WindowOptions wo;
+      wo.renderer = Renderer::choiceNamed(o_.renderer);
+      window_ = Window::open(wo, error);
       if (!window_) return fail(1, error);
       haptics_ = Device::startHaptics();
       return 0;
@@ -392,7 +394,6 @@ class Run {
       // Drawing costs, and nothing but a screenshot looks at a headless frame.
       const bool shot = offscreen_ && wantsShot(i);
       drawing_->setRenderer(shot ? offscreen_.get() : nullptr);
-      if (shot) offscreen_->clear({0, 0, 0, 1});
       engine_->step(dt);
       ++stepped_;
       if (shot) shoot(*offscreen_, i);

@@ -87,8 +87,15 @@ void Animator::show() {
   if (auto* r = object().getComponent<SpriteRenderer>()) r->sprite = s->frames[std::size_t(frame_)];
 }
 
+Animator::~Animator() { DrawList<Animator>::all().leave(*this); }
+
 void Animator::activationChanged(bool active) {
   active_ = active;
+  if (active) {
+    DrawList<Animator>::all().join(*this);
+  } else {
+    DrawList<Animator>::all().leave(*this);
+  }
   current_.clear();
   if (active) startDefault();
 }

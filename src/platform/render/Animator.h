@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/render/DrawList.h"
 #include "platform/render/Sprite.h"
 #include "platform/scene/Component.h"
 
@@ -27,6 +28,8 @@ enum class AnimatorUpdateMode {
 // a frame, before drawing. Becoming active starts the default state from its first frame.
 class Animator : public Component {
  public:
+  ~Animator() override;
+
   float speed = 1.f;
   AnimatorUpdateMode updateMode = AnimatorUpdateMode::Scaled;
   // Played on activation; the first state when empty.
@@ -64,6 +67,8 @@ class Animator : public Component {
   void startDefault();
   int frameAt(const AnimationState& s, float t) const;
 
+  friend class DrawList<Animator>;
+  DrawSlot drawSlot_;
   std::vector<AnimationState> states_;
   std::string current_;
   float stateTime_ = 0;

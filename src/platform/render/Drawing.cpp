@@ -9,6 +9,7 @@
 #include "platform/loop/Engine.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/Letterbox.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
@@ -19,12 +20,26 @@ namespace bw {
 
 namespace {
 
-std::uint8_t channel(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+// A colour channel of 0..1 as a byte, rounded half away from zero as std::lround does, without
+// its library call: this runs four times for every sprite drawn.
+std::uint8_t channel(float v) {
+  if (!(v > 0)) return 0;
+  if (v >= 1) return 255;
+  return static_cast<std::uint8_t>(double(v * 255.f) + 0.5);
+}
+
+// std::round for pixel coordinates, inline: half away from zero.
+float roundOff(float x) {
+  if (!(std::fabs(x) < 4194304.f)) return std::round(x);  // from 2^22 on a float is whole, or not a number
+  const double d = x;
+  return float(d >= 0 ? double(std::int64_t(d + 0.5)) : -double(std::int64_t(0.5 - d)));
+}
 
 // A rectangle of a picture placed in the object's own frame: world units from the pivot, y up.
 struct Piece {
   SDL_Rect src;
   float x0, y0, x1, y1;
+  bool whole = false;  // src is the whole texture: SDL then skips cutting it out
 };
 
 // Tiling a large area with a tiny sprite must not stall a frame.
@@ -33,14 +48,14 @@ constexpr int kMaxPieces = 4096;
 // Whole pixels: a picture drawn at its own size then copies straight instead of being resampled
 // (software renderers cut fractions off), and tiles meet without seams.
 void snap(float& start, float& length) {
-  const float whole = std::round(length);
+  const float whole = roundOff(length);
   if (std::fabs(length - whole) < 1e-3f) {
-    start = std::round(start);
+    start = roundOff(start);
     length = whole;
     return;
   }
-  const float end = std::round(start + length);
-  start = std::round(start);
+  const float end = roundOff(start + length);
+  start = roundOff(start);
   length = end - start;
 }
 
@@ -54,18 +69,20 @@ void blit(SDL_Renderer* r, SDL_Texture* t, const Piece& p, float px, float py, f
   if (dst.w <= 0 || dst.h <= 0) return;
   const int flip = (sx < 0 ? SDL_FLIP_HORIZONTAL : 0) | (sy < 0 ? SDL_FLIP_VERTICAL : 0);
   if (angle == 0 && flip == 0) {
-    SDL_RenderCopyF(r, t, &p.src, &dst);
+    SDL_RenderCopyF(r, t, p.whole ? nullptr : &p.src, &dst);
     return;
   }
   const SDL_FPoint centre{px - dst.x, py - dst.y};
   // SDL turns clockwise on a y-down screen; the world turns counter-clockwise with y up.
-  SDL_RenderCopyExF(r, t, &p.src, &dst, -double(angle), &centre, SDL_RendererFlip(flip));
+  SDL_RenderCopyExF(r, t, p.whole ? nullptr : &p.src, &dst, -double(angle), &centre, SDL_RendererFlip(flip));
 }
 
-void simplePiece(const Sprite& s, Vector2 size, std::vector<Piece>& out) {
+Piece wholePicture(const Sprite& s, Vector2 size) {
   const Vector2 pv = s.pivot();
   const Sprite::Rect rc = s.rect();
-  out.push_back({{rc.x, rc.y, rc.w, rc.h}, -pv.x * size.x, -pv.y * size.y, (1 - pv.x) * size.x, (1 - pv.y) * size.y});
+  const SDL_Surface* all = s.surface();
+  const bool whole = all && rc.x == 0 && rc.y == 0 && rc.w == all->w && rc.h == all->h;
+  return {{rc.x, rc.y, rc.w, rc.h}, -pv.x * size.x, -pv.y * size.y, (1 - pv.x) * size.x, (1 - pv.y) * size.y, whole};
 }
 
 void tiledPieces(const Sprite& s, Vector2 size, std::vector<Piece>& out) {
@@ -91,23 +108,14 @@ void slicedPieces(const Sprite& s, Vector2 size, std::vector<Piece>& out) {
   const Sprite::Border b = s.border();
   const Sprite::Rect rc = s.rect();
   if (b.left + b.right <= 0 && b.top + b.bottom <= 0) {
-    simplePiece(s, size, out);
+    out.push_back(wholePicture(s, size));
     return;
   }
   const Vector2 pv = s.pivot();
   const float ppu = s.pixelsPerUnit();
   float l = float(b.left) / ppu, r = float(b.right) / ppu, bt = float(b.bottom) / ppu, t = float(b.top) / ppu;
-  // Borders wider than the drawn size shrink together.
-  if (l + r > size.x && l + r > 0) {
-    const float f = size.x / (l + r);
-    l *= f;
-    r *= f;
-  }
-  if (bt + t > size.y && bt + t > 0) {
-    const float f = size.y / (bt + t);
-    bt *= f;
-    t *= f;
-  }
+  Sprite::fitBorders(l, r, size.x);
+  Sprite::fitBorders(bt, t, size.y);
   const float x0 = -pv.x * size.x, y0 = -pv.y * size.y, x1 = x0 + size.x, y1 = y0 + size.y;
   const float xs[4] = {x0, x0 + l, x1 - r, x1};
   const float ys[4] = {y0, y0 + bt, y1 - t, y1};
@@ -186,38 +194,113 @@ std::shared_ptr<Sprite> Drawing::particleDot() {
   return dot;
 }
 
+namespace {
+
+// Scene objects of this engine whose component is not on its way out.
+template <class T>
+bool liveIn(const Engine& engine, const T& component) {
+  return component.object().engine() == &engine && !component.isDestroying();
+}
+
+// The output pixels a camera draws into.
+SDL_Rect clipOf(const Camera& camera, float outH) {
+  const Camera::PixelRect pr = camera.pixelRect();
+  const int x0 = int(std::lround(pr.x)), x1 = int(std::lround(pr.x + pr.w));
+  const int y0 = int(std::lround(outH - (pr.y + pr.h))), y1 = int(std::lround(outH - pr.y));
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+// Takes `hole` out of a set of disjoint rectangles, which stay disjoint.
+void cutOut(std::vector<SDL_Rect>& pieces, const SDL_Rect& hole) {
+  if (hole.w <= 0 || hole.h <= 0) return;
+  const std::size_t n = pieces.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    SDL_Rect& p = pieces[i];
+    SDL_Rect common;
+    if (!SDL_IntersectRect(&p, &hole, &common)) continue;
+    const SDL_Rect whole = p;
+    p.w = 0;  // replaced by what is left around the hole
+    const int top = common.y - whole.y, bottom = whole.y + whole.h - (common.y + common.h);
+    const int left = common.x - whole.x, right = whole.x + whole.w - (common.x + common.w);
+    if (top > 0) pieces.push_back({whole.x, whole.y, whole.w, top});
+    if (bottom > 0) pieces.push_back({whole.x, common.y + common.h, whole.w, bottom});
+    if (left > 0) pieces.push_back({whole.x, common.y, left, common.h});
+    if (right > 0) pieces.push_back({common.x + common.w, common.y, right, common.h});
+  }
+  std::erase_if(pieces, [](const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; });
+}
+
+// Returns the number of pixels filled.
+long long fill(SDL_Renderer* r, const std::vector<SDL_Rect>& pieces, Color c) {
+  if (pieces.empty()) return 0;
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(r, channel(c.r), channel(c.g), channel(c.b), 255);
+  SDL_RenderFillRects(r, pieces.data(), int(pieces.size()));
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  long long pixels = 0;
+  for (const SDL_Rect& p : pieces) pixels += (long long)p.w * p.h;
+  return pixels;
+}
+
+std::size_t slotOf(const SceneObject* o, std::size_t mask) {
+  return std::size_t((std::uint64_t(reinterpret_cast<std::uintptr_t>(o)) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+}
+
+}  // namespace
+
+void Drawing::advance(Engine& engine) {
+  const Time& time = engine.time();
+  // Indexed, not iterated: nothing here should make a component join or leave, but it would be
+  // no crash if something did.
+  const auto& letterboxes = DrawList<Letterbox>::all();
+  for (std::size_t i = 0; i < letterboxes.size(); ++i)
+    if (Letterbox* l = letterboxes[i]; liveIn(engine, *l)) l->apply();
+  const auto& animators = DrawList<Animator>::all();
+  for (std::size_t i = 0; i < animators.size(); ++i) {
+    Animator* a = animators[i];
+    if (liveIn(engine, *a))
+      a->advance(a->updateMode == AnimatorUpdateMode::Unscaled ? time.realFrameTime() : time.frameTime());
+  }
+  const auto& systems = DrawList<ParticleSystem>::all();
+  for (std::size_t i = 0; i < systems.size(); ++i) {
+    ParticleSystem* p = systems[i];
+    if (p->enabled && liveIn(engine, *p)) p->simulate(p->useUnscaledTime ? time.realFrameTime() : time.frameTime());
+  }
+}
+
 void Drawing::collect(Engine& engine) {
   items_.clear();
-  animators_.clear();
-  engine.visitAll(false, [&](const SceneObject& o) {
-    for (const auto& c : o.components()) {
-      Component* comp = c.get();
-      if (comp->isDestroying()) continue;
-      if (auto* s = dynamic_cast<SpriteRenderer*>(comp)) {
-        if (s->enabled && s->sprite) items_.push_back({0, s->order, o.layer(), s, nullptr, {}, {}, 0});
-      } else if (auto* p = dynamic_cast<ParticleSystem*>(comp)) {
-        if (p->enabled) items_.push_back({0, p->order, o.layer(), nullptr, p, {}, {}, 0});
-      } else if (auto* a = dynamic_cast<Animator*>(comp)) {
-        animators_.push_back(a);
-      } else if (auto* l = dynamic_cast<Letterbox*>(comp)) {
-        l->apply();
-      }
-    }
-    return true;
-  });
+  const auto& sprites = DrawList<SpriteRenderer>::all();
+  for (std::size_t i = 0; i < sprites.size(); ++i) {
+    SpriteRenderer* s = sprites[i];
+    if (s->enabled && s->sprite && liveIn(engine, *s))
+      items_.push_back({0, s->order, s->object().layer(), s, nullptr, {}, {}, 0, 0, 0});
+  }
+  const auto& systems = DrawList<ParticleSystem>::all();
+  for (std::size_t i = 0; i < systems.size(); ++i) {
+    ParticleSystem* p = systems[i];
+    if (p->enabled && liveIn(engine, *p))
+      items_.push_back({0, p->order, p->object().layer(), nullptr, p, {}, {}, 0, 0, 0});
+  }
+}
+
+void Drawing::tint(SDL_Texture* texture, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+  const std::uint32_t rgba = std::uint32_t(r) << 24 | std::uint32_t(g) << 16 | std::uint32_t(b) << 8 | a;
+  if (texture == tinted_ && rgba == tint_ && renderer_->texturesMade() == tintedAfter_) return;
+  SDL_SetTextureColorMod(texture, r, g, b);
+  SDL_SetTextureAlphaMod(texture, a);
+  tinted_ = texture;
+  tint_ = rgba;
+  tintedAfter_ = renderer_->texturesMade();
 }
 
 void Drawing::draw(Engine& engine) {
   stats_ = {};
-  collect(engine);
-
-  const Time& time = engine.time();
-  for (Animator* a : animators_)
-    a->advance(a->updateMode == AnimatorUpdateMode::Unscaled ? time.realFrameTime() : time.frameTime());
-  for (Item& it : items_)
-    if (it.particles)
-      it.particles->simulate(it.particles->useUnscaledTime ? time.realFrameTime() : time.frameTime());
-
+  // Whatever drew since the last frame may have tinted the textures otherwise.
+  tinted_ = nullptr;
+  // What is drawn is chosen before the animators move, as a walk of the scene would have seen it.
+  if (renderer_) collect(engine);
+  advance(engine);
   if (!renderer_) return;
   renderer_->refreshSize();
 
@@ -230,50 +313,178 @@ void Drawing::draw(Engine& engine) {
       it.angle = turnOf(t.rotation());
     }
   }
-  // Items were collected in scene order, so their index breaks the remaining ties and the sorted
-  // order is unique. Most frames draw the same items at the same depths as the frame before: its
-  // order is tried first and kept when it is still sorted.
-  auto before = [](const SortKey& a, const SortKey& b) { return a.rank != b.rank ? a.rank < b.rank : a.item < b.item; };
+  stats_.items = int(items_.size());
+  sortItems(engine);
+
+  const std::vector<Camera*> cameras = Camera::drawingCameras();
+  fillScreen(cameras);
+  SDL_RenderSetClipRect(renderer_->sdl(), nullptr);
+}
+
+void Drawing::sortItems(Engine& engine) {
+  // Most frames draw the same items at the same depths as the frame before: its order is tried
+  // first and kept when it is still sorted.
+  auto byRank = [](const SortKey& a, const SortKey& b) { return a.rank < b.rank; };
   bool sorted = false;
   if (drawOrder_.size() == items_.size()) {
     for (SortKey& key : drawOrder_) key.rank = rankOf(items_[key.item].z, items_[key.item].order);
-    sorted = std::is_sorted(drawOrder_.begin(), drawOrder_.end(), before);
+    sorted = std::is_sorted(drawOrder_.begin(), drawOrder_.end(), byRank);
   }
   if (!sorted) {
     drawOrder_.resize(items_.size());
     for (std::uint32_t i = 0; i < drawOrder_.size(); ++i) drawOrder_[i] = {rankOf(items_[i].z, items_[i].order), i};
-    if (!std::is_sorted(drawOrder_.begin(), drawOrder_.end(), before))
-      std::sort(drawOrder_.begin(), drawOrder_.end(), before);
+    std::sort(drawOrder_.begin(), drawOrder_.end(), byRank);
   }
+  const auto tie = std::adjacent_find(drawOrder_.begin(), drawOrder_.end(),
+                                      [](const SortKey& a, const SortKey& b) { return a.rank == b.rank; });
+  if (tie == drawOrder_.end()) return;
 
-  const std::vector<Camera*> cameras = Camera::drawingCameras();
-  const bool firstCoversScreen =
-      !cameras.empty() && cameras.front()->clearsBackground && cameras.front()->rect() == ViewportRect{0, 0, 1, 1};
-  // Wherever no camera draws, the frame is black rather than what the last frame left there.
-  if (!firstCoversScreen) renderer_->clear({0, 0, 0, 1});
-  for (Camera* c : cameras) drawCamera(*c);
-  SDL_RenderSetClipRect(renderer_->sdl(), nullptr);
+  // Items of the same depth and order draw in scene order.
+  rankInScene(engine);
+  auto inScene = [this](const SortKey& a, const SortKey& b) {
+    const Item& x = items_[a.item];
+    const Item& y = items_[b.item];
+    return x.objectRank != y.objectRank ? x.objectRank < y.objectRank : x.componentRank < y.componentRank;
+  };
+  for (auto first = tie; first != drawOrder_.end();) {
+    auto last = std::find_if(first, drawOrder_.end(), [&](const SortKey& k) { return k.rank != first->rank; });
+    if (last - first > 1 && !std::is_sorted(first, last, inScene)) std::sort(first, last, inScene);
+    first = last;
+  }
 }
 
-void Drawing::drawCamera(Camera& camera) {
+void Drawing::rankInScene(Engine& engine) {
+  bool fresh = false;
+  if (!linksHold(engine)) {
+    relink(engine);
+    fresh = true;
+  }
+  for (Item& it : items_) {
+    const Component* c = it.sprite ? static_cast<const Component*>(it.sprite) : it.particles;
+    const SceneObject& o = c->object();
+    int link = linkOf(&o);
+    if (link < 0 && !fresh) {
+      // An object that had nothing to draw when the scene was last walked.
+      relink(engine);
+      fresh = true;
+      link = linkOf(&o);
+    }
+    it.objectRank = link < 0 ? 0 : links_[std::size_t(link)].rank;
+    const auto& parts = o.components();
+    it.componentRank = 0;
+    while (it.componentRank < parts.size() && parts[it.componentRank].get() != c) ++it.componentRank;
+  }
+}
+
+bool Drawing::linksHold(Engine& engine) const {
+  if (links_.empty()) return false;
+  // Parents come first, so an object is looked into only once its own place has been found true.
+  for (const Link& l : links_) {
+    const auto& list = l.parent >= 0 ? links_[std::size_t(l.parent)].object->children()
+                       : l.kept      ? engine.keptObjects()
+                                     : engine.scene().roots();
+    if (l.index >= list.size() || list[l.index].get() != l.object) return false;
+  }
+  return true;
+}
+
+int Drawing::linkOf(const SceneObject* o) const {
+  if (linkKeys_.empty()) return -1;
+  const std::size_t mask = linkKeys_.size() - 1;
+  for (std::size_t at = slotOf(o, mask); linkKeys_[at]; at = (at + 1) & mask)
+    if (linkKeys_[at] == o) return linkSlots_[at];
+  return -1;
+}
+
+void Drawing::relink(Engine& engine) {
+  std::size_t capacity = 16;
+  while (capacity < items_.size() * 2) capacity *= 2;
+  linkKeys_.assign(capacity, nullptr);
+  linkSlots_.assign(capacity, -1);
+  const std::size_t mask = capacity - 1;
+  for (const Item& it : items_) {
+    const SceneObject* o = it.sprite ? &it.sprite->object() : &it.particles->object();
+    std::size_t at = slotOf(o, mask);
+    while (linkKeys_[at] && linkKeys_[at] != o) at = (at + 1) & mask;
+    linkKeys_[at] = o;
+  }
+
+  // Every object in scene order (kept objects first, then the scene's roots, depth first), noting
+  // where the objects with items are.
+  walked_.clear();
+  auto walk = [&](auto& self, const SceneObject& o, int parent, std::uint32_t index, bool kept) -> void {
+    const int me = int(walked_.size());
+    walked_.push_back({&o, parent, index, std::uint32_t(me), kept});
+    for (std::size_t at = slotOf(&o, mask); linkKeys_[at]; at = (at + 1) & mask) {
+      if (linkKeys_[at] == &o) {
+        linkSlots_[at] = me;
+        break;
+      }
+    }
+    const auto& children = o.children();
+    for (std::uint32_t i = 0; i < children.size(); ++i) self(self, *children[i], me, i, kept);
+  };
+  const auto& kept = engine.keptObjects();
+  for (std::uint32_t i = 0; i < kept.size(); ++i) walk(walk, *kept[i], -1, i, true);
+  const auto& roots = engine.scene().roots();
+  for (std::uint32_t i = 0; i < roots.size(); ++i) walk(walk, *roots[i], -1, i, false);
+
+  // Only the objects with items and their ancestors are kept, renumbered in the same order.
+  std::vector<int> renumbered(walked_.size(), -1);
+  for (std::size_t at = 0; at < capacity; ++at)
+    for (int w = linkSlots_[at]; w >= 0 && renumbered[std::size_t(w)] == -1; w = walked_[std::size_t(w)].parent)
+      renumbered[std::size_t(w)] = -2;
+  links_.clear();
+  for (std::size_t w = 0; w < walked_.size(); ++w) {
+    if (renumbered[w] == -1) continue;
+    Link l = walked_[w];
+    if (l.parent >= 0) l.parent = renumbered[std::size_t(l.parent)];
+    renumbered[w] = int(links_.size());
+    links_.push_back(l);
+  }
+  for (int& slot : linkSlots_)
+    if (slot >= 0) slot = renumbered[std::size_t(slot)];
+}
+
+void Drawing::fillScreen(const std::vector<Camera*>& cameras) {
   SDL_Renderer* r = renderer_->sdl();
   const float outH = float(renderer_->height());
-  const Camera::PixelRect pr = camera.pixelRect();
-  const int x0 = int(std::lround(pr.x)), x1 = int(std::lround(pr.x + pr.w));
-  const int y0 = int(std::lround(outH - (pr.y + pr.h))), y1 = int(std::lround(outH - pr.y));
-  const SDL_Rect clip{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  std::vector<SDL_Rect> clips;
+  clips.reserve(cameras.size());
+  for (Camera* c : cameras) clips.push_back(clipOf(*c, outH));
+  // Each pixel is filled once: a camera's background goes only where no later camera fills its
+  // own, and wherever no camera fills, the frame is black rather than what the last frame left.
+  std::vector<SDL_Rect> pieces;
+  auto uncovered = [&](const SDL_Rect& area, std::size_t from) {
+    pieces.assign(1, area);
+    for (std::size_t j = from; j < cameras.size() && !pieces.empty(); ++j)
+      if (cameras[j]->clearsBackground) cutOut(pieces, clips[j]);
+  };
+  const SDL_Rect screen{0, 0, renderer_->width(), renderer_->height()};
+  SDL_RenderSetClipRect(r, nullptr);
+  uncovered(screen, 0);
+  stats_.filled += fill(r, pieces, {0, 0, 0, 1});
+  for (std::size_t i = 0; i < cameras.size(); ++i) {
+    SDL_Rect shown;
+    if (cameras[i]->clearsBackground && SDL_IntersectRect(&clips[i], &screen, &shown)) {
+      uncovered(shown, i + 1);
+    } else {
+      pieces.clear();
+    }
+    drawCamera(*cameras[i], clips[i], pieces);
+  }
+}
+
+void Drawing::drawCamera(Camera& camera, const SDL_Rect& clip, const std::vector<SDL_Rect>& background) {
+  SDL_Renderer* r = renderer_->sdl();
+  const float outH = float(renderer_->height());
   if (clip.w == 0 || clip.h == 0) return;
   ++stats_.cameras;
   SDL_RenderSetClipRect(r, &clip);
-  if (camera.clearsBackground) {
-    const Color& bg = camera.background;
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r, channel(bg.r), channel(bg.g), channel(bg.b), 255);
-    SDL_RenderFillRect(r, &clip);
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-  }
+  stats_.filled += fill(r, background, camera.background);
   if (camera.layerMask == 0) return;
 
+  const Camera::PixelRect pr = camera.pixelRect();
   View v;
   v.sdl = r;
   v.eye = camera.transform().position();
@@ -318,23 +529,19 @@ void Drawing::drawSprite(const View& v, const Item& it) {
 
   SDL_Texture* tex = renderer_->textureOf(sprite);
   if (!tex) return;
-  SDL_SetTextureColorMod(tex, channel(sr.color.r), channel(sr.color.g), channel(sr.color.b));
-  SDL_SetTextureAlphaMod(tex, alpha);
-
+  tint(tex, channel(sr.color.r), channel(sr.color.g), channel(sr.color.b), alpha);
+  ++stats_.sprites;
+  if (sr.drawMode == DrawMode::Simple) {
+    blit(v.sdl, tex, wholePicture(sprite, size), px, py, sx, sy, it.angle);
+    return;
+  }
   gPieces.clear();
-  switch (sr.drawMode) {
-    case DrawMode::Simple:
-      simplePiece(sprite, size, gPieces);
-      break;
-    case DrawMode::Tiled:
-      tiledPieces(sprite, size, gPieces);
-      break;
-    case DrawMode::Sliced:
-      slicedPieces(sprite, size, gPieces);
-      break;
+  if (sr.drawMode == DrawMode::Tiled) {
+    tiledPieces(sprite, size, gPieces);
+  } else {
+    slicedPieces(sprite, size, gPieces);
   }
   for (const Piece& p : gPieces) blit(v.sdl, tex, p, px, py, sx, sy, it.angle);
-  ++stats_.sprites;
 }
 
 void Drawing::drawParticles(const View& v, const Item& it) {
@@ -344,6 +551,7 @@ void Drawing::drawParticles(const View& v, const Item& it) {
   SDL_Texture* tex = renderer_->textureOf(*picture);
   if (!tex) return;
   const Sprite::Rect rc = picture->rect();
+  const bool whole = wholePicture(*picture, {}).whole;
   const Vector2 ws = picture->worldSize();
   const float aspect = ws.y > 0 ? ws.x / ws.y : 1.f;
   const Vector3 origin = ps.worldSpace ? Vector3{} : it.position;
@@ -356,9 +564,8 @@ void Drawing::drawParticles(const View& v, const Item& it) {
     const float px = v.toX(w.x), py = v.toY(w.y);
     const float hh = p.size * 0.5f, hw = hh * aspect;
     if (!v.visible(px, py, std::max(hw, hh) * v.k * 1.5f)) continue;
-    SDL_SetTextureColorMod(tex, channel(p.color.r), channel(p.color.g), channel(p.color.b));
-    SDL_SetTextureAlphaMod(tex, alpha);
-    blit(v.sdl, tex, Piece{{rc.x, rc.y, rc.w, rc.h}, -hw, -hh, hw, hh}, px, py, v.k, v.k, 0);
+    tint(tex, channel(p.color.r), channel(p.color.g), channel(p.color.b), alpha);
+    blit(v.sdl, tex, Piece{{rc.x, rc.y, rc.w, rc.h}, -hw, -hh, hw, hh, whole}, px, py, v.k, v.k, 0);
     ++stats_.particles;
   }
 }

@@ -6,12 +6,16 @@
 
 namespace bw {
 
+Letterbox::~Letterbox() { DrawList<Letterbox>::all().leave(*this); }
+
 void Letterbox::activationChanged(bool active) {
   active_ = active;
   if (active) {
+    DrawList<Letterbox>::all().join(*this);
     apply();
-  } else if (Camera* c = object().getComponent<Camera>()) {
-    c->keepAspect(0);
+  } else {
+    DrawList<Letterbox>::all().leave(*this);
+    if (Camera* c = object().getComponent<Camera>()) c->keepAspect(0);
   }
 }
 

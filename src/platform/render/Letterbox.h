@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/math/Vector3.h"
+#include "platform/render/DrawList.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
 
@@ -29,12 +30,16 @@ class Letterbox : public Component {
   // Brings both cameras in line with the current settings; cheap, run before each drawing.
   void apply();
 
+  ~Letterbox() override;
+
   std::string_view typeName() const override { return "Letterbox"; }
 
  protected:
   void activationChanged(bool active) override;
 
  private:
+  friend class DrawList<Letterbox>;
+  DrawSlot drawSlot_;
   bool active_ = false;
 };
 

@@ -142,10 +142,14 @@ Vector3 ParticleSystem::particleWorldPosition(const Particle& p) const {
   return worldSpace ? p.position : transform().position() + p.position;
 }
 
+ParticleSystem::~ParticleSystem() { DrawList<ParticleSystem>::all().leave(*this); }
+
 void ParticleSystem::activationChanged(bool active) {
   if (active) {
+    DrawList<ParticleSystem>::all().join(*this);
     if (playOnActivate) play(false);
   } else {
+    DrawList<ParticleSystem>::all().leave(*this);
     playing_ = false;
     particles_.clear();
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/math/Vector3.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/Sprite.h"
 #include "platform/scene/Component.h"
 
@@ -82,12 +83,17 @@ class ParticleSystem : public Component {
   // World position of a particle.
   Vector3 particleWorldPosition(const Particle& p) const;
 
+  ~ParticleSystem() override;
+
   std::string_view typeName() const override { return "ParticleSystem"; }
 
  protected:
   void activationChanged(bool active) override;
 
  private:
+  friend class DrawList<ParticleSystem>;
+  DrawSlot drawSlot_;
+
   void emitOne();
   float pick(FloatRange r);
   void seedIfNeeded();

@@ -44,11 +44,69 @@ std::unique_ptr<Renderer> Renderer::offscreen(int width, int height, std::string
   return r;
 }
 
-std::unique_ptr<Renderer> Renderer::forWindow(SDL_Window* window, bool vsync, std::string& error) {
+RendererChoice Renderer::choiceNamed(std::string_view name) {
+  if (name == "software") return RendererChoice::Software;
+  if (name == "gpu") return RendererChoice::Gpu;
+  return RendererChoice::Auto;
+}
+
+std::string_view Renderer::softwareGlIn(std::string_view glRenderer) {
+  for (std::string_view mark : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+    if (glRenderer.find(mark) != std::string_view::npos) return mark;
+  return {};
+}
+
+namespace {
+
+// The OpenGL driver's name for the renderer's context, which is current right after it is made;
+// empty when the renderer does not draw through OpenGL.
+std::string glRendererOf(const SDL_RendererInfo& info) {
+  const std::string_view name = info.name ? info.name : "";
+  if (name.substr(0, 6) != "opengl") return {};
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!getString) return {};
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const unsigned char* s = getString(kGlRenderer);
+  return s ? std::string(reinterpret_cast<const char*>(s)) : std::string();
+}
+
+SDL_Renderer* softwareFor(SDL_Window* window) {
+  // Otherwise SDL shows the software frame through an OpenGL texture, which is the cost being avoided.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+}  // namespace
+
+std::unique_ptr<Renderer> Renderer::forWindow(SDL_Window* window, bool vsync, std::string& error,
+                                              RendererChoice choice) {
   std::unique_ptr<Renderer> r(new Renderer());
-  Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-  r->renderer_ = SDL_CreateRenderer(window, -1, flags);
-  if (!r->renderer_) r->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  std::string why;
+  if (choice == RendererChoice::Software) {
+    why = "asked for";
+  } else {
+    Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    r->renderer_ = SDL_CreateRenderer(window, -1, flags);
+    SDL_RendererInfo info{};
+    if (!r->renderer_) {
+      why = "no accelerated renderer";
+    } else if (choice == RendererChoice::Gpu) {
+      why = "asked for";
+    } else if (SDL_GetRendererInfo(r->renderer_, &info) == 0) {
+      const std::string gl = glRendererOf(info);
+      if ((info.flags & SDL_RENDERER_ACCELERATED) == 0) {
+        why = std::string(info.name ? info.name : "the renderer") + " is not accelerated";
+      } else if (std::string_view mark = softwareGlIn(gl); !mark.empty()) {
+        why = std::string(mark) + " detected";
+      }
+      if (!why.empty()) {
+        SDL_DestroyRenderer(r->renderer_);
+        r->renderer_ = nullptr;
+      }
+    }
+  }
+  if (!r->renderer_) r->renderer_ = softwareFor(window);
   if (!r->renderer_) {
     error = std::string("cannot draw into the window: ") + SDL_GetError();
     return nullptr;
@@ -57,7 +115,11 @@ std::unique_ptr<Renderer> Renderer::forWindow(SDL_Window* window, bool vsync, st
   if (SDL_GetRendererInfo(r->renderer_, &info) == 0) {
     r->software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     r->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    Log::info(std::string("Drawing with the ") + info.name + " renderer" + (r->vsync_ ? ", vsync" : ""));
+    std::string line = std::string("renderer: ") + (r->software_ ? "software" : "gpu");
+    if (!r->software_) line += std::string(" ") + info.name;
+    if (!why.empty()) line += " (" + why + ")";
+    if (r->vsync_) line += ", vsync";
+    Log::info(line);
   }
   r->setupTextures();
   r->refreshSize();
@@ -109,6 +171,7 @@ SDL_Texture* Renderer::textureOf(const Sprite& sprite) {
     return nullptr;
   }
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  ++texturesMade_;
   auto placed = textures_.emplace(picture.get(), Texture{picture, t}).first;
   remember(picture.get(), placed->second);
   return t;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/math/Vector3.h"
@@ -17,14 +18,26 @@ namespace bw {
 
 class Sprite;
 
+// How a window draws. Auto takes the graphics card where there is one, and SDL's own software
+// renderer where the graphics driver would itself draw in software (llvmpipe and its kind), which
+// costs several times less there.
+enum class RendererChoice { Auto, Software, Gpu };
+
 // What the game draws into: a window's renderer, or an off-screen picture drawn in software (a
 // headless run, tests, benchmarks). Makes and keeps a texture for each picture it draws.
 class Renderer {
  public:
   // Off-screen picture of this size in pixels; needs no display. Null with `error` set on failure.
   static std::unique_ptr<Renderer> offscreen(int width, int height, std::string& error);
-  // For a window: accelerated (with vsync when asked) when the system has it, software otherwise.
-  static std::unique_ptr<Renderer> forWindow(SDL_Window* window, bool vsync, std::string& error);
+  // For a window: accelerated (with vsync when asked) when the system has it, software otherwise
+  // or when asked for. The choice is logged once, with its reason.
+  static std::unique_ptr<Renderer> forWindow(SDL_Window* window, bool vsync, std::string& error,
+                                             RendererChoice choice = RendererChoice::Auto);
+  // "auto", "software" or "gpu"; anything else is Auto.
+  static RendererChoice choiceNamed(std::string_view name);
+  // The mark of an OpenGL driver that draws on the processor ("llvmpipe") found in the driver's
+  // renderer string; empty for a graphics card's.
+  static std::string_view softwareGlIn(std::string_view glRenderer);
 
   ~Renderer();
   Renderer(const Renderer&) = delete;
@@ -47,6 +60,8 @@ class Renderer {
   // Forgets every texture (the device that held them was lost); they are made again on use.
   void dropTextures();
   std::size_t textureCount() const { return textures_.size(); }
+  // Counts the textures made so far: a new one may sit where a dropped one was.
+  std::uint64_t texturesMade() const { return texturesMade_; }
 
   void clear(Color color);
   void present();
@@ -80,6 +95,7 @@ class Renderer {
   const SDL_Surface* lastKey_ = nullptr;
   std::weak_ptr<SDL_Surface> lastPicture_;
   SDL_Texture* lastTexture_ = nullptr;
+  std::uint64_t texturesMade_ = 0;
 };
 
 }  // namespace bw

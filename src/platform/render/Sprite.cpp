@@ -118,4 +118,12 @@ std::shared_ptr<Sprite> Sprite::region(Rect rect, Vector2 pivot) const {
   return s;
 }
 
+void Sprite::fitBorders(float& first, float& second, float span) {
+  const float both = first + second;
+  if (both <= span || both <= 0) return;
+  const float f = span / both;
+  first *= f;
+  second *= f;
+}
+
 }  // namespace bw

@@ -60,6 +60,9 @@ class Sprite {
   void setPivot(Vector2 p) { pivot_ = p; }
   Border border() const { return border_; }
   void setBorder(Border b) { border_ = b; }
+  // Two opposite borders of a sliced drawing, in drawn units: when together they are wider than
+  // the drawn span they shrink together, keeping their proportion.
+  static void fitBorders(float& first, float& second, float span);
   // Size in world units at scale 1.
   Vector2 worldSize() const { return {width_ / pixelsPerUnit_, height_ / pixelsPerUnit_}; }
 

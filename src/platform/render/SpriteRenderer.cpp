@@ -4,6 +4,16 @@
 
 namespace bw {
 
+SpriteRenderer::~SpriteRenderer() { DrawList<SpriteRenderer>::all().leave(*this); }
+
+void SpriteRenderer::activationChanged(bool active) {
+  if (active) {
+    DrawList<SpriteRenderer>::all().join(*this);
+  } else {
+    DrawList<SpriteRenderer>::all().leave(*this);
+  }
+}
+
 Vector2 SpriteRenderer::drawnSize() const {
   Vector2 own = sprite ? sprite->worldSize() : Vector2{0, 0};
   if (drawMode == DrawMode::Simple) return own;

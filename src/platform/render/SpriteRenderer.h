@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/math/Vector3.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/Sprite.h"
 #include "platform/scene/Component.h"
 
@@ -22,6 +23,8 @@ enum class DrawMode {
 // `order`, then scene order.
 class SpriteRenderer : public Component {
  public:
+  ~SpriteRenderer() override;
+
   // Nothing is drawn without a sprite.
   std::shared_ptr<Sprite> sprite;
   // Multiplies the sprite's colours; alpha 0 hides it.
@@ -40,6 +43,13 @@ class SpriteRenderer : public Component {
   Vector2 drawnSize() const;
 
   std::string_view typeName() const override { return "SpriteRenderer"; }
+
+ protected:
+  void activationChanged(bool active) override;
+
+ private:
+  friend class DrawList<SpriteRenderer>;
+  DrawSlot drawSlot_;
 };
 
 }  // namespace bw

@@ -48,7 +48,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
   }
   w->id_ = SDL_GetWindowID(w->window_);
   std::string why;
-  w->renderer_ = Renderer::forWindow(w->window_, options.vsync, why);
+  w->renderer_ = Renderer::forWindow(w->window_, options.vsync, why, options.renderer);
   if (!w->renderer_) {
     error = why;
     return nullptr;

@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/render/Renderer.h"
+
 struct SDL_Window;
 
 namespace bw {
-
-class Renderer;
 
 struct WindowOptions {
   std::string title = "bubblewake";
@@ -16,6 +16,7 @@ struct WindowOptions {
   int width = 540;
   int height = 960;
   bool vsync = true;
+  RendererChoice renderer = RendererChoice::Auto;
   bool hidden = false;
 };
 

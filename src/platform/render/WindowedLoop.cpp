@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "platform/loop/Engine.h"
 #include "platform/loop/Time.h"
@@ -12,7 +14,16 @@
 
 namespace bw {
 
-WindowedLoop::WindowedLoop(Engine& engine, Window& window) : engine_(engine), window_(window) {}
+namespace {
+
+double secondsNow() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
+
+void sleepFor(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+}  // namespace
+
+WindowedLoop::WindowedLoop(Engine& engine, Window& window)
+    : engine_(engine), window_(window), pacer_({secondsNow, sleepFor}) {}
 
 float WindowedLoop::clampFrameTime(float seconds) {
   if (!(seconds > 0)) return 0;
@@ -90,7 +101,7 @@ bool WindowedLoop::turn(const LoopOptions& options) {
       handle(e);
     }
     last_ = 0;
-    lastShown_ = 0;
+    pacer_.reset();
     return !Application::quitRequested();
   }
 
@@ -112,19 +123,8 @@ int WindowedLoop::displayRate(int fallback) const {
 }
 
 void WindowedLoop::pace(const LoopOptions& options) {
-  const std::uint64_t now = SDL_GetPerformanceCounter();
-  const std::uint64_t previous = lastShown_;
-  lastShown_ = now;
-  if (previous == 0 || options.fallbackFrameRate <= 0) return;
-  // Some drivers claim vsync and still return at once (software GL, virtual displays): without a
-  // cap the loop would burn every core it can get. Working vsync already waits about a whole
-  // refresh, so the cap sits a little below it and never adds to that wait.
-  double budget = 1.0 / double(displayRate(options.fallbackFrameRate));
-  if (window_.renderer().hasVsync()) budget *= 0.9;
-  const double spent = double(now - previous) / double(SDL_GetPerformanceFrequency());
-  if (spent >= budget) return;
-  SDL_Delay(Uint32((budget - spent) * 1000.0));
-  lastShown_ = SDL_GetPerformanceCounter();
+  pacer_.setPeriod(options.fallbackFrameRate > 0 ? FramePacer::periodOf(displayRate(options.fallbackFrameRate)) : 0);
+  pacer_.frameShown();
 }
 
 std::int64_t WindowedLoop::run(const LoopOptions& options) {

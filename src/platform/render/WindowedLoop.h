@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/render/FramePacer.h"
+
 union SDL_Event;
 
 namespace bw {
@@ -53,8 +55,8 @@ class WindowedLoop {
   Engine& engine_;
   Window& window_;
   std::int64_t frames_ = 0;
-  std::uint64_t last_ = 0;       // performance counter at the previous step; 0 before the first
-  std::uint64_t lastShown_ = 0;  // performance counter when the previous frame was shown
+  std::uint64_t last_ = 0;  // performance counter at the previous step; 0 before the first
+  FramePacer pacer_;
 };
 
 }  // namespace bw

@@ -32,9 +32,7 @@ Vector2 exitPoint(const RectArea& r, Vector2 c, float angleDeg) {
 
 }  // namespace
 
-float Image::unitsPerPixel() const {
-  return sprite ? kReferencePixelsPerUnit / sprite->pixelsPerUnit() : 1.f;
-}
+float Image::unitsPerPixel() const { return sprite ? kReferencePixelsPerUnit / sprite->pixelsPerUnit() : 1.f; }
 
 RectArea Image::pictureRect(const RectArea& rect) const {
   if (!preserveAspect || !sprite || sprite->width() <= 0 || sprite->height() <= 0 || rect.w <= 0 || rect.h <= 0)
@@ -81,17 +79,8 @@ void Image::drawSliced(UiPainter& painter, const UiDrawContext& ctx, const RectA
   }
   const float k = unitsPerPixel();
   float l = float(b.left) * k, rt = float(b.right) * k, bt = float(b.bottom) * k, t = float(b.top) * k;
-  // Borders wider than the rectangle shrink together.
-  if (l + rt > r.w && l + rt > 0) {
-    const float f = r.w / (l + rt);
-    l *= f;
-    rt *= f;
-  }
-  if (bt + t > r.h && bt + t > 0) {
-    const float f = r.h / (bt + t);
-    bt *= f;
-    t *= f;
-  }
+  Sprite::fitBorders(l, rt, r.w);
+  Sprite::fitBorders(bt, t, r.h);
   const float w = float(sprite->width()), h = float(sprite->height());
   const float xs[4] = {r.x, r.x + l, r.xMax() - rt, r.xMax()};
   const float ys[4] = {r.y, r.y + bt, r.yMax() - t, r.yMax()};
@@ -139,8 +128,8 @@ std::vector<Vector2> Image::radialOutline(const RectArea& r, FillMethod method, 
       break;
     }
     case FillMethod::Radial180: {
-      const Vector2 mids[4] = {{r.x + r.w / 2, r.y}, {r.x, r.y + r.h / 2}, {r.x + r.w / 2, r.yMax()},
-                               {r.xMax(), r.y + r.h / 2}};
+      const Vector2 mids[4] = {
+          {r.x + r.w / 2, r.y}, {r.x, r.y + r.h / 2}, {r.x + r.w / 2, r.yMax()}, {r.xMax(), r.y + r.h / 2}};
       const float toward[4] = {90, 0, -90, 180};
       centre = mids[origin];
       inward = toward[origin];

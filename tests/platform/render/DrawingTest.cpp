@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "platform/render/Animator.h"
 #include "platform/render/Drawing.h"
+#include "platform/render/Letterbox.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderFixture.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
@@ -248,6 +251,187 @@ TEST(Drawing, TexturesOfDroppedPicturesAreFreed) {
   EXPECT_TRUE(near(f.at({0, 0, 0}), kBlue));
   f.renderer().collectGarbage();
   EXPECT_EQ(f.renderer().textureCount(), 1u);
+}
+
+// Sprites of the same depth and order draw in scene order through every way the scene can be
+// rearranged between frames while the sprites themselves stay put.
+TEST(Drawing, TiedSpritesFollowEveryRearrangementOfTheScene) {
+  DrawFixture f;
+  auto& a = f.sprite("A", Sprite::solid(100, 100, kRed), {0, 0, 0});
+  auto& b = f.sprite("B", Sprite::solid(100, 100, kBlue), {0, 0, 0});
+  EXPECT_TRUE(near(f.nextFrameAtOrigin(), kBlue));
+  EXPECT_TRUE(near(f.nextFrameAtOrigin(), kBlue)) << "unchanged";
+  b.object().setSiblingIndex(0);
+  EXPECT_TRUE(near(f.nextFrameAtOrigin(), kRed)) << "B moved before A";
+  SceneObject& wrapper = f.h().make("wrapper");
+  a.object().setParent(&wrapper, true);
+  EXPECT_TRUE(near(f.nextFrameAtOrigin(), kRed)) << "A under a root after B";
+  wrapper.setSiblingIndex(0);
+  EXPECT_TRUE(near(f.nextFrameAtOrigin(), kBlue)) << "the wrapper moved before B";
+  SceneObject& empty = f.h().make("nothing to draw", &wrapper);
+  empty.setSiblingIndex(0);
+  EXPECT_TRUE(near(f.nextFrameAtOrigin(), kBlue)) << "an object without sprites placed before A";
+  f.h().engine().keepAcrossScenes(&b.object());
+  EXPECT_TRUE(near(f.nextFrameAtOrigin(), kRed)) << "kept objects come first";
+  f.h().engine().destroy(&empty);
+  auto& g = f.sprite("G", Sprite::solid(100, 100, kGreen), {0, 0, 0}, &wrapper);
+  g.object().setSiblingIndex(0);
+  EXPECT_TRUE(near(f.nextFrameAtOrigin(), kRed)) << "G before A under the wrapper";
+  a.object().setSiblingIndex(0);
+  EXPECT_TRUE(near(f.nextFrameAtOrigin(), kGreen)) << "A before G";
+}
+
+TEST(Drawing, ComponentsOfOneObjectDrawInTheirOrderOnIt) {
+  DrawFixture f;
+  SceneObject& o = f.h().make("two pictures");
+  o.addComponent<SpriteRenderer>().sprite = Sprite::solid(100, 100, kRed);
+  o.addComponent<SpriteRenderer>().sprite = Sprite::solid(100, 100, kBlue);
+  f.h().step();
+  EXPECT_TRUE(near(f.at({0, 0, 0}), kBlue)) << str(f.at({0, 0, 0}));
+  // A sprite made earlier on an object after it in the scene still draws over it.
+  SceneObject& first = f.h().make("first");
+  first.setSiblingIndex(0);
+  first.addComponent<SpriteRenderer>().sprite = Sprite::solid(100, 100, kGreen);
+  f.h().step();
+  EXPECT_TRUE(near(f.at({0, 0, 0}), kBlue)) << str(f.at({0, 0, 0}));
+}
+
+// What is drawn follows every way a sprite comes and goes: its object or a parent switched off and
+// on, the sprite renderer destroyed on its own, its object destroyed, sprites made and destroyed in
+// numbers between frames.
+TEST(Drawing, DrawsWhatIsInTheSceneAfterEveryChange) {
+  DrawFixture f;
+  SceneObject& parent = f.h().make("parent");
+  auto& red = f.sprite("red", Sprite::solid(100, 100, kRed), {0, 0, 0}, &parent);
+  auto& blue = f.sprite("blue", Sprite::solid(100, 100, kBlue), {0, 0, 0});
+  EXPECT_TRUE(near(f.nextFrameAtOrigin(), kBlue));
+  EXPECT_EQ(f.drawing().lastFrame().items, 2);
+  blue.object().setActive(false);
+  EXPECT_TRUE(near(f.nextFrameAtOrigin(), kRed));
+  parent.setActive(false);
+  EXPECT_TRUE(near(f.nextFrameAtOrigin(), kBlack));
+  EXPECT_EQ(f.drawing().lastFrame().items, 0);
+  parent.setActive(true);
+  blue.object().setActive(true);
+  EXPECT_TRUE(near(f.nextFrameAtOrigin(), kBlue));
+  f.h().engine().destroy(&blue);
+  EXPECT_TRUE(near(f.nextFrameAtOrigin(), kRed)) << "the sprite renderer alone destroyed";
+  EXPECT_EQ(f.drawing().lastFrame().items, 1);
+
+  std::vector<SceneObject*> crowd;
+  for (int i = 0; i < 200; ++i)
+    crowd.push_back(&f.sprite("green", Sprite::solid(10, 10, kGreen), {0, 0, -0.5f}).object());
+  EXPECT_TRUE(near(f.nextFrameAtOrigin(), kGreen));
+  EXPECT_EQ(f.drawing().lastFrame().items, 201);
+  for (std::size_t i = 0; i < crowd.size(); i += 2) f.h().engine().destroy(crowd[i]);
+  EXPECT_TRUE(near(f.nextFrameAtOrigin(), kGreen));
+  EXPECT_EQ(f.drawing().lastFrame().items, 101);
+  for (std::size_t i = 1; i < crowd.size(); i += 2) f.h().engine().destroy(crowd[i]);
+  f.h().engine().destroy(&red.object());
+  // Queued for destruction, still in the scene until the end of the frame, and not drawn.
+  EXPECT_TRUE(near(f.nextFrameAtOrigin(), kBlack));
+  EXPECT_EQ(f.drawing().lastFrame().items, 0);
+  EXPECT_TRUE(near(f.nextFrameAtOrigin(), kBlack));
+}
+
+// A frame that draws nothing looks at no sprite, yet animations and particles move on: they are
+// the game's state, and a screenshot later shows them where a drawn run would have.
+TEST(Drawing, WithoutARendererOnlyAnimationsAndParticlesMove) {
+  DrawFixture f;
+  auto& r = f.sprite("hero", Sprite::solid(10, 10, kRed), {0, 0, 0});
+  auto frames = std::vector<std::shared_ptr<Sprite>>{Sprite::solid(10, 10, kRed), Sprite::solid(10, 10, kBlue)};
+  Animator& a = r.object().addComponent<Animator>();
+  a.addState({"blink", frames, 10, true});
+  SceneObject& fx = f.h().make("fx");
+  fx.transform().setPosition({0.7f, 0.7f, 0});
+  fx.setActive(false);
+  ParticleSystem& p = fx.addComponent<ParticleSystem>();
+  p.rateOverTime = 60;
+  p.startSpeed = 0;
+  p.randomSeed = 3;
+  fx.setActive(true);
+  Renderer* out = &f.renderer();
+  f.drawing().setRenderer(nullptr);
+  f.h().step(7);
+  EXPECT_EQ(f.drawing().lastFrame().items, 0);
+  EXPECT_EQ(f.drawing().lastFrame().cameras, 0);
+  EXPECT_EQ(a.currentFrame(), 1);
+  EXPECT_GT(p.particleCount(), 0u);
+  const std::size_t before = p.particleCount();
+  f.drawing().setRenderer(out);
+  f.h().step();
+  EXPECT_EQ(f.drawing().lastFrame().items, 2);
+  EXPECT_GT(p.particleCount(), before);
+  EXPECT_TRUE(near(f.at({0, 0, 0}), kBlue)) << "the frame the animator moved to";
+}
+
+struct FillCase {
+  const char* what;
+  int w, h;
+  ViewportRect mainRect;
+  bool letterbox;
+  // A second camera drawn after the main one, clearing blue, over this rectangle (w 0: none).
+  ViewportRect overRect;
+  Vector2 probe;  // screen pixel from the bottom-left
+  Color want;
+};
+
+// Every pixel of the frame is filled once, with what it needs: the black around the cameras, the
+// bars of a letterbox, each camera's background where no later camera fills again.
+TEST(Drawing, FillsEachPixelOnceWithWhatItShows) {
+  constexpr Color kBar{0.5f, 0, 0.5f, 1};
+  constexpr Color kGrey{0.2f, 0.2f, 0.2f, 1};
+  const FillCase cases[] = {
+      {"one camera over the screen", 200, 200, {0, 0, 1, 1}, false, {0, 0, 0, 0}, {20, 20}, kGrey},
+      {"a camera on the left half: black beside it", 200, 200, {0, 0, 0.5f, 1}, false, {0, 0, 0, 0}, {150, 20}, kBlack},
+      {"a camera on the left half shows its background",
+       200,
+       200,
+       {0, 0, 0.5f, 1},
+       false,
+       {0, 0, 0, 0},
+       {20, 20},
+       kGrey},
+      {"letterbox on a wide screen: a bar", 400, 200, {0, 0, 1, 1}, true, {0, 0, 0, 0}, {10, 100}, kBar},
+      {"letterbox on a wide screen: the view", 400, 200, {0, 0, 1, 1}, true, {0, 0, 0, 0}, {200, 180}, kGrey},
+      {"letterbox on a tall screen: a bar", 100, 400, {0, 0, 1, 1}, true, {0, 0, 0, 0}, {50, 395}, kBar},
+      {"a later camera fills over the sprite", 200, 200, {0, 0, 1, 1}, false, {0.5f, 0, 0.5f, 1}, {110, 100}, kBlue},
+      {"beside the later camera the sprite shows", 200, 200, {0, 0, 1, 1}, false, {0.5f, 0, 0.5f, 1}, {90, 100}, kRed},
+      {"cameras reaching off the screen",
+       200,
+       200,
+       {-0.5f, -0.5f, 2, 2},
+       false,
+       {0.75f, 0.75f, 1, 1},
+       {190, 190},
+       kBlue},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawFixture f(c.w, c.h);
+    f.camera().background = kGrey;
+    f.camera().setRect(c.mainRect);
+    f.sprite("red", Sprite::solid(40, 40, kRed), {0, 0, 0});
+    if (c.letterbox) {
+      Camera& border = f.h().make("Border").addComponent<Camera>();
+      auto& box = f.camera().object().addComponent<Letterbox>();
+      box.barColor = kBar;
+      box.setBorderCamera(&border);
+    }
+    if (c.overRect.w > 0) {
+      Camera& over = f.h().make("Over").addComponent<Camera>();
+      over.setRect(c.overRect);
+      over.background = kBlue;
+      over.drawOrder = 1;
+      over.layerMask = 0;
+    }
+    // What an earlier frame left must never show through.
+    f.renderer().clear({0, 1, 0, 1});
+    f.h().step();
+    const Color got = f.renderer().pixel(int(c.probe.x), int(c.probe.y));
+    EXPECT_TRUE(near(got, c.want)) << str(got);
+    EXPECT_EQ(f.drawing().lastFrame().filled, (long long)c.w * c.h);
+  }
 }
 
 }  // namespace

@@ -60,6 +60,11 @@ class DrawFixture {
     Vector3 s = camera_->worldToScreen(world);
     return renderer_->pixel(int(s.x), int(s.y));
   }
+  // Steps one frame, then the colour at the world's origin.
+  Color nextFrameAtOrigin() {
+    h_.step();
+    return at({0, 0, 0});
+  }
 
  private:
   ScreenGuard screen_;
