@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/io/CommandLine.h"
+#include "app/CommandLine.h"
 #include "platform/io/Log.h"
 #include "platform/render/RenderFixture.h"
 #include "platform/render/Renderer.h"

@@ -17,7 +17,7 @@
 #include "platform/render/Window.h"
 #include "platform/render/WindowedLoop.h"
 #include "support/Harness.h"
-#include "support/NoDisplay.h"
+#include "platform/render/NoDisplay.h"
 
 namespace bw {
 namespace {
