@@ -78,13 +78,19 @@ void GameEndUI::onEnable() {
   _sfxFile = "level-";
   _leaving = false;
   SceneObject& root = object();
-  _boardContainer = required(root, kBoardPath);
-  _headerContainer = required(root, kHeaderPath);
-  _buttonsContainer = required(root, kButtonsPath);
-  SceneObject* board = _boardContainer.get();
-  SceneObject* header = _headerContainer.get();
-  SceneObject* buttons = _buttonsContainer.get();
-  if (!board || !header || !buttons) return;
+  SceneObject* board = root.findChild(kBoardPath);
+  SceneObject* header = root.findChild(kHeaderPath);
+  SceneObject* buttons = root.findChild(kButtonsPath);
+  _boardContainer = board;
+  _headerContainer = header;
+  _buttonsContainer = buttons;
+  if (!board || !header || !buttons) {
+    std::string missing;
+    for (auto [found, path] : {std::pair{board, kBoardPath}, {header, kHeaderPath}, {buttons, kButtonsPath}})
+      if (!found) missing += std::string(missing.empty() ? "\"" : ", \"") + path + "\"";
+    Log::warning("The end screen \"" + root.name() + "\" has no " + missing + "; it shows nothing");
+    return;
+  }
 
   _lowerButtons.clear();
   for (Button* b : buttons->findAllInSubtree<Button>(true)) {
