@@ -9,6 +9,7 @@
 #include "core/GameConfig.h"
 #include "core/LoadLevelEvent.h"
 #include "core/SoundEvent.h"
+#include "hud/Counter.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/content/Content.h"
 #include "platform/content/Resources.h"
@@ -271,6 +272,47 @@ TEST_F(GameEndUITest, ALevelIsLeftOnceHoweverOftenItsButtonsArePressed) {
   screen->LoadLevel();
   EXPECT_EQ(loadRequests, 1);
   EXPECT_EQ(GameConfig::Score, 70);
+}
+
+TEST_F(GameEndUITest, TheHeaderBoardAndButtonsComeInOneAfterAnother) {
+  show(true, 10, 1, 1);
+  auto scale = [&](const char* path) { return at(path).transform().localScale().x; };
+  EXPECT_EQ(scale("Wrapper/Header"), 0);
+  EXPECT_EQ(scale("Wrapper/Board"), 0);
+  for (const char* b : {"Wrapper/Buttons/Menu", "Wrapper/Buttons/Retry", "Wrapper/Buttons/Next"})
+    EXPECT_EQ(scale(b), 0);
+  const struct {
+    const char* path;
+    double start;  // seconds after the screen shows
+    double end;
+  } kCases[] = {{"Wrapper/Header", 0.1, 1.1},
+                {"Wrapper/Board", 0.8, 1.8},
+                {"Wrapper/Buttons/Menu", 1.0, 1.6},
+                {"Wrapper/Buttons/Retry", 1.6, 2.2},
+                {"Wrapper/Buttons/Next", 2.2, 2.8}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    runTo(c.start - 0.02);
+    EXPECT_EQ(scale(c.path), 0);
+    runTo(c.start + 0.1);
+    EXPECT_GT(scale(c.path), 0);
+  }
+  runTo(3);
+  for (const auto& c : kCases) EXPECT_NEAR(scale(c.path), 1, 1e-4) << c.path;
+  // The decoration stars shake as they grow in.
+  runTo(2.7);
+  for (const auto& star : screen->bubbleStars()) EXPECT_TRUE(Tween::isTweening(*star)) << star->name();
+}
+
+TEST_F(GameEndUITest, TheScoreCountBindingLeavesACountedLabelAsItIs) {
+  show(true, 100, 1, 1);
+  runTo(5);
+  ASSERT_EQ(label("ScoreWrap/English").text, "Score: 400");
+  screen->ScoreCount();
+  EXPECT_EQ(Counter::text.get(), screen->scoreText());
+  EXPECT_EQ(Counter::score, 400);
+  EXPECT_EQ(label("ScoreWrap/English").text, "Score: 400");
+  Counter::Reset(0, 0, nullptr);
 }
 
 TEST_F(GameEndUITest, AScreenWithoutItsPartsWarnsOnceAndShowsNothing) {
