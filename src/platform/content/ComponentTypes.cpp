@@ -14,9 +14,9 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/content/Content.h"
+#include "platform/content/Resources.h"
 #include "platform/io/Log.h"
 #include "platform/io/ResourcePath.h"
-#include "platform/content/Resources.h"
 #include "platform/render/Material.h"
 #include "platform/render/Sprite.h"
 #include "platform/scene/Behaviour.h"
@@ -96,6 +96,12 @@ void describeInto(const ContentDocument& doc, const ContentNode& n, std::string&
     describeInto(doc, parts[i].value, out, depth + 1);
   }
   out += isObject ? '}' : ']';
+}
+
+// A number as a file would say it: whole numbers without a fraction, others as JSON writes them.
+std::string numberText(double v) {
+  if (v == std::floor(v) && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));
+  return nlohmann::json(v).dump();
 }
 
 std::string describe(const ContentDocument& doc, const ContentNode& n) {
@@ -206,18 +212,30 @@ double numberOf(const ContentNode& n) {
 }  // namespace
 
 std::optional<double> ValueReader::number(std::string_view what) {
-  if (!isNumber()) {
+  if (!isNumber() || !std::isfinite(numberOf(*node_))) {
     fail(what);
     return std::nullopt;
   }
-  return numberOf(*node_);
+  return clamped(numberOf(*node_));
+}
+
+double ValueReader::clamped(double v) {
+  if (!range_ || (v >= range_->min && v <= range_->max)) return v;
+  double to = std::clamp(v, range_->min, range_->max);
+  context_->warn(place(), std::string(rangeField_) + " " + numberText(v) + " is outside " + numberText(range_->min) +
+                              ".." + numberText(range_->max) + ", clamped to " + numberText(to));
+  return to;
 }
 
 std::optional<long long> ValueReader::integer(std::string_view what) {
-  if (node_->kind == Kind::Integer) return node_->integer;
+  // Ranges of whole-number fields have whole bounds, so a clamped number stays whole.
+  if (node_->kind == Kind::Integer) {
+    if (!range_) return node_->integer;
+    return static_cast<long long>(clamped(double(node_->integer)));
+  }
   if (node_->kind == Kind::Float) {
     double d = node_->number;
-    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15) return static_cast<long long>(d);
+    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15) return static_cast<long long>(clamped(d));
   }
   fail(what);
   return std::nullopt;
@@ -245,16 +263,23 @@ bool ValueReader::object(std::string_view what) {
 
 std::size_t ValueReader::size() const { return isArray() || isObject() ? node_->size : 0; }
 
+ValueReader ValueReader::child(const ContentNode* node, std::string_view key, std::size_t index) const {
+  ValueReader r(document_, node, context_, &place_, key, index);
+  r.range_ = range_;
+  r.rangeField_ = rangeField_;
+  return r;
+}
+
 ValueReader ValueReader::element(std::size_t index) const {
   const ContentNode* e = isArray() && index < node_->size ? &document_->parts(*node_)[index].value : &nullNode();
-  return ValueReader(document_, e, context_, &place_, {}, index);
+  return child(e, {}, index);
 }
 
 bool ValueReader::has(std::string_view key) const { return isObject() && document_->find(*node_, key); }
 
 ValueReader ValueReader::member(std::string_view key) const {
   const ContentNode* v = isObject() ? document_->find(*node_, key) : nullptr;
-  return ValueReader(document_, v ? v : &nullNode(), context_, &place_, key, ContentPlace::kNoIndex);
+  return child(v ? v : &nullNode(), key, ContentPlace::kNoIndex);
 }
 
 std::vector<std::string_view> ValueReader::keys() const {
@@ -271,9 +296,9 @@ std::string_view ValueReader::keyAt(std::size_t index) const {
 }
 
 ValueReader ValueReader::memberAt(std::size_t index) const {
-  if (!isObject() || index >= node_->size) return ValueReader(document_, &nullNode(), context_, &place_, {}, index);
+  if (!isObject() || index >= node_->size) return child(&nullNode(), {}, index);
   const ContentMember& m = document_->parts(*node_)[index];
-  return ValueReader(document_, &m.value, context_, &place_, document_->key(m), ContentPlace::kNoIndex);
+  return child(&m.value, document_->key(m), ContentPlace::kNoIndex);
 }
 
 bool ValueReader::repeatedLater(std::size_t index) const {
@@ -387,7 +412,7 @@ std::optional<double> numberAt(const ValueReader& in, std::size_t i) {
   return numberOf(e.node());
 }
 
-// Exactly n numbers, each fitting a float.
+// Exactly n numbers, each fitting a float, each clamped into the field's range.
 bool readFloats(ValueReader& in, std::size_t n, float* out, std::string_view what) {
   if (!in.isArray() || in.size() != n) {
     in.fail(what);
@@ -395,11 +420,14 @@ bool readFloats(ValueReader& in, std::size_t n, float* out, std::string_view wha
   }
   for (std::size_t i = 0; i < n; ++i) {
     auto v = numberAt(in, i);
-    if (!v || std::fabs(*v) > std::numeric_limits<float>::max()) {
+    if (!v || !std::isfinite(*v) || std::fabs(*v) > std::numeric_limits<float>::max()) {
       in.fail(what);
       return false;
     }
-    out[i] = float(*v);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    ValueReader e = in.element(i);
+    out[i] = float(*e.number());
   }
   return true;
 }
@@ -713,6 +741,7 @@ void readFields(ValueReader& in, const ComponentType& type, void* self, std::str
                (fields.empty() ? " (it has no fields)" : " (fields: " + fields + ")"));
       continue;
     }
+    v.setRange(f->range ? &*f->range : nullptr, f->name);
     f->read(at, v);
   }
 }
@@ -923,7 +952,8 @@ ActionValue actionValueOf(const ValueReader& in, bool& ok) {
         return int(n.integer);
       break;
     case ContentNode::Kind::Float:
-      return float(n.number);
+      if (std::fabs(n.number) <= std::numeric_limits<float>::max()) return float(n.number);
+      break;
     case ContentNode::Kind::String:
       return std::string(in.document().string(n));
     default:
@@ -1041,6 +1071,11 @@ void ContentValue<UiActions>::write(const UiActions& value, ValueWriter& out) {
 
 // ---------------------------------------------------------------------------------------------
 // Descriptions
+
+FieldOptions& FieldOptions::range(double min, double max) {
+  field_->range = ValueRange{min, max};
+  return *this;
+}
 
 const ComponentType* ComponentType::base() const {
   if (!base_ && baseType_) base_ = ComponentTypes::byType(*baseType_);

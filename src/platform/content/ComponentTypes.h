@@ -75,6 +75,12 @@ struct FontName;
 
 // Where a value sits in its file, as a JSON pointer ("/objects/0/components/2/MoveSpeed"). Places
 // form a chain through their parents, which must outlive them.
+// The numbers a field accepts; a number outside them is clamped into them with a warning.
+struct ValueRange {
+  double min = 0;
+  double max = 0;
+};
+
 struct ContentPlace {
   static constexpr std::size_t kNoIndex = std::size_t(-1);
   const ContentPlace* parent = nullptr;
@@ -99,7 +105,8 @@ class ValueReader {
   bool isArray() const;
   bool isObject() const;
 
-  // The value as that kind; otherwise reports "expected <what>" and gives nothing.
+  // The value as that kind; otherwise reports "expected <what>" and gives nothing. A number that is
+  // not finite (1e999) is refused too.
   std::optional<bool> boolean(std::string_view what = "true or false");
   std::optional<double> number(std::string_view what = "a number");
   std::optional<long long> integer(std::string_view what = "a whole number");
@@ -129,6 +136,16 @@ class ValueReader {
   void fail(std::string_view expected);
   // Reports the message as it stands.
   void reject(std::string_view message);
+  // The range the numbers of this value (and of its elements and members) must lie in, or null;
+  // `field` names the field in the warning.
+  void setRange(const ValueRange* range, std::string_view field) {
+    range_ = range;
+    rangeField_ = field;
+  }
+  const ValueRange* range() const { return range_; }
+  // `v` clamped into the range, with a warning when it lies outside it.
+  double clamped(double v);
+
   // A part of this value was reported already; the value as a whole is bad.
   void markFailed() const { failed_ = true; }
   bool failed() const { return failed_; }
@@ -147,11 +164,15 @@ class ValueReader {
  private:
   ValueReader(const ContentDocument* document, const ContentNode* node, ContentContext* context,
               const ContentPlace* parent, std::string_view key, std::size_t index);
+  // A part of this value, in the same range.
+  ValueReader child(const ContentNode* node, std::string_view key, std::size_t index) const;
 
   const ContentDocument* document_;
   const ContentNode* node_;
   ContentContext* context_;
   ContentPlace place_;
+  const ValueRange* range_ = nullptr;
+  std::string_view rangeField_;
   mutable bool failed_ = false;
 };
 
@@ -283,6 +304,7 @@ struct FieldInfo {
   std::function<void(const void* self, ValueWriter& out)> write;
   // Record types the value needs described, checked by ComponentTypes::check().
   std::vector<std::type_index> records;
+  std::optional<ValueRange> range;
 };
 
 // A described operation; `argument` says what it takes ("a number"), empty for nothing.
@@ -339,7 +361,7 @@ class ComponentType {
     upcast_ = upcast;
   }
   void setBaseOnly() { baseOnly_ = true; }
-  void addField(FieldInfo f) { fields_.push_back(std::move(f)); }
+  FieldInfo& addField(FieldInfo f) { return fields_.emplace_back(std::move(f)); }
   void addOp(OpInfo o) { ops_.push_back(std::move(o)); }
   const std::vector<FieldInfo>& ownFields() const { return fields_; }
   const std::vector<OpInfo>& ownOps() const { return ops_; }
@@ -359,6 +381,19 @@ class ComponentType {
 
 template <class T>
 class TypeDescriber;
+
+// What a describer's field() and property() give back, to say more about the field just described.
+class FieldOptions {
+ public:
+  explicit FieldOptions(FieldInfo& field) : field_(&field) {}
+  // The numbers the field accepts (every number of a vector or a list); content outside them is
+  // clamped into them with a warning. Speeds, sizes, radii, times and counts have one, so that a
+  // file cannot turn positions into NaN.
+  FieldOptions& range(double min, double max);
+
+ private:
+  FieldInfo* field_;
+};
 
 // The registry of descriptions. Descriptions are made during static initialisation; lookups are
 // meant for after it (bases are found by type when first needed, so the order in which files
@@ -563,8 +598,7 @@ class TypeDescriber {
   void baseOnly() { type_.setBaseOnly(); }
 
   template <class V, class C>
-  requires std::is_base_of_v<C, T>
-  void field(std::string name, V C::*member) {
+  requires std::is_base_of_v<C, T> FieldOptions field(std::string name, V C::*member) {
     FieldInfo f;
     f.name = std::move(name);
     f.read = [member](void* self, ValueReader& in) { ContentValue<V>::read(in, static_cast<T*>(self)->*member); };
@@ -572,14 +606,15 @@ class TypeDescriber {
       ContentValue<V>::write(static_cast<const T*>(self)->*member, out);
     };
     detail::recordTypesOf<V>(f.records);
-    type_.addField(std::move(f));
+    return FieldOptions(type_.addField(std::move(f)));
   }
 
   // A field reached through a getter and a setter. References need a real field (they are filled
   // in after the file is built).
   template <class G, class S, class C1, class C2>
-  requires std::is_base_of_v<C1, T> && std::is_base_of_v<C2, T>
-  void property(std::string name, G (C1::*getter)() const, void (C2::*setter)(S)) {
+  requires std::is_base_of_v<C1, T> && std::is_base_of_v<C2, T> FieldOptions property(std::string name,
+                                                                                      G (C1::*getter)() const,
+                                                                                      void (C2::*setter)(S)) {
     using V = std::remove_cvref_t<G>;
     static_assert(!detail::holdsRefs<V>(), "references and UI wiring must be plain fields");
     FieldInfo f;
@@ -594,7 +629,7 @@ class TypeDescriber {
       ContentValue<V>::write((static_cast<const T*>(self)->*getter)(), out);
     };
     detail::recordTypesOf<V>(f.records);
-    type_.addField(std::move(f));
+    return FieldOptions(type_.addField(std::move(f)));
   }
 
   template <class R, class C>

@@ -10,9 +10,9 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/content/Resources.h"
 #include "platform/io/Log.h"
 #include "platform/io/ResourcePath.h"
-#include "platform/content/Resources.h"
 #include "platform/loop/Engine.h"
 
 namespace bw {
@@ -26,12 +26,58 @@ constexpr int kMaxDepth = 64;
 // Templates placed inside templates, at most this deep (a template that contains itself stops here too).
 constexpr std::size_t kMaxTemplateNesting = 16;
 
+// Objects one build of a file may make, its templates' objects included: templates that copy each
+// other a few times over multiply, and eight levels of six copies would be 1.7 million objects.
+constexpr std::size_t kMaxObjectsPerBuild = 100000;
+
 std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 // Template files being built right now, innermost last.
 std::vector<const ContentFile*>& buildingTemplates() {
   static std::vector<const ContentFile*> stack;
   return stack;
+}
+
+// What the outermost build under way has made so far, shared by the builds of its templates.
+struct BuildBudget {
+  std::string file;  // the outermost file, which the warning names
+  std::size_t objects = 0;
+  bool warned = false;
+  int builds = 0;  // under way, the outermost one included
+};
+
+BuildBudget& buildBudget() {
+  static BuildBudget budget;
+  return budget;
+}
+
+// For the time of one file's build: the outermost one starts the count, a template built inside it
+// adds to it.
+class BudgetedBuild {
+ public:
+  explicit BudgetedBuild(const std::string& file) {
+    BuildBudget& b = buildBudget();
+    if (b.builds == 0) b = BuildBudget{file};
+    ++b.builds;
+  }
+  ~BudgetedBuild() { --buildBudget().builds; }
+  BudgetedBuild(const BudgetedBuild&) = delete;
+  BudgetedBuild& operator=(const BudgetedBuild&) = delete;
+};
+
+// False, with one warning for the whole build, once the build has made as many objects as it may.
+bool mayBuildObject() {
+  BuildBudget& b = buildBudget();
+  if (b.objects < kMaxObjectsPerBuild) {
+    ++b.objects;
+    return true;
+  }
+  if (!b.warned) {
+    b.warned = true;
+    Log::warning(b.file + ": builds more than " + std::to_string(kMaxObjectsPerBuild) +
+                 " objects with its templates; the objects beyond those are left out");
+  }
+  return false;
 }
 
 }  // namespace
@@ -106,6 +152,7 @@ class Builder {
       obj = instantiate(in);
       if (!obj) return nullptr;
     } else {
+      if (!mayBuildObject()) return nullptr;
       obj = std::make_unique<SceneObject>("Object");
     }
     std::vector<Component*> changed;  // template components already changed by an entry
@@ -322,6 +369,7 @@ const std::vector<ContentFile::Reference>& ContentFile::references() const { ret
 std::vector<std::unique_ptr<SceneObject>> ContentFile::buildScene() const {
   std::vector<std::unique_ptr<SceneObject>> roots;
   if (!impl_->valid) return roots;
+  BudgetedBuild budget(impl_->name);
   ContentContext ctx(impl_->name, &impl_->reported);
   ValueReader in(impl_->doc, impl_->doc.root(), ctx, ContentPlace{});
   if (!in.object("a scene {\"objects\": [...]}")) return roots;
@@ -346,6 +394,7 @@ std::vector<std::unique_ptr<SceneObject>> ContentFile::buildScene() const {
 
 std::unique_ptr<SceneObject> ContentFile::buildTemplate() const {
   if (!impl_->valid) return nullptr;
+  BudgetedBuild budget(impl_->name);
   auto& stack = buildingTemplates();
   stack.push_back(this);
   struct Pop {
@@ -657,10 +706,30 @@ struct ContentSax {
   }
 };
 
+namespace {
+
+// The JSON library takes a NUL byte for the end of the text, so a file with one would be read only
+// up to it, and a slice of it differently from the whole: such a file is malformed as it stands.
+std::optional<std::string> nulByteError(std::string_view text) {
+  std::size_t at = text.find('\0');
+  if (at == std::string_view::npos) return std::nullopt;
+  std::size_t line = 1 + std::size_t(std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n'));
+  std::size_t lineStart = text.rfind('\n', at);
+  std::size_t column = lineStart == std::string_view::npos ? at + 1 : at - lineStart;
+  return "parse error at line " + std::to_string(line) + ", column " + std::to_string(column) +
+         ": a NUL byte, which a content file may not hold";
+}
+
+}  // namespace
+
 bool ContentDocument::parse(std::string_view text, std::string& error) {
   chars_.clear();
   parts_.clear();
   root_ = {};
+  if (auto nul = nulByteError(text)) {
+    error = std::move(*nul);
+    return false;
+  }
   ContentSax sax{*this, {}, {}, {}};
   bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &sax);
   if (!ok || sax.stack.size() != 1) {
@@ -871,6 +940,8 @@ bool ContentParse::advance() {
 
 // Parses text_[pos_, end) as one value into the document and moves past it.
 bool ContentParse::piece(std::size_t end, ContentMember& out) {
+  // The whole parse says where the NUL byte is.
+  if (std::string_view(text_).substr(pos_, end - pos_).find('\0') != std::string_view::npos) return false;
   ContentSax sax{doc_, {}, {}, {}};
   bool ok = nlohmann::json::sax_parse(text_.begin() + std::ptrdiff_t(pos_), text_.begin() + std::ptrdiff_t(end), &sax);
   if (!ok || sax.stack.size() != 1) return false;
