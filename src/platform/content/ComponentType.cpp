@@ -14,22 +14,22 @@ const ComponentType* ComponentType::base() const {
   return base_;
 }
 
-const FieldInfo* ComponentType::field(std::string_view name, void** self) const {
+template <class Info>
+const Info* ComponentType::lookUp(std::vector<Info> ComponentType::*list, std::string_view name, void** self) const {
   for (const ComponentType* t = this; t; t = t->base()) {
-    for (const auto& f : t->fields_)
-      if (f.name == name) return &f;
+    for (const auto& info : t->*list)
+      if (info.name == name) return &info;
     if (self && *self && t->upcast_) *self = t->upcast_(*self);
   }
   return nullptr;
 }
 
+const FieldInfo* ComponentType::field(std::string_view name, void** self) const {
+  return lookUp(&ComponentType::fields_, name, self);
+}
+
 const OpInfo* ComponentType::op(std::string_view name, void** self) const {
-  for (const ComponentType* t = this; t; t = t->base()) {
-    for (const auto& o : t->ops_)
-      if (o.name == name) return &o;
-    if (self && *self && t->upcast_) *self = t->upcast_(*self);
-  }
-  return nullptr;
+  return lookUp(&ComponentType::ops_, name, self);
 }
 
 std::string ComponentType::fieldList() const {

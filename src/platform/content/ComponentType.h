@@ -89,6 +89,10 @@ class ComponentType {
   std::optional<std::type_index> baseType() const { return baseType_; }
 
  private:
+  // The first entry of that name in `list`, the type's own or a base's; moves `self` as field() does.
+  template <class Info>
+  const Info* lookUp(std::vector<Info> ComponentType::*list, std::string_view name, void** self) const;
+
   std::string name_;
   std::type_index type_;
   Hooks hooks_;
