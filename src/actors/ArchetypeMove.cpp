@@ -207,7 +207,7 @@ BW_COMPONENT(ArchetypeMove) {
   d.enumValues<ArchetypeMove::AnimType>({{"Once", ArchetypeMove::AnimType::Once},
                                          {"LoopFromStart", ArchetypeMove::AnimType::LoopFromStart},
                                          {"PingPong", ArchetypeMove::AnimType::PingPong}});
-  d.field("pointsWorth", &ArchetypeMove::pointsWorth);
+  d.field("pointsWorth", &ArchetypeMove::pointsWorth).range(0, 1000000);
   d.field("DontAutoDestroy", &ArchetypeMove::DontAutoDestroy);
   d.field("MoveEnabled", &ArchetypeMove::MoveEnabled);
   d.field("AnimateOnlyInCamera", &ArchetypeMove::AnimateOnlyInCamera);
@@ -219,12 +219,12 @@ BW_COMPONENT(ArchetypeMove) {
   d.field("DestroyOnEnd", &ArchetypeMove::DestroyOnEnd);
   d.field("UseParentSpeed", &ArchetypeMove::UseParentSpeed);
   d.field("RotateOnWaypoints", &ArchetypeMove::RotateOnWaypoints);
-  d.field("HitPoints", &ArchetypeMove::HitPoints);
-  d.field("MoveSpeed", &ArchetypeMove::MoveSpeed);
-  d.field("MoveDelay", &ArchetypeMove::MoveDelay);
-  d.field("AnimationDuration", &ArchetypeMove::AnimationDuration);
-  d.field("AnimationUpwardSpeed", &ArchetypeMove::AnimationUpwardSpeed);
-  d.field("AnimationDownwardSpeed", &ArchetypeMove::AnimationDownwardSpeed);
+  d.field("HitPoints", &ArchetypeMove::HitPoints).range(0, 1000000);
+  d.field("MoveSpeed", &ArchetypeMove::MoveSpeed).range(0, 1000);
+  d.field("MoveDelay", &ArchetypeMove::MoveDelay).range(0, 3600);
+  d.field("AnimationDuration", &ArchetypeMove::AnimationDuration).range(0, 3600);
+  d.field("AnimationUpwardSpeed", &ArchetypeMove::AnimationUpwardSpeed).range(0, 1000);
+  d.field("AnimationDownwardSpeed", &ArchetypeMove::AnimationDownwardSpeed).range(0, 1000);
   d.field("SpellGiven", &ArchetypeMove::SpellGiven);
   d.field("MovementDir", &ArchetypeMove::MovementDir);
   d.field("AnimationType", &ArchetypeMove::AnimationType);

@@ -209,15 +209,15 @@ void ArchetypePlayer::OnDeathEvent(const GameEndEvent&) {}
 
 BW_COMPONENT(ArchetypePlayer) {
   d.base<Behaviour>();
-  d.field("SmoothTime", &ArchetypePlayer::SmoothTime);
-  d.field("BubbleSpeed", &ArchetypePlayer::BubbleSpeed);
-  d.field("SpellStepCount", &ArchetypePlayer::SpellStepCount);
+  d.field("SmoothTime", &ArchetypePlayer::SmoothTime).range(0, 60);
+  d.field("BubbleSpeed", &ArchetypePlayer::BubbleSpeed).range(0, 1000);
+  d.field("SpellStepCount", &ArchetypePlayer::SpellStepCount).range(0, 1000);
   d.field("Bubble", &ArchetypePlayer::Bubble);
-  d.field("BubbleInitialStrength", &ArchetypePlayer::BubbleInitialStrength);
-  d.field("BubbleStrengthIncrease", &ArchetypePlayer::BubbleStrengthIncrease);
-  d.field("BubbleSpeedIncrease", &ArchetypePlayer::BubbleSpeedIncrease);
-  d.field("BubbleSizeIncrease", &ArchetypePlayer::BubbleSizeIncrease);
-  d.field("DieSpeed", &ArchetypePlayer::DieSpeed);
+  d.field("BubbleInitialStrength", &ArchetypePlayer::BubbleInitialStrength).range(0, 1000);
+  d.field("BubbleStrengthIncrease", &ArchetypePlayer::BubbleStrengthIncrease).range(0, 1000);
+  d.field("BubbleSpeedIncrease", &ArchetypePlayer::BubbleSpeedIncrease).range(0.01, 100);
+  d.field("BubbleSizeIncrease", &ArchetypePlayer::BubbleSizeIncrease).range(0, 100);
+  d.field("DieSpeed", &ArchetypePlayer::DieSpeed).range(0.01, 1000);
   d.field("BubblePopSounds", &ArchetypePlayer::BubblePopSounds);
   d.field("VillagerHitSounds", &ArchetypePlayer::VillagerHitSounds);
   d.field("UnhypnotizeSound", &ArchetypePlayer::UnhypnotizeSound);

@@ -91,7 +91,7 @@ BW_RECORD(ProbeRecord) {
 
 BW_COMPONENT(ProbeMover) {
   d.base<Behaviour>();
-  d.field("MoveSpeed", &ProbeMover::MoveSpeed);
+  d.field("MoveSpeed", &ProbeMover::MoveSpeed).range(0, 1000);
   d.field("HitPoints", &ProbeMover::HitPoints);
   d.field("KillsPlayer", &ProbeMover::KillsPlayer);
   d.field("Weight", &ProbeMover::Weight);

@@ -134,8 +134,8 @@ void AudioSource::activationChanged(bool active) {
 // {"type": "AudioSource", "clip": {"clip": "Audio/Music/menu"}, "loop": true, "playOnCreate": true}
 BW_COMPONENT(AudioSource) {
   d.property("clip", &AudioSource::clip, &AudioSource::setClip);
-  d.property("volume", &AudioSource::volume, &AudioSource::setVolume);
-  d.property("pitch", &AudioSource::pitch, &AudioSource::setPitch);
+  d.property("volume", &AudioSource::volume, &AudioSource::setVolume).range(0, 1);
+  d.property("pitch", &AudioSource::pitch, &AudioSource::setPitch).range(0, 100);
   d.property("mute", &AudioSource::mute, &AudioSource::setMute);
   d.property("loop", &AudioSource::loop, &AudioSource::setLoop);
   d.property("playOnCreate", &AudioSource::playOnCreate, &AudioSource::setPlayOnCreate);

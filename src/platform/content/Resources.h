@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/scene/ObjectTemplate.h"
+#include "platform/scene/SceneObject.h"
 
 namespace bw {
 

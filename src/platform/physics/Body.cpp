@@ -27,6 +27,6 @@ void Body::activationChanged(bool active) {
 }
 
 // {"type": "Body", "velocity": [0, 15, 0]}
-BW_COMPONENT(Body) { d.property("velocity", &Body::velocity, &Body::setVelocity); }
+BW_COMPONENT(Body) { d.property("velocity", &Body::velocity, &Body::setVelocity).range(-100000, 100000); }
 
 }  // namespace bw

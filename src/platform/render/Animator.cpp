@@ -116,14 +116,14 @@ void Animator::startDefault() {
 BW_RECORD(AnimationState) {
   d.field("name", &AnimationState::name);
   d.field("frames", &AnimationState::frames);
-  d.field("framesPerSecond", &AnimationState::framesPerSecond);
+  d.field("framesPerSecond", &AnimationState::framesPerSecond).range(0, 1000);
   d.field("loop", &AnimationState::loop);
 }
 
 BW_COMPONENT(Animator) {
   d.enumValues<AnimatorUpdateMode>(
       {{"scaled", AnimatorUpdateMode::Scaled}, {"unscaled", AnimatorUpdateMode::Unscaled}});
-  d.field("speed", &Animator::speed);
+  d.field("speed", &Animator::speed).range(-100, 100);
   d.field("updateMode", &Animator::updateMode);
   d.field("defaultState", &Animator::defaultState);
   d.field("enabled", &Animator::enabled);

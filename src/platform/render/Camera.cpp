@@ -132,7 +132,7 @@ BW_RECORD(ViewportRect) {
 }
 
 BW_COMPONENT(Camera) {
-  d.field("orthographicSize", &Camera::orthographicSize);
+  d.field("orthographicSize", &Camera::orthographicSize).range(0.001, 100000);
   d.field("background", &Camera::background);
   d.field("clearsBackground", &Camera::clearsBackground);
   d.field("main", &Camera::main);

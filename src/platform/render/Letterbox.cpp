@@ -39,7 +39,7 @@ void Letterbox::apply() {
 }
 
 BW_COMPONENT(Letterbox) {
-  d.field("targetAspect", &Letterbox::targetAspect);
+  d.field("targetAspect", &Letterbox::targetAspect).range(0.01, 100);
   d.field("barColor", &Letterbox::barColor);
   d.field("borderCamera", &Letterbox::borderCamera);
 }

@@ -200,20 +200,20 @@ void ContentValue<FloatRange>::write(const FloatRange& value, ValueWriter& out) 
 }
 
 BW_COMPONENT(ParticleSystem) {
-  d.field("duration", &ParticleSystem::duration);
+  d.field("duration", &ParticleSystem::duration).range(0.01, 3600);
   d.field("looping", &ParticleSystem::looping);
   d.field("playOnActivate", &ParticleSystem::playOnActivate);
-  d.field("startDelay", &ParticleSystem::startDelay);
-  d.field("startLifetime", &ParticleSystem::startLifetime);
-  d.field("startSpeed", &ParticleSystem::startSpeed);
-  d.field("startSize", &ParticleSystem::startSize);
+  d.field("startDelay", &ParticleSystem::startDelay).range(0, 3600);
+  d.field("startLifetime", &ParticleSystem::startLifetime).range(0, 3600);
+  d.field("startSpeed", &ParticleSystem::startSpeed).range(-1000, 1000);
+  d.field("startSize", &ParticleSystem::startSize).range(0, 1000);
   d.field("startColor", &ParticleSystem::startColor);
   d.field("fadeOut", &ParticleSystem::fadeOut);
-  d.field("maxParticles", &ParticleSystem::maxParticles);
+  d.field("maxParticles", &ParticleSystem::maxParticles).range(0, 100000);
   d.field("emissionEnabled", &ParticleSystem::emissionEnabled);
-  d.field("rateOverTime", &ParticleSystem::rateOverTime);
-  d.field("burstCount", &ParticleSystem::burstCount);
-  d.field("shapeRadius", &ParticleSystem::shapeRadius);
+  d.field("rateOverTime", &ParticleSystem::rateOverTime).range(0, 10000);
+  d.field("burstCount", &ParticleSystem::burstCount).range(0, 100000);
+  d.field("shapeRadius", &ParticleSystem::shapeRadius).range(0, 1000);
   d.field("worldSpace", &ParticleSystem::worldSpace);
   d.field("useUnscaledTime", &ParticleSystem::useUnscaledTime);
   d.field("sprite", &ParticleSystem::sprite);

@@ -28,7 +28,7 @@ BW_COMPONENT(SpriteRenderer) {
   d.field("flipY", &SpriteRenderer::flipY);
   d.field("order", &SpriteRenderer::order);
   d.field("drawMode", &SpriteRenderer::drawMode);
-  d.field("size", &SpriteRenderer::size);
+  d.field("size", &SpriteRenderer::size).range(0, 100000);
   d.field("material", &SpriteRenderer::material);
   d.field("enabled", &SpriteRenderer::enabled);
 }

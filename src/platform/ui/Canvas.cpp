@@ -130,7 +130,7 @@ BW_COMPONENT(Canvas) {
   d.field("sortingOrder", &Canvas::sortingOrder);
   d.field("mode", &Canvas::mode);
   d.field("scaling", &Canvas::scaling);
-  d.field("referenceResolution", &Canvas::referenceResolution);
+  d.field("referenceResolution", &Canvas::referenceResolution).range(1, 100000);
   d.field("enabled", &Canvas::enabled);
 }
 

@@ -22,7 +22,7 @@ float CanvasGroup::alphaOf(const SceneObject& object) {
 }
 
 BW_COMPONENT(CanvasGroup) {
-  d.field("alpha", &CanvasGroup::alpha);
+  d.field("alpha", &CanvasGroup::alpha).range(0, 1);
   d.field("interactable", &CanvasGroup::interactable);
   d.field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
 }

@@ -44,7 +44,7 @@ BW_RECORD(Padding) {
 
 BW_COMPONENT(HorizontalLayout) {
   d.field("padding", &HorizontalLayout::padding);
-  d.field("spacing", &HorizontalLayout::spacing);
+  d.field("spacing", &HorizontalLayout::spacing).range(-10000, 10000);
   d.field("childAlignment", &HorizontalLayout::childAlignment);
   d.field("enabled", &HorizontalLayout::enabled);
 }

@@ -213,8 +213,8 @@ BW_COMPONENT(Image) {
   d.field("sprite", &Image::sprite);
   d.field("imageType", &Image::type);  // "type" names the component in a file
   d.field("fillMethod", &Image::fillMethod);
-  d.field("fillOrigin", &Image::fillOrigin);
-  d.field("fillAmount", &Image::fillAmount);
+  d.field("fillOrigin", &Image::fillOrigin).range(0, 3);
+  d.field("fillAmount", &Image::fillAmount).range(0, 1);
   d.field("fillClockwise", &Image::fillClockwise);
   d.field("preserveAspect", &Image::preserveAspect);
 }

@@ -249,9 +249,9 @@ BW_COMPONENT(ScrollView) {
   d.field("horizontal", &ScrollView::horizontal);
   d.field("vertical", &ScrollView::vertical);
   d.field("movementType", &ScrollView::movementType);
-  d.field("elasticity", &ScrollView::elasticity);
+  d.field("elasticity", &ScrollView::elasticity).range(0, 100);
   d.field("inertia", &ScrollView::inertia);
-  d.field("decelerationRate", &ScrollView::decelerationRate);
+  d.field("decelerationRate", &ScrollView::decelerationRate).range(0, 1);
   d.field("enabled", &ScrollView::enabled);
   d.field("onBeginDrag", &ScrollView::onBeginDrag);
   d.field("onDrag", &ScrollView::onDrag);

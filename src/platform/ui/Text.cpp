@@ -78,9 +78,9 @@ BW_COMPONENT(Text) {
                               {"hindi", TextLanguage::Hindi}});
   d.field("text", &Text::text);
   d.field("font", &Text::font);
-  d.field("fontSize", &Text::fontSize);
+  d.field("fontSize", &Text::fontSize).range(1, 1000);
   d.field("alignment", &Text::alignment);
-  d.field("lineSpacing", &Text::lineSpacing);
+  d.field("lineSpacing", &Text::lineSpacing).range(0, 100);
   d.field("wrap", &Text::wrap);
   d.field("language", &Text::language);
 }

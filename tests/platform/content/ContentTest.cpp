@@ -17,10 +17,16 @@
 #include "platform/content/ComponentTypes.h"
 #include "platform/content/Resources.h"
 #include "platform/content/SceneDescription.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/render/Animator.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Material.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiFixture.h"
 #include "support/ContentProbes.h"
@@ -38,6 +44,26 @@ const fs::path kBaked = BW_CONTENT_DIR;
 std::string readFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A content folder of the test's own, removed at the end of the test.
+struct TempFolder {
+  fs::path dir = fs::temp_directory_path() / ("bw-content-test-" + std::to_string(::getpid()));
+  TempFolder() { fs::create_directories(dir); }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  void write(const fs::path& relative, const std::string& text) const {
+    fs::create_directories((dir / relative).parent_path());
+    std::ofstream(dir / relative, std::ios::binary) << text;
+  }
+};
+
+std::size_t countObjects(const SceneObject& o) {
+  std::size_t n = 1;
+  for (const auto& c : o.children()) n += countObjects(*c);
+  return n;
 }
 
 SceneObject* root(const std::vector<std::unique_ptr<SceneObject>>& roots, const std::string& name) {
@@ -520,6 +546,83 @@ TEST_P(ContentErrorTest, GivesOneWarningWithFileAndPlaceAndLoadsTheRest) {
 INSTANTIATE_TEST_SUITE_P(Content, ContentErrorTest, ::testing::ValuesIn(errorCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A number outside its field's range is clamped into it with one warning that says so; a number
+// that would not be finite is refused, and the field keeps what it had. (The JSON reader itself
+// refuses 1e999 as malformed.)
+TEST_F(ContentTest, NumbersOutsideTheirRangeAreClampedAndNonFiniteOnesRefused) {
+  struct Case {
+    const char* name;
+    std::string component;  // with the "type"
+    std::string warning;    // after "scenes/Case.json: /objects/0/components/0"
+    std::function<void(SceneObject&)> check;
+  };
+  const std::vector<Case> cases = {
+      {"HugeSpeed", R"("type": "ProbeMover", "MoveSpeed": 3.4e38)",
+       "/MoveSpeed: MoveSpeed 3.4e+38 is outside 0..1000, clamped to 1000",
+       [](SceneObject& o) { EXPECT_EQ(o.getComponent<ProbeMover>()->MoveSpeed, 1000.f); }},
+      {"NegativeSpeed", R"("type": "ProbeMover", "MoveSpeed": -2)",
+       "/MoveSpeed: MoveSpeed -2 is outside 0..1000, clamped to 0",
+       [](SceneObject& o) { EXPECT_EQ(o.getComponent<ProbeMover>()->MoveSpeed, 0.f); }},
+      {"SpeedTooLargeForAFloat", R"("type": "ProbeMover", "MoveSpeed": 1e300)",
+       "/MoveSpeed: MoveSpeed 1e+300 is outside 0..1000, clamped to 1000",
+       [](SceneObject& o) { EXPECT_EQ(o.getComponent<ProbeMover>()->MoveSpeed, 1000.f); }},
+      // A float would turn these into infinity.
+      {"VectorPartBeyondAFloat", R"("type": "ProbeMover", "Offset": [1, 1e39, 0])",
+       "/Offset: expected [x, y, z], got [1, 1e+39, 0]",
+       [](SceneObject& o) { EXPECT_EQ(o.getComponent<ProbeMover>()->Offset, ProbeMover().Offset); }},
+      {"ColourPartBeyondAFloat", R"("type": "ProbeMover", "Tint": [1, 1, -1e39])", "/Tint: expected a colour",
+       [](SceneObject& o) { EXPECT_EQ(o.getComponent<ProbeMover>()->Tint, ProbeMover().Tint); }},
+      {"FlatCamera", R"("type": "Camera", "orthographicSize": 0)",
+       "/orthographicSize: orthographicSize 0 is outside 0.001..100000, clamped to 0.001",
+       [](SceneObject& o) { EXPECT_FLOAT_EQ(o.getComponent<Camera>()->orthographicSize, 0.001f); }},
+      {"NegativeRadius", R"("type": "SphereCollider", "radius": -0.5)",
+       "/radius: radius -0.5 is outside 0..100000, clamped to 0",
+       [](SceneObject& o) { EXPECT_EQ(o.getComponent<SphereCollider>()->radius(), 0.f); }},
+      {"NegativeBoxSide", R"("type": "BoxCollider", "size": [2, -3, 1])",
+       "/size/1: size -3 is outside 0..100000, clamped to 0",
+       [](SceneObject& o) { EXPECT_EQ(o.getComponent<BoxCollider>()->size(), Vector3(2, 0, 1)); }},
+      {"WholeNumberField", R"("type": "Text", "fontSize": 0)", "/fontSize: fontSize 0 is outside 1..1000, clamped to 1",
+       [](SceneObject& o) { EXPECT_EQ(o.getComponent<Text>()->fontSize, 1); }},
+      {"PartOfARange", R"("type": "ParticleSystem", "startSize": [-1, 2])",
+       "/startSize/0: startSize -1 is outside 0..1000, clamped to 0",
+       [](SceneObject& o) { EXPECT_EQ(o.getComponent<ParticleSystem>()->startSize, FloatRange(0, 2)); }},
+      {"FieldOfARecordInAList", R"("type": "Animator", "states": [{"name": "idle", "framesPerSecond": 5000}])",
+       "/states/0/framesPerSecond: framesPerSecond 5000 is outside 0..1000, clamped to 1000",
+       [](SceneObject& o) {
+         ASSERT_EQ(o.getComponent<Animator>()->states().size(), 1u);
+         EXPECT_EQ(o.getComponent<Animator>()->states()[0].framesPerSecond, 1000.f);
+       }},
+  };
+  for (const auto& c : cases) {
+    h.log().clear();
+    auto roots = scene(R"({"objects": [{"name": "A", "components": [{)" + c.component + "}]}]}");
+    auto w = warnings();
+    ASSERT_EQ(w.size(), 1u) << c.name << ": " << ::testing::PrintToString(w);
+    std::string expected = "scenes/Case.json: /objects/0/components/0" + c.warning;
+    EXPECT_EQ(w[0].substr(0, expected.size()), expected) << c.name;
+    ASSERT_NE(root(roots, "A"), nullptr) << c.name;
+    c.check(*root(roots, "A"));
+  }
+  // Values inside their range are taken as they stand, bounds included.
+  h.log().clear();
+  auto roots = scene(R"({"objects": [{"name": "A", "components": [{"type": "ProbeMover", "MoveSpeed": 1000},
+      {"type": "Camera", "orthographicSize": 0.001}]}]})");
+  EXPECT_EQ(warnings(), std::vector<std::string>{});
+  EXPECT_EQ(root(roots, "A")->getComponent<ProbeMover>()->MoveSpeed, 1000.f);
+}
+
+// A UI argument too large for a float is refused rather than handed on as infinity.
+TEST_F(ContentTest, AUiArgumentBeyondAFloatIsRefused) {
+  auto roots = scene(R"({"objects": [{"name": "A", "components": [{"type": "ProbeMenu",
+      "onClick": [{"target": "A", "op": "Close", "arg": 1e300}]}]}]})");
+  auto w = warnings();
+  ASSERT_EQ(w.size(), 1u) << ::testing::PrintToString(w);
+  EXPECT_EQ(w[0],
+            "scenes/Case.json: /objects/0/components/0/onClick/0/arg: expected true, false, a number or a "
+            "string, got 1e+300");
+  EXPECT_TRUE(root(roots, "A")->getComponent<ProbeMenu>()->onClick.empty());
+}
+
 TEST_F(ContentTest, MalformedFileIsReportedWithWhereItBroke) {
   auto roots = scene("{\"objects\": [\n  {\"name\": \"A\",}\n]}");
   EXPECT_TRUE(roots.empty());
@@ -713,6 +816,13 @@ TEST_F(ContentTest, ASlicedParseOfBrokenTextSaysWhatAWholeParseSays) {
       {"ByteOrderMarkInside", "{\"objects\": [\xEF\xBB\xBF{}]}"},
       {"BrokenByteOrderMark", "\xEF\xBB{\"objects\": []}"},
       {"NulByte", std::string("{\"objects\": [{}\0]}", 18)},
+      // A number runs up to a NUL byte in a slice, while the JSON library stops the whole text there.
+      {"NulByteAfterANumber", std::string("{\"objects\":[{\"name\":\"Hero\"},0\0junk,{\"name\":\"Second\"}]}", 54)},
+      {"NulByteInAString", std::string("{\"objects\": [{\"name\": \"a\0b\"}]}", 30)},
+      {"NulByteInAKey", std::string("{\"obj\0ects\": []}", 16)},
+      {"NulByteBetweenMembers", std::string("{\"objects\": []\0}", 16)},
+      {"NulByteAfterTheRoot", std::string("{\"objects\": []}\0", 16)},
+      {"NulByteAtTheStart", std::string("\0{\"objects\": []}", 16)},
       {"Empty", ""},
       {"OnlySpace", " \n "},
       {"Comment", "{\"objects\": [] /* no */}"},
@@ -731,20 +841,19 @@ TEST_F(ContentTest, ASlicedParseOfBrokenTextSaysWhatAWholeParseSays) {
   Built middle = wholeThenBuilt(h, "scenes/Case.json", cases[0].text);
   ASSERT_EQ(middle.warnings.size(), 1u);
   EXPECT_NE(middle.warnings[0].find("at line 3, column 28"), std::string::npos) << middle.warnings[0];
+  Built nul = wholeThenBuilt(h, "scenes/Case.json", cases[20].text);
+  ASSERT_EQ(nul.warnings.size(), 1u);
+  EXPECT_EQ(nul.warnings[0],
+            "scenes/Case.json: /: malformed JSON: parse error at line 1, column 30: a NUL byte, which a content file "
+            "may not hold");
 }
 
 // A scene of a few MB: an asynchronous load parses it over several frames with its progress rising,
 // and what it builds equals an immediate load of the file, warnings included.
 TEST_F(ContentTest, AnAsynchronousLoadParsesABigSceneOverSeveralFrames) {
-  fs::path dir = fs::temp_directory_path() / ("bw-content-test-" + std::to_string(::getpid()));
+  TempFolder temp;
+  const fs::path& dir = temp.dir;
   fs::create_directories(dir / "scenes");
-  struct Remove {
-    fs::path dir;
-    ~Remove() {
-      std::error_code ec;
-      fs::remove_all(dir, ec);
-    }
-  } remove{dir};
   nlohmann::ordered_json objects = nlohmann::ordered_json::array();
   for (int i = 0; i < 3000; ++i) {
     nlohmann::ordered_json mover = {
@@ -816,6 +925,41 @@ TEST_F(ContentTest, AnAsynchronousLoadBuildsWhatAnImmediateLoadBuilds) {
   ASSERT_TRUE(op->done);
   EXPECT_EQ(describe(h.engine().scene().roots()), immediate);
   EXPECT_EQ(h.warnings(), 0);
+}
+
+// Eight levels of templates that each copy the next six times would make 1.7 million objects: the
+// build stops at its bound with one warning naming the file, and the next build counts afresh.
+TEST_F(ContentTest, TemplatesCopyingEachOtherBuildNoMoreThanTheBound) {
+  TempFolder temp;
+  constexpr int kLevels = 8;
+  for (int level = 0; level < kLevels; ++level) {
+    nlohmann::json children = nlohmann::json::array();
+    for (int i = 0; i < 6; ++i) children.push_back({{"template", "Fan/L" + std::to_string(level + 1)}});
+    temp.write("templates/Fan/L" + std::to_string(level) + ".json",
+               nlohmann::json{{"children", children}, {"components", {{{"type", "ProbeMover"}}}}}.dump());
+  }
+  temp.write("templates/Fan/L" + std::to_string(kLevels) + ".json", R"({"name": "Leaf"})");
+  Resources::setRoots({temp.dir, kFixtures});
+
+  auto roots = scene(R"({"objects": [{"name": "Before"}, {"template": "Fan/L0"}, {"name": "After"}]})");
+  std::size_t built = 0;
+  for (const auto& r : roots) built += countObjects(*r);
+  EXPECT_EQ(built, 100000u);
+  ASSERT_EQ(warnings().size(), 1u) << ::testing::PrintToString(warnings());
+  EXPECT_EQ(warnings()[0],
+            "scenes/Case.json: builds more than 100000 objects with its templates; the objects beyond those are left "
+            "out");
+  ASSERT_GE(roots.size(), 1u);
+  EXPECT_EQ(roots[0]->name(), "Before");
+
+  // A template of the same family within the bound builds whole, on its own budget.
+  h.log().clear();
+  auto small = Resources::loadTemplate("Fan/L5");
+  ASSERT_TRUE(small);
+  auto tree = small.build();
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(countObjects(*tree), 1u + 6u + 36u + 216u);
+  EXPECT_EQ(warnings(), std::vector<std::string>{});
 }
 
 TEST_F(ContentTest, ScenesAreFoundByNameOnlyInsideTheContentFolders) {

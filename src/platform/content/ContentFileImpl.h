@@ -1,0 +1,34 @@
+#pragma once
+
+// What a parsed content file holds, and how the resources it names are found, for the reader's own
+// files. Not for components.
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/content/ContentDocument.h"
+#include "platform/content/ContentFile.h"
+
+namespace bw {
+
+struct ContentFile::Impl {
+  std::string name;
+  std::string rootName;
+  ContentDocument doc;
+  bool valid = false;
+  std::vector<Reference> references;
+  mutable std::set<std::string> reported;
+};
+
+using ReferenceSet = std::set<ContentFile::Reference>;
+
+// The references an object's own members name, each once.
+void directReferences(const ContentDocument& doc, const ContentNode& n, ReferenceSet& seen,
+                      std::vector<ContentFile::Reference>& out);
+// Every reference in a value's tree, each once, in file order: an object's own before those of its
+// parts.
+void collectReferences(const ContentDocument& doc, const ContentNode& from, ReferenceSet& seen,
+                       std::vector<ContentFile::Reference>& out);
+
+}  // namespace bw
