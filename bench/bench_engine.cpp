@@ -55,6 +55,38 @@ void BM_RoutineResumes(benchmark::State& state) {
 }
 BENCHMARK(BM_RoutineResumes)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// Every tenth child of one parent destroyed in one frame; the time per destroy should not grow with
+// the number of siblings. The frame step that frees them is what is timed.
+void BM_DestroySiblings(benchmark::State& state) {
+  Log::Capture quiet;
+  Engine engine;
+  const int n = int(state.range(0));
+  const int every = int(state.range(1));
+  int destroyed = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    SceneObject& parent = engine.createObject("parent");
+    for (int i = 0; i < n; ++i) engine.createObject("child", &parent);
+    for (int i = 0; i < n; i += every) engine.destroy(parent.child(std::size_t(i)));
+    state.ResumeTiming();
+    engine.step(1.f / 60);
+    state.PauseTiming();
+    destroyed += n / every;
+    if (parent.childCount() != std::size_t(n - n / every)) state.SkipWithError("wrong children left");
+    engine.destroy(&parent);
+    engine.step(1.f / 60);
+    state.ResumeTiming();
+  }
+  state.counters["per_destroy"] =
+      benchmark::Counter(double(destroyed), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DestroySiblings)
+    ->Args({1000, 10})
+    ->Args({10000, 10})
+    ->Args({20000, 10})
+    ->Args({20000, 1})
+    ->Unit(benchmark::kMillisecond);
+
 // The empty frame: what every step costs before any behaviour runs.
 void BM_EmptyFrame(benchmark::State& state) {
   Log::Capture quiet;

@@ -122,8 +122,13 @@ class Engine {
   void runAfterFrameSteps();
   void processDestructions();
   void switchSceneIfDue();
-  void freeTree(SceneObject& object);
+  template <class T>
+  void queueDestroy(T* object, float delay);
+  // Runs the destroy steps of a subtree, once per object.
   void teardownTree(SceneObject& object);
+  // Takes torn-down objects out of the scene and frees them.
+  void freeTrees(const std::vector<Ref<SceneObject>>& doomed);
+  static bool leavesWithAncestor(const SceneObject& object);
   void freeComponent(Component& c);
   std::unique_ptr<SceneObject> detach(SceneObject& object);
   template <class Fn>

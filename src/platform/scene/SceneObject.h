@@ -7,9 +7,9 @@
 
 #include "platform/scene/Component.h"
 #include "platform/scene/Object.h"
-#include "platform/scene/UiRect.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/Transform.h"
+#include "platform/scene/UiRect.h"
 
 namespace bw {
 
@@ -142,6 +142,8 @@ class SceneObject : public Object {
   int layer_ = 0;
   bool ownActive_ = true;
   bool destroying_ = false;
+  bool tornDown_ = false;  // its destroy steps have run; freed at the end of the pass
+  bool leaving_ = false;   // being taken out of its list
   bool keepAcrossScenes_ = false;
   Transform transform_;
   std::unique_ptr<UiRect> rect_;
