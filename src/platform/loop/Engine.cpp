@@ -210,7 +210,7 @@ std::unique_ptr<SceneObject> Engine::detach(SceneObject& object) {
   if (it == list.end()) return nullptr;
   auto owned = std::move(*it);
   list.erase(it);
-  owned->parent_ = nullptr;
+  owned->setParentLink(nullptr);
   return owned;
 }
 
@@ -218,14 +218,18 @@ SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
   return adopt(std::make_unique<SceneObject>(std::move(name)), parent);
 }
 
-SceneObject& Engine::adopt(std::unique_ptr<SceneObject> tree, SceneObject* parent) {
-  SceneObject& ref = *tree;
+void Engine::place(std::unique_ptr<SceneObject> tree, SceneObject* parent) {
   if (parent) {
-    tree->parent_ = parent;
+    tree->setParentLink(parent);
     parent->children_.push_back(std::move(tree));
   } else {
     scene_->roots_.push_back(std::move(tree));
   }
+}
+
+SceneObject& Engine::adopt(std::unique_ptr<SceneObject> tree, SceneObject* parent) {
+  SceneObject& ref = *tree;
+  place(std::move(tree), parent);
   attachTree(ref);
   if (ref.isActiveInTree()) objectActivated(ref);
   return ref;
@@ -249,12 +253,7 @@ SceneObject* Engine::instantiate(const ObjectTemplate& tmpl, Vector3 position, Q
   }
   SceneObject& ref = *tree;
   // Placed before its behaviours are created, so their creation step sees the final position.
-  if (parent) {
-    tree->parent_ = parent;
-    parent->children_.push_back(std::move(tree));
-  } else {
-    scene_->roots_.push_back(std::move(tree));
-  }
+  place(std::move(tree), parent);
   ref.transform().setPosition(position);
   ref.transform().setRotation(rotation);
   attachTree(ref);
@@ -328,7 +327,7 @@ void Engine::freeTrees(const std::vector<Ref<SceneObject>>& doomed) {
     std::size_t kept = 0;
     for (auto& entry : *list) {
       if (entry->leaving_) {
-        entry->parent_ = nullptr;
+        entry->setParentLink(nullptr);
         gone.push_back(std::move(entry));
       } else {
         (*list)[kept++] = std::move(entry);

@@ -113,6 +113,8 @@ class Engine {
   void disableBehaviour(Behaviour& b);
   std::vector<std::unique_ptr<SceneObject>>& rootListOf(const SceneObject& root);
   void attachTree(SceneObject& object);
+  // Puts a detached tree at the end of the roots or of the parent's children.
+  void place(std::unique_ptr<SceneObject> tree, SceneObject* parent);
   // The object's children as they are now, to walk while steps may move them.
   static std::vector<Ref<SceneObject>> childrenOf(const SceneObject& object);
 

@@ -133,6 +133,10 @@ class SceneObject : public Object {
   friend class Scene;
 
   Component& attach(std::unique_ptr<Component> c);
+  void setParentLink(SceneObject* parent) {
+    parent_ = parent;
+    transform_.parentChanged();
+  }
   // Runs creation and enable steps for the subtree's newly active behaviours (parents first),
   // disable steps for newly inactive ones.
   void propagateActivation(bool wasActive);
