@@ -63,7 +63,19 @@ struct Physics::World : b2ContactListener, b2ContactFilter {
     return &a->object() != &b->object();
   }
 
-  b2BroadPhase& broadPhase() { return const_cast<b2BroadPhase&>(world.GetContactManager().m_broadPhase); }
+  const b2BroadPhase& broadPhase() const { return world.GetContactManager().m_broadPhase; }
+
+  // The one place that reaches into Box2D's broad phase, which the library does not open for
+  // writing: a body moved by SetTransform tells its tree no direction of travel, so a steadily
+  // moving trigger outgrows its box every few steps and is reinserted. Telling the tree the move
+  // first lets the box grow ahead. Written against Box2D 2.4.1 (the move buffer and the tree's
+  // margins as that version has them; it still calls itself 2.4.0) and used only with it; 1,000
+  // moving triggers step in about three quarters of the time with it (bench_physics, raw Box2D
+  // with and without).
+  const bool hintsMoves = b2_version.major == 2 && b2_version.minor == 4 && b2_version.revision == 0;
+  void hintSteadyMove(int proxy, const b2AABB& box, b2Vec2 move) {
+    const_cast<b2BroadPhase&>(broadPhase()).MoveProxy(proxy, box, move);
+  }
 
   // The broad-phase entry of a fixture that has just been made.
   int proxyOf(b2Fixture* f) {
@@ -199,6 +211,8 @@ void Physics::setLayerMasks(const PhysicsLayers* by, const std::array<std::uint1
   for (Member& m : members_) filterFor(m, m.layer);
 }
 
+bool Physics::hintsBroadPhase() const { return world_->hintsMoves; }
+
 std::size_t Physics::pairCount() const { return std::size_t(world_->world.GetContactCount()); }
 
 void Physics::clearLayerMasks(const PhysicsLayers* by) {
@@ -267,7 +281,7 @@ void Physics::sync(Member& m) {
     m.extents = pose.extents;
   }
   float dx = pose.x - m.x, dy = pose.y - m.y;
-  if (m.valid && m.proxy >= 0 && std::fabs(dx) <= kSteadyMove && std::fabs(dy) <= kSteadyMove) {
+  if (world_->hintsMoves && m.valid && m.proxy >= 0 && std::fabs(dx) <= kSteadyMove && std::fabs(dy) <= kSteadyMove) {
     // A steady move, as a body's velocity makes it: the broad phase is told the way it went, so
     // that its box grows ahead of the collider and is not rebuilt every few steps. Moving the
     // body below then finds its box still fits.
@@ -280,7 +294,7 @@ void Physics::sync(Member& m) {
       b2Transform xf(b2Vec2(pose.x, pose.y), b2Rot(pose.angle));
       m.body->GetFixtureList()->GetShape()->ComputeAABB(&box, xf, 0);
     }
-    world_->broadPhase().MoveProxy(m.proxy, box, b2Vec2(dx, dy));
+    world_->hintSteadyMove(m.proxy, box, b2Vec2(dx, dy));
   }
   m.x = pose.x;
   m.y = pose.y;

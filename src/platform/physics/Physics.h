@@ -56,6 +56,9 @@ class Physics : public EngineSystem {
   std::size_t bodyCount() const { return movers_.size(); }
   // Pairs of colliders whose bounds met in the broad phase and that Box2D tests each step.
   std::size_t pairCount() const;
+  // Whether steady moves are told to Box2D's broad phase, which is done only with the Box2D
+  // version that was checked for it.
+  bool hintsBroadPhase() const;
 
   void physicsStep(Engine& engine, float scaledDt) override;
 
