@@ -299,18 +299,31 @@ void Engine::teardownTree(SceneObject& object) {
     if (auto* b = dynamic_cast<Behaviour*>(c)) {
       disableBehaviour(*b);
       if (b->created_) guarded(*b, "destroy", [&] { b->onDestroy(); });
-      routines_.stopAll(*b);
-      delayedCalls_.cancel(*b, nullptr);
+      if (stopping_) {
+        stopping_->push_back(b);
+      } else {
+        routines_.stopAll(*b);
+        delayedCalls_.cancel(*b, nullptr);
+      }
     } else {
       c->activationChanged(false);
     }
   }
 }
 
+void Engine::stopRoutinesAndCalls() {
+  if (!stopping_ || stopping_->empty()) return;
+  routines_.stopAll(*stopping_);
+  delayedCalls_.cancelAll(*stopping_);
+  stopping_->clear();
+}
+
 void Engine::freeTrees(const std::vector<Ref<SceneObject>>& doomed) {
   // Children added to a torn-down object by a later destroy step get their own destroy steps.
   for (const Ref<SceneObject>& r : doomed)
     if (SceneObject* o = r.get()) teardownTree(*o);
+  // Before anything is freed, while no new behaviour can have taken a freed one's address.
+  stopRoutinesAndCalls();
   for (const Ref<SceneObject>& r : doomed)
     if (SceneObject* o = r.get()) o->leaving_ = true;
   // Each list that loses members is compacted once, keeping the order of those that stay: taking
@@ -373,6 +386,14 @@ void Engine::processDestructions() {
   std::erase_if(timedDestroy_, [](const Timed& t) { return t.object == nullptr; });
 
   std::vector<Ref<SceneObject>> doomed;
+  // Routines and delayed calls of the behaviours torn down in a pass are stopped together, in one
+  // walk over each list instead of one per behaviour; none of them runs before the pass ends.
+  std::vector<const Behaviour*> stopping;
+  stopping_ = &stopping;
+  struct Done {
+    std::vector<const Behaviour*>*& stopping;
+    ~Done() { stopping = nullptr; }
+  } done{stopping_};
   while (!pendingDestroy_.empty()) {
     auto batch = std::move(pendingDestroy_);
     pendingDestroy_.clear();

@@ -130,6 +130,7 @@ class Engine {
   void teardownTree(SceneObject& object);
   // Takes torn-down objects out of the scene and frees them.
   void freeTrees(const std::vector<Ref<SceneObject>>& doomed);
+  void stopRoutinesAndCalls();
   static bool leavesWithAncestor(const SceneObject& object);
   void freeComponent(Component& c);
   std::unique_ptr<SceneObject> detach(SceneObject& object);
@@ -153,6 +154,8 @@ class Engine {
     double due;
   };
   std::vector<Timed> timedDestroy_;
+  // While a pass of destructions runs: the torn-down behaviours whose routines and calls stop.
+  std::vector<const Behaviour*>* stopping_ = nullptr;
   bool inFrame_ = false;
   bool tearingDown_ = false;
   Engine* previous_ = nullptr;

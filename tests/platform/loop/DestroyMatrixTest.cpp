@@ -237,6 +237,36 @@ TEST(Destroy, ObjectAndItsPartsDestroyedInOneFrameRunTheirStepsOnce) {
   }
 }
 
+TEST(Destroy, RoutinesAndCallsOfObjectsDestroyedTogetherStopAndTheOthersGoOn) {
+  test::Harness h;
+  struct Busy : Behaviour {
+    int ticks = 0, resumes = 0;
+    void Tick() { ++ticks; }
+    Routine spin() {
+      for (;;) {
+        co_await nextFrame();
+        ++resumes;
+      }
+    }
+    void onCreate() override {
+      callEvery(&Busy::Tick, 0, test::Harness::kFrame);
+      startRoutine(spin());
+    }
+  };
+  std::vector<Busy*> all;
+  for (int i = 0; i < 6; ++i) all.push_back(&h.make("busy " + std::to_string(i)).addComponent<Busy>());
+  h.step(2);
+  Busy& kept = *all[3];
+  for (int i : {0, 1, 2, 4, 5}) h.engine().destroy(&all[std::size_t(i)]->object());
+  h.step();
+  EXPECT_EQ(h.engine().routines().count(), 1u);
+  EXPECT_EQ(h.engine().delayedCalls().count(), 1u);
+  const int ticks = kept.ticks, resumes = kept.resumes;
+  h.step(3);
+  EXPECT_EQ(kept.ticks, ticks + 3);
+  EXPECT_EQ(kept.resumes, resumes + 3);
+}
+
 TEST(Destroy, ChildAddedByADestroyStepIsDestroyedWithItsParent) {
   Journal j;
   test::Harness h;
