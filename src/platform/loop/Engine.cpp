@@ -311,6 +311,22 @@ void Engine::teardownTree(SceneObject& object) {
   }
 }
 
+// Routines and delayed calls of the behaviours torn down meanwhile are stopped together, in one
+// walk over each list instead of one per behaviour; no routine or call runs before they are.
+template <class Fn>
+void Engine::stoppingTogether(Fn&& fn) {
+  std::vector<const Behaviour*> stopping;
+  stopping_ = &stopping;
+  struct Done {
+    Engine& engine;
+    ~Done() {
+      engine.stopRoutinesAndCalls();
+      engine.stopping_ = nullptr;
+    }
+  } done{*this};
+  fn();
+}
+
 void Engine::stopRoutinesAndCalls() {
   if (!stopping_ || stopping_->empty()) return;
   routines_.stopAll(*stopping_);
@@ -386,30 +402,24 @@ void Engine::processDestructions() {
   std::erase_if(timedDestroy_, [](const Timed& t) { return t.object == nullptr; });
 
   std::vector<Ref<SceneObject>> doomed;
-  // Routines and delayed calls of the behaviours torn down in a pass are stopped together, in one
-  // walk over each list instead of one per behaviour; none of them runs before the pass ends.
-  std::vector<const Behaviour*> stopping;
-  stopping_ = &stopping;
-  struct Done {
-    std::vector<const Behaviour*>*& stopping;
-    ~Done() { stopping = nullptr; }
-  } done{stopping_};
-  while (!pendingDestroy_.empty()) {
-    auto batch = std::move(pendingDestroy_);
-    pendingDestroy_.clear();
-    doomed.clear();
-    for (auto& r : batch) {
-      Object* o = r.get();
-      if (!o) continue;  // already gone with an ancestor
-      if (auto* so = dynamic_cast<SceneObject*>(o)) {
-        teardownTree(*so);
-        doomed.emplace_back(so);
-      } else if (auto* c = dynamic_cast<Component*>(o)) {
-        freeComponent(*c);
+  stoppingTogether([&] {
+    while (!pendingDestroy_.empty()) {
+      auto batch = std::move(pendingDestroy_);
+      pendingDestroy_.clear();
+      doomed.clear();
+      for (auto& r : batch) {
+        Object* o = r.get();
+        if (!o) continue;  // already gone with an ancestor
+        if (auto* so = dynamic_cast<SceneObject*>(o)) {
+          teardownTree(*so);
+          doomed.emplace_back(so);
+        } else if (auto* c = dynamic_cast<Component*>(o)) {
+          freeComponent(*c);
+        }
       }
+      freeTrees(doomed);
     }
-    freeTrees(doomed);
-  }
+  });
 }
 
 void Engine::switchSceneIfDue() {
@@ -430,7 +440,9 @@ void Engine::switchSceneIfDue() {
 
   auto old = std::move(scene_->roots_);
   scene_->roots_.clear();
-  for (auto& r : old) teardownTree(*r);
+  stoppingTogether([&] {
+    for (auto& r : old) teardownTree(*r);
+  });
   old.clear();
   // Whatever the old scene's destroy steps asked to destroy in it is gone already.
   std::erase_if(pendingDestroy_, [](const Ref<Object>& r) { return r == nullptr; });

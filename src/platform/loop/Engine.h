@@ -131,6 +131,8 @@ class Engine {
   // Takes torn-down objects out of the scene and frees them.
   void freeTrees(const std::vector<Ref<SceneObject>>& doomed);
   void stopRoutinesAndCalls();
+  template <class Fn>
+  void stoppingTogether(Fn&& fn);
   static bool leavesWithAncestor(const SceneObject& object);
   void freeComponent(Component& c);
   std::unique_ptr<SceneObject> detach(SceneObject& object);

@@ -59,6 +59,52 @@ TEST(Scenes, LoadSwitchesAtEndOfFrameAndKeepsMarkedObjects) {
             (Journal{"b:first", "b:frame", "b:after", "b:disable", "b:destroy", "b:create", "b:enable"}));
 }
 
+// Keeps a routine and a repeated call going, counting what runs.
+struct Ticker : Behaviour {
+  int* runs = nullptr;
+  void Tick() { ++*runs; }
+  Routine spin() {
+    for (;;) {
+      co_await nextFrame();
+      ++*runs;
+    }
+  }
+  void onCreate() override {
+    callEvery(&Ticker::Tick, 0, test::Harness::kFrame);
+    startRoutine(spin());
+  }
+};
+
+TEST(Scenes, TheOldScenesRoutinesAndCallsStopAndTheKeptOnesGoOn) {
+  test::Harness h;
+  int oldRuns = 0, keptRuns = 0;
+  auto& scenes = h.engine().scenes();
+  scenes.add("A", std::make_shared<FunctionSceneSource>([&oldRuns] {
+               std::vector<std::unique_ptr<SceneObject>> roots;
+               for (int i = 0; i < 5; ++i) {
+                 roots.push_back(std::make_unique<SceneObject>("ticker"));
+                 roots.back()->addComponent<Ticker>().runs = &oldRuns;
+               }
+               return roots;
+             }));
+  scenes.add("B", std::make_shared<FunctionSceneSource>([] { return std::vector<std::unique_ptr<SceneObject>>{}; }));
+  scenes.load("A");
+  h.step();
+  SceneObject& kept = h.make("kept");
+  kept.addComponent<Ticker>().runs = &keptRuns;
+  h.engine().keepAcrossScenes(&kept);
+  h.step(2);
+  scenes.load("B");
+  h.step();
+  const int oldBefore = oldRuns, keptBefore = keptRuns;
+  EXPECT_GT(oldBefore, 0);
+  h.step(3);
+  EXPECT_EQ(oldRuns, oldBefore);
+  EXPECT_EQ(keptRuns, keptBefore + 6);
+  EXPECT_EQ(h.engine().routines().count(), 1u);
+  EXPECT_EQ(h.engine().delayedCalls().count(), 1u);
+}
+
 TEST(Scenes, AsyncLoadReportsProgressAndHoldsAtNinetyPercent) {
   Journal j;
   test::Harness h;
