@@ -1,7 +1,9 @@
 // Loading a scene of 2,000 objects with 6,000 components from its file: reading and parsing the
 // file and building the objects with every field set, references included; and the same load
 // spread over frames, as an asynchronous load does it. The file is made in a temporary folder at
-// start-up, with component types of several fields each.
+// start-up, with component types of several fields each. Then the whole life of such a scene in a
+// running engine: building it, placing it (creation and enable steps, colliders entering physics)
+// and destroying it again, with the share of each.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -18,8 +20,10 @@
 
 #include "platform/content/ComponentTypes.h"
 #include "platform/content/Content.h"
-#include "platform/io/Log.h"
 #include "platform/content/Resources.h"
+#include "platform/io/Log.h"
+#include "platform/loop/Engine.h"
+#include "platform/physics/Physics.h"
 #include "platform/scene/Behaviour.h"
 
 namespace bw {
@@ -92,7 +96,7 @@ BW_COMPONENT(BenchSpawner) {
 constexpr int kRoots = 200;
 constexpr int kChildrenPerRoot = 9;  // 200 roots of 10 objects: 2,000 objects, 3 components each
 
-nlohmann::ordered_json object(const std::string& name, const std::string& rootName, int i) {
+nlohmann::ordered_json object(const std::string& name, const std::string& rootName, int i, bool collider) {
   nlohmann::ordered_json o;
   o["name"] = name;
   o["tag"] = i % 3 ? "Villager" : "Untagged";
@@ -118,6 +122,7 @@ nlohmann::ordered_json object(const std::string& name, const std::string& rootNa
                                                     {"Delay", 2},
                                                     {"Loop", true},
                                                     {"Leader", {{"ref", rootName}}}}});
+  if (collider) o["components"].push_back({{"type", "SphereCollider"}, {"radius", 0.4}, {"isTrigger", true}});
   return o;
 }
 
@@ -126,17 +131,19 @@ struct SceneFile {
   fs::path file;
   std::size_t bytes = 0;
 
-  SceneFile() {
-    dir = fs::temp_directory_path() / ("bw-bench-content-" + std::to_string(getpid()));
+  // The scene "Big", or with a trigger on every object, "Placed".
+  explicit SceneFile(bool colliders) {
+    dir =
+        fs::temp_directory_path() / ((colliders ? "bw-bench-placed-" : "bw-bench-content-") + std::to_string(getpid()));
     fs::create_directories(dir / "scenes");
-    file = dir / "scenes/Big.json";
+    file = dir / (colliders ? "scenes/Placed.json" : "scenes/Big.json");
     nlohmann::ordered_json roots = nlohmann::ordered_json::array();
     int n = 0;
     for (int r = 0; r < kRoots; ++r) {
       std::string rootName = "Group " + std::to_string(r);
-      auto root = object(rootName, rootName, n++);
+      auto root = object(rootName, rootName, n++, colliders);
       for (int c = 0; c < kChildrenPerRoot; ++c)
-        root["children"].push_back(object("Actor " + std::to_string(c), rootName, n++));
+        root["children"].push_back(object("Actor " + std::to_string(c), rootName, n++, colliders));
       roots.push_back(std::move(root));
     }
     std::string text = nlohmann::ordered_json{{"objects", roots}}.dump(1);
@@ -151,7 +158,7 @@ struct SceneFile {
 };
 
 const SceneFile& sceneFile() {
-  static SceneFile f;
+  static SceneFile f(false);
   return f;
 }
 
@@ -161,13 +168,14 @@ std::size_t countObjects(const SceneObject& o) {
   return n;
 }
 
-void mustBeClean(const Log::Capture& cap, const std::vector<std::unique_ptr<SceneObject>>& roots) {
+void mustBeClean(const Log::Capture& cap, const std::vector<std::unique_ptr<SceneObject>>& roots,
+                 std::size_t expectComponents = 6000) {
   std::size_t objects = 0, components = 0;
   for (const auto& r : roots) {
     objects += countObjects(*r);
     components += r->findAllInSubtree<Component>(true).size();
   }
-  if (cap.count(LogLevel::Warning) != 0 || objects != 2000 || components != 6000) {
+  if (cap.count(LogLevel::Warning) != 0 || objects != 2000 || components != expectComponents) {
     std::fprintf(stderr, "bench_content: the scene did not load cleanly (%zu objects, %zu components, %d warnings)\n",
                  objects, components, cap.count(LogLevel::Warning));
     std::abort();
@@ -281,6 +289,50 @@ void BM_AsyncLoadFrames(benchmark::State& state) {
   state.counters["frames"] = frames / n;
 }
 BENCHMARK(BM_AsyncLoadFrames)->Unit(benchmark::kMillisecond);
+
+// Building the scene with a trigger on every object, placing it in a running engine, its first
+// frame (first-frame steps; physics finds the triggers' first contacts) and the frame at whose end
+// it is destroyed. The time is the whole life; the counters give each part's time and share.
+void BM_PlaceAndDestroyScene(benchmark::State& state) {
+  static const SceneFile placed(true);
+  Log::Capture cap;
+  Content::clearCache();
+  auto file = Content::read(placed.file, "scenes/Placed.json");
+  Engine engine;
+  enum Part { Build, Place, FirstFrame, Destroy, kParts };
+  const char* names[kParts] = {"build", "place", "first_frame", "destroy"};
+  double ms[kParts] = {};
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    auto roots = file->buildScene();
+    ms[Build] += msSince(t0);
+    state.PauseTiming();
+    mustBeClean(cap, roots, 8000);
+    std::vector<SceneObject*> placedRoots;
+    state.ResumeTiming();
+    t0 = std::chrono::steady_clock::now();
+    for (auto& r : roots) placedRoots.push_back(&engine.adopt(std::move(r)));
+    ms[Place] += msSince(t0);
+    t0 = std::chrono::steady_clock::now();
+    engine.step(1.f / 60);
+    ms[FirstFrame] += msSince(t0);
+    state.PauseTiming();
+    if (Physics::of(engine).colliderCount() != 2000) state.SkipWithError("colliders missing from physics");
+    state.ResumeTiming();
+    t0 = std::chrono::steady_clock::now();
+    for (SceneObject* r : placedRoots) engine.destroy(r);
+    engine.step(1.f / 60);
+    ms[Destroy] += msSince(t0);
+  }
+  const double n = double(state.iterations());
+  double all = 0;
+  for (double m : ms) all += m;
+  for (int p = 0; p < kParts; ++p) {
+    state.counters[std::string(names[p]) + "_ms"] = ms[p] / n;
+    state.counters[std::string(names[p]) + "_share"] = ms[p] / all;
+  }
+}
+BENCHMARK(BM_PlaceAndDestroyScene)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace bw

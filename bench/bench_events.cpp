@@ -23,21 +23,26 @@ namespace {
 using bw::Events;
 using bw::ScoreEvent;
 
+// The game's listeners live in other files than the bus, so neither the bus nor libsigc++ can
+// inline them into its delivery loop or look into them; noipa keeps the compiler from doing either
+// here too.
+#define BENCH_LISTENER [[gnu::noipa]]
+
 // A plain listener, as the HUD manager or the bus's other non-scene listeners are.
 struct Listener {
-  void OnScore(const ScoreEvent& e) { total += e.scoreAmount; }
+  BENCH_LISTENER void OnScore(const ScoreEvent& e) { total += e.scoreAmount; }
   long total = 0;
 };
 
 // A listener that is a scene-engine object, as behaviours are: the bus checks that it still exists.
 struct TrackedListener : bw::Object {
-  void OnScore(const ScoreEvent& e) { total += e.scoreAmount; }
+  BENCH_LISTENER void OnScore(const ScoreEvent& e) { total += e.scoreAmount; }
   long total = 0;
 };
 
 // The sigc++ counterpart of a tracked listener: it disconnects itself when destroyed.
 struct SigcTrackedListener : sigc::trackable {
-  void OnScore(const ScoreEvent& e) { total += e.scoreAmount; }
+  BENCH_LISTENER void OnScore(const ScoreEvent& e) { total += e.scoreAmount; }
   long total = 0;
 };
 

@@ -19,6 +19,14 @@ void DelayedCalls::cancel(const Behaviour& owner, const Key* key) {
   if (!running_) std::erase_if(calls_, [](const Call& c) { return c.cancelled; });
 }
 
+void DelayedCalls::cancelAll(std::vector<const Behaviour*> owners) {
+  if (owners.empty() || calls_.empty()) return;
+  std::sort(owners.begin(), owners.end());
+  for (auto& c : calls_)
+    if (std::binary_search(owners.begin(), owners.end(), c.ownerAddress)) c.cancelled = true;
+  if (!running_) std::erase_if(calls_, [](const Call& c) { return c.cancelled; });
+}
+
 bool DelayedCalls::pending(const Behaviour& owner, const Key* key) const {
   for (auto& c : calls_)
     if (!c.cancelled && c.ownerAddress == &owner && (!key || c.key == *key) && c.owner != nullptr) return true;

@@ -33,6 +33,8 @@ class DelayedCalls {
   void schedule(Behaviour& owner, Key key, std::function<void()> call, double delay, double every);
   // Cancels the owner's calls with this key, or all of the owner's calls when key is null.
   void cancel(const Behaviour& owner, const Key* key);
+  // Every call of every one of these behaviours, in one pass over the calls.
+  void cancelAll(std::vector<const Behaviour*> owners);
   bool pending(const Behaviour& owner, const Key* key) const;
   std::size_t count() const { return calls_.size(); }
 

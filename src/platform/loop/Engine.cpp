@@ -27,10 +27,10 @@ Engine::~Engine() {
       // A destroy step may add roots behind this one; the one taken away is the one torn down.
       SceneObject* root = list->back().get();
       teardownTree(*root);
-      auto it = std::find_if(list->begin(), list->end(), [root](auto& r) { return r.get() == root; });
-      if (it == list->end()) continue;
+      auto it = std::find_if(list->rbegin(), list->rend(), [root](auto& r) { return r.get() == root; });
+      if (it == list->rend()) continue;
       auto owned = std::move(*it);
-      list->erase(it);
+      list->erase(std::next(it).base());
     }
   }
   systems_.clear();
@@ -210,7 +210,7 @@ std::unique_ptr<SceneObject> Engine::detach(SceneObject& object) {
   if (it == list.end()) return nullptr;
   auto owned = std::move(*it);
   list.erase(it);
-  owned->parent_ = nullptr;
+  owned->setParentLink(nullptr);
   return owned;
 }
 
@@ -218,14 +218,18 @@ SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
   return adopt(std::make_unique<SceneObject>(std::move(name)), parent);
 }
 
-SceneObject& Engine::adopt(std::unique_ptr<SceneObject> tree, SceneObject* parent) {
-  SceneObject& ref = *tree;
+void Engine::place(std::unique_ptr<SceneObject> tree, SceneObject* parent) {
   if (parent) {
-    tree->parent_ = parent;
+    tree->setParentLink(parent);
     parent->children_.push_back(std::move(tree));
   } else {
     scene_->roots_.push_back(std::move(tree));
   }
+}
+
+SceneObject& Engine::adopt(std::unique_ptr<SceneObject> tree, SceneObject* parent) {
+  SceneObject& ref = *tree;
+  place(std::move(tree), parent);
   attachTree(ref);
   if (ref.isActiveInTree()) objectActivated(ref);
   return ref;
@@ -249,12 +253,7 @@ SceneObject* Engine::instantiate(const ObjectTemplate& tmpl, Vector3 position, Q
   }
   SceneObject& ref = *tree;
   // Placed before its behaviours are created, so their creation step sees the final position.
-  if (parent) {
-    tree->parent_ = parent;
-    parent->children_.push_back(std::move(tree));
-  } else {
-    scene_->roots_.push_back(std::move(tree));
-  }
+  place(std::move(tree), parent);
   ref.transform().setPosition(position);
   ref.transform().setRotation(rotation);
   attachTree(ref);
@@ -262,7 +261,8 @@ SceneObject* Engine::instantiate(const ObjectTemplate& tmpl, Vector3 position, Q
   return &ref;
 }
 
-void Engine::destroy(SceneObject* object, float delay) {
+template <class T>
+void Engine::queueDestroy(T* object, float delay) {
   if (!object || object->destroying_ || tearingDown_) return;
   if (delay > 0) {
     timedDestroy_.push_back({Ref<Object>(object), time_.time() + delay});
@@ -272,15 +272,8 @@ void Engine::destroy(SceneObject* object, float delay) {
   pendingDestroy_.push_back(Ref<Object>(object));
 }
 
-void Engine::destroy(Component* component, float delay) {
-  if (!component || component->destroying_ || tearingDown_) return;
-  if (delay > 0) {
-    timedDestroy_.push_back({Ref<Object>(component), time_.time() + delay});
-    return;
-  }
-  component->destroying_ = true;
-  pendingDestroy_.push_back(Ref<Object>(component));
-}
+void Engine::destroy(SceneObject* object, float delay) { queueDestroy(object, delay); }
+void Engine::destroy(Component* component, float delay) { queueDestroy(component, delay); }
 
 void Engine::keepAcrossScenes(SceneObject* object) {
   if (!object || object->keepAcrossScenes_) return;
@@ -296,27 +289,93 @@ void Engine::keepAcrossScenes(SceneObject* object) {
 
 void Engine::teardownTree(SceneObject& object) {
   for (std::size_t i = 0; i < object.children_.size(); ++i) teardownTree(*object.children_[i]);
+  // An object torn down earlier in the same pass of destructions is still in the tree until the
+  // pass frees it; its destroy steps have run and must not run twice.
+  if (object.tornDown_) return;
+  object.tornDown_ = true;
   for (std::size_t i = 0; i < object.components_.size(); ++i) {
     Component* c = object.components_[i].get();
     c->destroying_ = true;
     if (auto* b = dynamic_cast<Behaviour*>(c)) {
       disableBehaviour(*b);
       if (b->created_) guarded(*b, "destroy", [&] { b->onDestroy(); });
-      routines_.stopAll(*b);
-      delayedCalls_.cancel(*b, nullptr);
+      if (stopping_) {
+        stopping_->push_back(b);
+      } else {
+        routines_.stopAll(*b);
+        delayedCalls_.cancel(*b, nullptr);
+      }
     } else {
       c->activationChanged(false);
     }
   }
 }
 
-void Engine::freeTree(SceneObject& object) {
-  teardownTree(object);
-  auto owned = detach(object);
+// Routines and delayed calls of the behaviours torn down meanwhile are stopped together, in one
+// walk over each list instead of one per behaviour; no routine or call runs before they are.
+template <class Fn>
+void Engine::stoppingTogether(Fn&& fn) {
+  std::vector<const Behaviour*> stopping;
+  stopping_ = &stopping;
+  struct Done {
+    Engine& engine;
+    ~Done() {
+      engine.stopRoutinesAndCalls();
+      engine.stopping_ = nullptr;
+    }
+  } done{*this};
+  fn();
+}
+
+void Engine::stopRoutinesAndCalls() {
+  if (!stopping_ || stopping_->empty()) return;
+  routines_.stopAll(*stopping_);
+  delayedCalls_.cancelAll(*stopping_);
+  stopping_->clear();
+}
+
+void Engine::freeTrees(const std::vector<Ref<SceneObject>>& doomed) {
+  // Children added to a torn-down object by a later destroy step get their own destroy steps.
+  for (const Ref<SceneObject>& r : doomed)
+    if (SceneObject* o = r.get()) teardownTree(*o);
+  // Before anything is freed, while no new behaviour can have taken a freed one's address.
+  stopRoutinesAndCalls();
+  for (const Ref<SceneObject>& r : doomed)
+    if (SceneObject* o = r.get()) o->leaving_ = true;
+  // Each list that loses members is compacted once, keeping the order of those that stay: taking
+  // siblings out one by one would move the rest of the list each time.
+  std::vector<std::vector<std::unique_ptr<SceneObject>>*> lists;
+  for (const Ref<SceneObject>& r : doomed) {
+    SceneObject* o = r.get();
+    if (!o || !o->leaving_ || leavesWithAncestor(*o)) continue;
+    auto& list = o->parent_ ? o->parent_->children_ : rootListOf(*o);
+    if (std::find(lists.rbegin(), lists.rend(), &list) == lists.rend()) lists.push_back(&list);
+  }
+  std::vector<std::unique_ptr<SceneObject>> gone;
+  for (auto* list : lists) {
+    std::size_t kept = 0;
+    for (auto& entry : *list) {
+      if (entry->leaving_) {
+        entry->setParentLink(nullptr);
+        gone.push_back(std::move(entry));
+      } else {
+        (*list)[kept++] = std::move(entry);
+      }
+    }
+    list->resize(kept);
+  }
+}
+
+bool Engine::leavesWithAncestor(const SceneObject& object) {
+  for (const SceneObject* p = object.parent_; p; p = p->parent_)
+    if (p->leaving_) return true;
+  return false;
 }
 
 void Engine::freeComponent(Component& c) {
   SceneObject& o = c.object();
+  // Its object was torn down in this pass: the component's steps have run and it goes with it.
+  if (o.tornDown_) return;
   if (auto* b = dynamic_cast<Behaviour*>(&c)) {
     disableBehaviour(*b);
     if (b->created_) guarded(*b, "destroy", [&] { b->onDestroy(); });
@@ -342,19 +401,25 @@ void Engine::processDestructions() {
   }
   std::erase_if(timedDestroy_, [](const Timed& t) { return t.object == nullptr; });
 
-  while (!pendingDestroy_.empty()) {
-    auto batch = std::move(pendingDestroy_);
-    pendingDestroy_.clear();
-    for (auto& r : batch) {
-      Object* o = r.get();
-      if (!o) continue;  // already gone with an ancestor
-      if (auto* so = dynamic_cast<SceneObject*>(o)) {
-        freeTree(*so);
-      } else if (auto* c = dynamic_cast<Component*>(o)) {
-        freeComponent(*c);
+  std::vector<Ref<SceneObject>> doomed;
+  stoppingTogether([&] {
+    while (!pendingDestroy_.empty()) {
+      auto batch = std::move(pendingDestroy_);
+      pendingDestroy_.clear();
+      doomed.clear();
+      for (auto& r : batch) {
+        Object* o = r.get();
+        if (!o) continue;  // already gone with an ancestor
+        if (auto* so = dynamic_cast<SceneObject*>(o)) {
+          teardownTree(*so);
+          doomed.emplace_back(so);
+        } else if (auto* c = dynamic_cast<Component*>(o)) {
+          freeComponent(*c);
+        }
       }
+      freeTrees(doomed);
     }
-  }
+  });
 }
 
 void Engine::switchSceneIfDue() {
@@ -375,7 +440,9 @@ void Engine::switchSceneIfDue() {
 
   auto old = std::move(scene_->roots_);
   scene_->roots_.clear();
-  for (auto& r : old) teardownTree(*r);
+  stoppingTogether([&] {
+    for (auto& r : old) teardownTree(*r);
+  });
   old.clear();
   // Whatever the old scene's destroy steps asked to destroy in it is gone already.
   std::erase_if(pendingDestroy_, [](const Ref<Object>& r) { return r == nullptr; });

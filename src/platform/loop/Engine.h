@@ -113,6 +113,8 @@ class Engine {
   void disableBehaviour(Behaviour& b);
   std::vector<std::unique_ptr<SceneObject>>& rootListOf(const SceneObject& root);
   void attachTree(SceneObject& object);
+  // Puts a detached tree at the end of the roots or of the parent's children.
+  void place(std::unique_ptr<SceneObject> tree, SceneObject* parent);
   // The object's children as they are now, to walk while steps may move them.
   static std::vector<Ref<SceneObject>> childrenOf(const SceneObject& object);
 
@@ -122,8 +124,16 @@ class Engine {
   void runAfterFrameSteps();
   void processDestructions();
   void switchSceneIfDue();
-  void freeTree(SceneObject& object);
+  template <class T>
+  void queueDestroy(T* object, float delay);
+  // Runs the destroy steps of a subtree, once per object.
   void teardownTree(SceneObject& object);
+  // Takes torn-down objects out of the scene and frees them.
+  void freeTrees(const std::vector<Ref<SceneObject>>& doomed);
+  void stopRoutinesAndCalls();
+  template <class Fn>
+  void stoppingTogether(Fn&& fn);
+  static bool leavesWithAncestor(const SceneObject& object);
   void freeComponent(Component& c);
   std::unique_ptr<SceneObject> detach(SceneObject& object);
   template <class Fn>
@@ -146,6 +156,8 @@ class Engine {
     double due;
   };
   std::vector<Timed> timedDestroy_;
+  // While a pass of destructions runs: the torn-down behaviours whose routines and calls stop.
+  std::vector<const Behaviour*>* stopping_ = nullptr;
   bool inFrame_ = false;
   bool tearingDown_ = false;
   Engine* previous_ = nullptr;

@@ -18,7 +18,7 @@ class Routine {
 
   struct promise_type {
     Wait wait = Wait::None;
-    double resumeAt = 0;          // game (or unscaled) clock value for timed waits
+    double resumeAt = 0;  // game (or unscaled) clock value for timed waits
     std::int64_t suspendedFrame = 0;
     std::function<bool()> condition;
     std::coroutine_handle<promise_type> inner;  // the routine being awaited, if any
@@ -102,8 +102,6 @@ inline WaitAwaiter nextFrame() { return {Routine::Wait::NextFrame, 0, {}}; }
 // Resumes after this frame's drawing.
 inline WaitAwaiter endOfFrame() { return {Routine::Wait::EndOfFrame, 0, {}}; }
 // Resumes in the first routine phase, from the next frame on, in which the condition holds.
-inline WaitAwaiter until(std::function<bool()> condition) {
-  return {Routine::Wait::Until, 0, std::move(condition)};
-}
+inline WaitAwaiter until(std::function<bool()> condition) { return {Routine::Wait::Until, 0, std::move(condition)}; }
 
 }  // namespace bw

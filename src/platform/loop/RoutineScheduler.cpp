@@ -36,9 +36,10 @@ void RoutineScheduler::stop(RoutineId id) {
   compact();
 }
 
-void RoutineScheduler::stopAll(const Behaviour& owner) {
+template <class Owned>
+void RoutineScheduler::stopWhere(Owned owned) {
   for (auto& e : entries_) {
-    if (e.ownerAddress != &owner || e.stopped) continue;
+    if (e.stopped || !owned(e.ownerAddress)) continue;
     e.stopped = true;
     if (!e.running && e.handle) {
       e.handle.destroy();
@@ -46,6 +47,16 @@ void RoutineScheduler::stopAll(const Behaviour& owner) {
     }
   }
   compact();
+}
+
+void RoutineScheduler::stopAll(const Behaviour& owner) {
+  stopWhere([&](const Behaviour* o) { return o == &owner; });
+}
+
+void RoutineScheduler::stopAll(std::vector<const Behaviour*> owners) {
+  if (owners.empty() || entries_.empty()) return;
+  std::sort(owners.begin(), owners.end());
+  stopWhere([&](const Behaviour* o) { return std::binary_search(owners.begin(), owners.end(), o); });
 }
 
 bool RoutineScheduler::isRunning(RoutineId id) const {
@@ -66,11 +77,16 @@ bool RoutineScheduler::ready(Routine::promise_type& p, Phase phase) const {
   if (p.suspendedFrame >= time_.frameCount()) return false;
   switch (p.wait) {
     case W::None:
-    case W::NextFrame: return true;
-    case W::Seconds: return time_.time() >= p.resumeAt - 1e-9;
-    case W::UnscaledSeconds: return time_.unscaledTime() >= p.resumeAt - 1e-9;
-    case W::Until: return !p.condition || p.condition();
-    default: return false;
+    case W::NextFrame:
+      return true;
+    case W::Seconds:
+      return time_.time() >= p.resumeAt - 1e-9;
+    case W::UnscaledSeconds:
+      return time_.unscaledTime() >= p.resumeAt - 1e-9;
+    case W::Until:
+      return !p.condition || p.condition();
+    default:
+      return false;
   }
 }
 

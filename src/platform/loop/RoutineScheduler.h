@@ -25,6 +25,8 @@ class RoutineScheduler {
   RoutineId start(Behaviour& owner, Routine routine);
   void stop(RoutineId id);
   void stopAll(const Behaviour& owner);
+  // The routines of every one of these behaviours, in one pass over the routines.
+  void stopAll(std::vector<const Behaviour*> owners);
   bool isRunning(RoutineId id) const;
   std::size_t count() const;
 
@@ -43,6 +45,8 @@ class RoutineScheduler {
   // Resumes `h` (or the routine it awaits) if its wait is over; true when `h` has finished.
   bool advance(Routine::Handle h, Phase phase);
   bool ready(Routine::promise_type& p, Phase phase) const;
+  template <class Owned>
+  void stopWhere(Owned owned);
   void runStep(std::size_t index, Phase phase, bool first);
   void compact();
 

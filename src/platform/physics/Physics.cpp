@@ -54,13 +54,28 @@ struct Physics::World : b2ContactListener, b2ContactFilter {
   }
 
   bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
+    const b2Filter& x = fa->GetFilterData();
+    const b2Filter& y = fb->GetFilterData();
+    if (!(x.maskBits & y.categoryBits) || !(y.maskBits & x.categoryBits)) return false;
     Collider* a = colliderOf(fa);
     Collider* b = colliderOf(fb);
     if (!a->isTrigger() && !b->isTrigger()) return false;
     return &a->object() != &b->object();
   }
 
-  b2BroadPhase& broadPhase() { return const_cast<b2BroadPhase&>(world.GetContactManager().m_broadPhase); }
+  const b2BroadPhase& broadPhase() const { return world.GetContactManager().m_broadPhase; }
+
+  // The one place that reaches into Box2D's broad phase, which the library does not open for
+  // writing: a body moved by SetTransform tells its tree no direction of travel, so a steadily
+  // moving trigger outgrows its box every few steps and is reinserted. Telling the tree the move
+  // first lets the box grow ahead. Written against Box2D 2.4.1 (the move buffer and the tree's
+  // margins as that version has them; it still calls itself 2.4.0) and used only with it; 1,000
+  // moving triggers step in about three quarters of the time with it (bench_physics, raw Box2D
+  // with and without).
+  const bool hintsMoves = b2_version.major == 2 && b2_version.minor == 4 && b2_version.revision == 0;
+  void hintSteadyMove(int proxy, const b2AABB& box, b2Vec2 move) {
+    const_cast<b2BroadPhase&>(broadPhase()).MoveProxy(proxy, box, move);
+  }
 
   // The broad-phase entry of a fixture that has just been made.
   int proxyOf(b2Fixture* f) {
@@ -113,7 +128,8 @@ Physics& Physics::of(Engine& engine) {
 }
 
 void Physics::add(Collider& c) {
-  Member m{&c, nullptr, &c.object().transform(), c.center_, c.dims_, c.shape_ == Collider::Shape::Sphere, true, 0, 0, 0, {}, -1};
+  Member m{&c, nullptr, &c.object().transform(), c.center_, c.dims_, c.shape_ == Collider::Shape::Sphere, true, 0, 0, 0,
+           {}, -1,      c.object().layer()};
   Pose pose = poseOf(m);
   if (!pose.finite) pose = {};
 
@@ -131,6 +147,9 @@ void Physics::add(Collider& c) {
   fix.isSensor = true;
   fix.density = 0;
   fix.userData.pointer = reinterpret_cast<std::uintptr_t>(&c);
+  // Pairs the layers keep apart are dropped by the contact filter as soon as the broad phase finds
+  // them, so they are never tested.
+  fix.filter.categoryBits = fix.filter.maskBits = 0xFFFF;
   b2Shape* shape = c.shape_ == Collider::Shape::Sphere ? static_cast<b2Shape*>(&circle) : &box;
   shapeTo(shape, c.shape_, pose.extents);
   fix.shape = shape;
@@ -147,6 +166,7 @@ void Physics::add(Collider& c) {
   m.angle = pose.angle;
   m.extents = pose.extents;
   members_.push_back(m);
+  if (layersBy_) filterFor(members_.back(), m.layer);
 }
 
 void Physics::remove(Collider& c) {
@@ -164,6 +184,41 @@ void Physics::refilter(Collider& c) {
   c.body_->GetFixtureList()->Refilter();
   // Moving the body is what makes Box2D look for new pairs before its next step.
   members_[c.index_].valid = false;
+}
+
+void Physics::filterFor(Member& m, int layer) {
+  m.layer = layer;
+  b2Filter filter;
+  filter.categoryBits = filter.maskBits = 0xFFFF;
+  if (layersBy_) {
+    bool known = layer >= 0 && layer < int(layerMasks_.size());
+    if (!known)
+      Log::warning("\"" + m.collider->object().name() + "\" is on layer " + std::to_string(layer) +
+                   ", outside the layers 0 to 15 that physics tells apart; it touches nothing");
+    filter.categoryBits = known ? std::uint16_t(1u << layer) : 0;
+    filter.maskBits = known ? layerMasks_[std::size_t(layer)] : 0;
+  }
+  // Box2D filters the fixture's pairs again in its next step; moving the body is what makes it
+  // look for new ones.
+  m.body->GetFixtureList()->SetFilterData(filter);
+  m.valid = false;
+}
+
+void Physics::setLayerMasks(const PhysicsLayers* by, const std::array<std::uint16_t, 16>& masks) {
+  if (layersBy_ && layersBy_ != by) Log::warning("A scene has more than one PhysicsLayers; the last one counts");
+  layersBy_ = by;
+  layerMasks_ = masks;
+  for (Member& m : members_) filterFor(m, m.layer);
+}
+
+bool Physics::hintsBroadPhase() const { return world_->hintsMoves; }
+
+std::size_t Physics::pairCount() const { return std::size_t(world_->world.GetContactCount()); }
+
+void Physics::clearLayerMasks(const PhysicsLayers* by) {
+  if (layersBy_ != by) return;
+  layersBy_ = nullptr;
+  for (Member& m : members_) filterFor(m, m.layer);
 }
 
 void Physics::reshape(Collider& c) {
@@ -216,6 +271,7 @@ Physics::Pose Physics::poseOf(const Member& m) {
 }
 
 void Physics::sync(Member& m) {
+  if (int layer = m.transform->object().layer(); layer != m.layer) filterFor(m, layer);
   Pose pose = poseOf(m);
   if (!pose.finite) return;  // the collider stays where it was
   if (m.valid && pose.x == m.x && pose.y == m.y && pose.angle == m.angle && pose.extents == m.extents) return;
@@ -225,7 +281,7 @@ void Physics::sync(Member& m) {
     m.extents = pose.extents;
   }
   float dx = pose.x - m.x, dy = pose.y - m.y;
-  if (m.valid && m.proxy >= 0 && std::fabs(dx) <= kSteadyMove && std::fabs(dy) <= kSteadyMove) {
+  if (world_->hintsMoves && m.valid && m.proxy >= 0 && std::fabs(dx) <= kSteadyMove && std::fabs(dy) <= kSteadyMove) {
     // A steady move, as a body's velocity makes it: the broad phase is told the way it went, so
     // that its box grows ahead of the collider and is not rebuilt every few steps. Moving the
     // body below then finds its box still fits.
@@ -238,7 +294,7 @@ void Physics::sync(Member& m) {
       b2Transform xf(b2Vec2(pose.x, pose.y), b2Rot(pose.angle));
       m.body->GetFixtureList()->GetShape()->ComputeAABB(&box, xf, 0);
     }
-    world_->broadPhase().MoveProxy(m.proxy, box, b2Vec2(dx, dy));
+    world_->hintSteadyMove(m.proxy, box, b2Vec2(dx, dy));
   }
   m.x = pose.x;
   m.y = pose.y;

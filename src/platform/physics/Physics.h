@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -15,6 +16,7 @@ namespace bw {
 class Behaviour;
 class Body;
 class Collider;
+class PhysicsLayers;
 class Engine;
 class Transform;
 
@@ -45,8 +47,18 @@ class Physics : public EngineSystem {
   // joined. Sees objects where they are now, even if they moved since the last step.
   std::vector<Collider*> overlapping(Vector3 centre, float radius, int layerMask = kAllLayers);
 
+  // Which layers touch which: bit b of masks[a] lets layer a touch layer b. Set by the scene's
+  // PhysicsLayers; cleared by the one that set it, after which every pair touches again.
+  void setLayerMasks(const PhysicsLayers* by, const std::array<std::uint16_t, 16>& masks);
+  void clearLayerMasks(const PhysicsLayers* by);
+
   std::size_t colliderCount() const { return members_.size(); }
   std::size_t bodyCount() const { return movers_.size(); }
+  // Pairs of colliders whose bounds met in the broad phase and that Box2D tests each step.
+  std::size_t pairCount() const;
+  // Whether steady moves are told to Box2D's broad phase, which is done only with the Box2D
+  // version that was checked for it.
+  bool hintsBroadPhase() const;
 
   void physicsStep(Engine& engine, float scaledDt) override;
 
@@ -66,6 +78,7 @@ class Physics : public EngineSystem {
     float x, y, angle;
     Vector2 extents;
     int proxy;  // the fixture's entry in Box2D's broad phase
+    int layer;  // the object's layer the fixture's filter was made for
   };
   // A body in the world: what the step needs to move its object, side by side.
   struct Mover {
@@ -83,6 +96,7 @@ class Physics : public EngineSystem {
   void remove(Collider& c);
   void refilter(Collider& c);
   void reshape(Collider& c);
+  void filterFor(Member& m, int layer);
   void add(Body& b);
   void remove(Body& b);
   struct Pose {
@@ -103,6 +117,8 @@ class Physics : public EngineSystem {
   std::vector<Mover> movers_;
   std::vector<Contact> delivering_;
   std::uint64_t nextMembership_ = 1;
+  const PhysicsLayers* layersBy_ = nullptr;
+  std::array<std::uint16_t, 16> layerMasks_{};
 };
 
 }  // namespace bw

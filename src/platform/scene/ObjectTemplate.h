@@ -20,7 +20,8 @@ class ObjectTemplate {
 
   const std::string& name() const { return name_; }
   explicit operator bool() const { return static_cast<bool>(build_); }
-  std::unique_ptr<SceneObject> build() const { return build_ ? build_() : nullptr; }
+  // A fresh copy of the tree; null for an empty template.
+  std::unique_ptr<SceneObject> build() const;
 
  private:
   std::string name_;

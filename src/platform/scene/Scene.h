@@ -11,7 +11,10 @@ namespace bw {
 // The root objects of one loaded scene.
 class Scene {
  public:
-  explicit Scene(std::string name = "Untitled", int index = -1) : name_(std::move(name)), index_(index) {}
+  explicit Scene(std::string name = "Untitled", int index = -1);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
 
   const std::string& name() const { return name_; }
   int index() const { return index_; }

@@ -99,7 +99,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
     }
   }
   keepAcrossScenes_ = false;
-  parent_ = newParent;
+  setParentLink(newParent);
   if (newParent) {
     newParent->children_.push_back(std::move(self));
   } else {
@@ -111,7 +111,8 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
     transform_.setRotation(rot);
     Vector3 parentScale = newParent ? newParent->transform_.lossyScale() : Vector3::one();
     auto safe = [](float v) { return v == 0.f ? 1.f : v; };
-    transform_.setLocalScale({scale.x / safe(parentScale.x), scale.y / safe(parentScale.y), scale.z / safe(parentScale.z)});
+    transform_.setLocalScale(
+        {scale.x / safe(parentScale.x), scale.y / safe(parentScale.y), scale.z / safe(parentScale.z)});
   }
   if (!engine_ && engine) {
     // A detached tree joins the scene: it is created like an instantiated one.
@@ -149,8 +150,9 @@ void SceneObject::setSiblingIndex(int index) {
 
 SceneObject& SceneObject::addChild(std::unique_ptr<SceneObject> child) {
   SceneObject& c = *child;
-  if (c.parent_ || c.engine_) throw std::logic_error("addChild takes a detached tree; move placed objects with setParent");
-  c.parent_ = this;
+  if (c.parent_ || c.engine_)
+    throw std::logic_error("addChild takes a detached tree; move placed objects with setParent");
+  c.setParentLink(this);
   children_.push_back(std::move(child));
   if (engine_) {
     engine_->attachTree(c);

@@ -7,9 +7,9 @@
 
 #include "platform/scene/Component.h"
 #include "platform/scene/Object.h"
-#include "platform/scene/UiRect.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/Transform.h"
+#include "platform/scene/UiRect.h"
 
 namespace bw {
 
@@ -133,6 +133,10 @@ class SceneObject : public Object {
   friend class Scene;
 
   Component& attach(std::unique_ptr<Component> c);
+  void setParentLink(SceneObject* parent) {
+    parent_ = parent;
+    transform_.parentChanged();
+  }
   // Runs creation and enable steps for the subtree's newly active behaviours (parents first),
   // disable steps for newly inactive ones.
   void propagateActivation(bool wasActive);
@@ -142,6 +146,8 @@ class SceneObject : public Object {
   int layer_ = 0;
   bool ownActive_ = true;
   bool destroying_ = false;
+  bool tornDown_ = false;  // its destroy steps have run; freed at the end of the pass
+  bool leaving_ = false;   // being taken out of its list
   bool keepAcrossScenes_ = false;
   Transform transform_;
   std::unique_ptr<UiRect> rect_;

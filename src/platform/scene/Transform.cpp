@@ -21,33 +21,73 @@ Vector3 Transform::transformPoint(Vector3 local) const {
   return p + rotation() * Vector3::scale(lossyScale(), local);
 }
 
-Vector3 Transform::inverseTransformPoint(Vector3 world) const {
-  return divide(rotation().inverse() * (world - position()), lossyScale());
+Vector3 Transform::inverseTransformPoint(Vector3 point) const {
+  const Transform& w = world();
+  if (!toLocalValid_) {
+    const Quaternion q = w.worldRotation_;
+    const Vector3 inv = divide(Vector3::one(), w.worldScale_);
+    // Rows of the transposed rotation matrix, each divided by the scale on its axis.
+    const float rows[9] = {
+        1 - 2 * (q.y * q.y + q.z * q.z), 2 * (q.x * q.y + q.w * q.z),     2 * (q.x * q.z - q.w * q.y),
+        2 * (q.x * q.y - q.w * q.z),     1 - 2 * (q.x * q.x + q.z * q.z), 2 * (q.y * q.z + q.w * q.x),
+        2 * (q.x * q.z + q.w * q.y),     2 * (q.y * q.z - q.w * q.x),     1 - 2 * (q.x * q.x + q.y * q.y)};
+    const float axis[3] = {inv.x, inv.y, inv.z};
+    for (int i = 0; i < 9; ++i) toLocal_[i] = rows[i] * axis[i / 3];
+    toLocalValid_ = true;
+  }
+  const Vector3 d = point - w.worldPosition_;
+  const float* m = toLocal_;
+  return {m[0] * d.x + m[1] * d.y + m[2] * d.z, m[3] * d.x + m[4] * d.y + m[5] * d.z,
+          m[6] * d.x + m[7] * d.y + m[8] * d.z};
 }
 
-Vector3 Transform::position() const {
-  const Transform* parent = parentTransform();
-  return parent ? parent->transformPoint(localPosition_) : localPosition_;
+const Transform& Transform::world() const {
+  if (worldValid_) return *this;
+  if (const Transform* parentTransform = this->parentTransform()) {
+    const Transform& parent = parentTransform->world();
+    worldPosition_ = parent.worldPosition_ + parent.worldRotation_ * Vector3::scale(parent.worldScale_, localPosition_);
+    worldRotation_ = (parent.worldRotation_ * localRotation_).normalized();
+    worldScale_ = Vector3::scale(parent.worldScale_, localScale_);
+  } else {
+    worldPosition_ = localPosition_;
+    worldRotation_ = localRotation_;
+    worldScale_ = localScale_;
+  }
+  worldValid_ = true;
+  return *this;
 }
+
+// Kept values are made parent first, so below a stale object everything is stale: the walk stops
+// at the first one it finds.
+void Transform::changed() { invalidate(); }
+
+void Transform::parentChanged() { invalidate(); }
+
+void Transform::invalidate() {
+  if (!worldValid_) return;
+  worldValid_ = false;
+  toLocalValid_ = false;
+  invalidateChildren();
+}
+
+void Transform::invalidateChildren() {
+  for (const auto& c : owner_->children()) c->transform().invalidate();
+}
+
+Vector3 Transform::position() const { return owner_->parent() ? world().worldPosition_ : localPosition_; }
 
 void Transform::setPosition(Vector3 world) {
   const Transform* parent = parentTransform();
-  localPosition_ = parent ? parent->inverseTransformPoint(world) : world;
+  setLocalPosition(parent ? parent->inverseTransformPoint(world) : world);
 }
 
-Quaternion Transform::rotation() const {
-  const Transform* parent = parentTransform();
-  return parent ? (parent->rotation() * localRotation_).normalized() : localRotation_;
-}
+Quaternion Transform::rotation() const { return owner_->parent() ? world().worldRotation_ : localRotation_; }
 
 void Transform::setRotation(Quaternion world) {
   const Transform* parent = parentTransform();
-  localRotation_ = (parent ? parent->rotation().inverse() * world : world).normalized();
+  setLocalRotation(parent ? parent->rotation().inverse() * world : world);
 }
 
-Vector3 Transform::lossyScale() const {
-  const Transform* parent = parentTransform();
-  return parent ? Vector3::scale(parent->lossyScale(), localScale_) : localScale_;
-}
+Vector3 Transform::lossyScale() const { return owner_->parent() ? world().worldScale_ : localScale_; }
 
 }  // namespace bw

@@ -8,7 +8,7 @@ namespace bw {
 class SceneObject;
 
 // Position, rotation and scale of a scene object relative to its parent. World values are derived
-// from the chain of parents each time they are asked for.
+// from the chain of parents and kept until a local value up the chain, or a parent, changes.
 class Transform {
  public:
   explicit Transform(SceneObject& owner) : owner_(&owner) {}
@@ -16,11 +16,20 @@ class Transform {
   SceneObject& object() const { return *owner_; }
 
   Vector3 localPosition() const { return localPosition_; }
-  void setLocalPosition(Vector3 p) { localPosition_ = p; }
+  void setLocalPosition(Vector3 p) {
+    localPosition_ = p;
+    changed();
+  }
   Quaternion localRotation() const { return localRotation_; }
-  void setLocalRotation(Quaternion q) { localRotation_ = q.normalized(); }
+  void setLocalRotation(Quaternion q) {
+    localRotation_ = q.normalized();
+    changed();
+  }
   Vector3 localScale() const { return localScale_; }
-  void setLocalScale(Vector3 s) { localScale_ = s; }
+  void setLocalScale(Vector3 s) {
+    localScale_ = s;
+    changed();
+  }
   Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
   void setLocalEulerAngles(Vector3 deg) { setLocalRotation(Quaternion::euler(deg)); }
 
@@ -44,12 +53,31 @@ class Transform {
   Vector3 right() const { return rotation() * Vector3::right(); }
 
  private:
+  friend class SceneObject;
+
   const Transform* parentTransform() const;
+  // Brings the kept world values up to date from the parent's (a root's are its local ones).
+  const Transform& world() const;
+  void changed();
+  // The object moved to another parent (or to none).
+  void parentChanged();
+  // Forgets the world values of this object and its subtree. A subtree whose top is stale is stale
+  // throughout, so the walk stops there.
+  void invalidate();
+  void invalidateChildren();
 
   SceneObject* owner_;
   Vector3 localPosition_{};
   Quaternion localRotation_{};
   Vector3 localScale_ = Vector3::one();
+  // Kept world values, and the map from world to local space that placing children in world
+  // space uses (the inverse rotation with the inverse scale folded into its rows).
+  mutable bool worldValid_ = false;
+  mutable bool toLocalValid_ = false;
+  mutable float toLocal_[9] = {};
+  mutable Vector3 worldPosition_{};
+  mutable Quaternion worldRotation_{};
+  mutable Vector3 worldScale_ = Vector3::one();
 };
 
 }  // namespace bw

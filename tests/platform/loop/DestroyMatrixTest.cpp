@@ -52,7 +52,8 @@ class Actor : public Behaviour {
     if (c.source == Source::DelayedCall) callAfter(&Actor::Act, 1.5 * test::Harness::kFrame);  // due in frame 3
     if (c.source == Source::RoutineStep) startRoutine(run());
     if (c.source == Source::TweenCompletion)  // ends in frame 3
-      Tween::moveTo(object(), {.to = {1, 0, 0}, .time = 1.5f * test::Harness::kFrame,
+      Tween::moveTo(object(), {.to = {1, 0, 0},
+                               .time = 1.5f * test::Harness::kFrame,
                                .onComplete = TweenCallback::bind(this, &Actor::Act)});
   }
   void onFrame() override {
@@ -137,8 +138,8 @@ TEST_P(DestroyMatrix, OnlyTheTargetStopsAndEverythingElseRunsOnce) {
 
 std::vector<Case> allCases() {
   std::vector<Case> out;
-  for (auto s : {Source::FrameStep, Source::DelayedCall, Source::RoutineStep, Source::AfterFrameStep,
-                 Source::TweenCompletion})
+  for (auto s :
+       {Source::FrameStep, Source::DelayedCall, Source::RoutineStep, Source::AfterFrameStep, Source::TweenCompletion})
     for (auto a : {Action::Destroy, Action::Deactivate})
       for (auto t : {Target::Self, Target::Sibling, Target::Parent}) out.push_back({s, a, t});
   return out;
@@ -194,6 +195,95 @@ TEST(Destroy, ChildrenAreDestroyedFirst) {
   for (auto& e : j)
     if (!e.ends_with(":frame") && !e.ends_with(":after")) order.push_back(e);
   EXPECT_EQ(order, (Journal{"c:disable", "c:destroy", "p:disable", "p:destroy"}));
+}
+
+TEST(Destroy, SiblingsDestroyedTogetherLeaveTheRestInOrder) {
+  test::Harness h;
+  SceneObject& p = h.make("p");
+  for (int i = 0; i < 10; ++i) h.make(std::to_string(i), &p);
+  for (int i : {0, 3, 4, 9}) h.engine().destroy(p.child(std::size_t(i)));
+  SceneObject& root = h.make("root");
+  h.make("r0");
+  h.engine().destroy(&root);
+  h.step();
+  std::vector<std::string> names;
+  for (auto& c : p.children()) names.push_back(c->name());
+  EXPECT_EQ(names, (std::vector<std::string>{"1", "2", "5", "6", "7", "8"}));
+  EXPECT_EQ(h.engine().find("root"), nullptr);
+  EXPECT_NE(h.engine().find("r0"), nullptr);
+  EXPECT_EQ(p.child(2)->siblingIndex(), 2);
+}
+
+// The same objects asked for in either order, in one frame: every destroy step runs once.
+TEST(Destroy, ObjectAndItsPartsDestroyedInOneFrameRunTheirStepsOnce) {
+  for (bool parentFirst : {true, false}) {
+    SCOPED_TRACE(parentFirst ? "parent first" : "child first");
+    Journal j;
+    test::Harness h;
+    SceneObject& p = h.make("p");
+    p.addComponent<test::Recorder>(j, "p");
+    SceneObject& c = h.make("c", &p);
+    auto& part = c.addComponent<test::Recorder>(j, "c");
+    std::size_t before = Object::liveCount();
+    if (parentFirst) h.engine().destroy(&p);
+    h.engine().destroy(&part);
+    h.engine().destroy(&c);
+    if (!parentFirst) h.engine().destroy(&p);
+    h.step();
+    EXPECT_EQ(test::only(j, "c:destroy").size(), 1u);
+    EXPECT_EQ(test::only(j, "p:destroy").size(), 1u);
+    EXPECT_EQ(Object::liveCount(), before - 4);
+    EXPECT_EQ(h.engine().find("p", true), nullptr);
+  }
+}
+
+TEST(Destroy, RoutinesAndCallsOfObjectsDestroyedTogetherStopAndTheOthersGoOn) {
+  test::Harness h;
+  struct Busy : Behaviour {
+    int ticks = 0, resumes = 0;
+    void Tick() { ++ticks; }
+    Routine spin() {
+      for (;;) {
+        co_await nextFrame();
+        ++resumes;
+      }
+    }
+    void onCreate() override {
+      callEvery(&Busy::Tick, 0, test::Harness::kFrame);
+      startRoutine(spin());
+    }
+  };
+  std::vector<Busy*> all;
+  for (int i = 0; i < 6; ++i) all.push_back(&h.make("busy " + std::to_string(i)).addComponent<Busy>());
+  h.step(2);
+  Busy& kept = *all[3];
+  for (int i : {0, 1, 2, 4, 5}) h.engine().destroy(&all[std::size_t(i)]->object());
+  h.step();
+  EXPECT_EQ(h.engine().routines().count(), 1u);
+  EXPECT_EQ(h.engine().delayedCalls().count(), 1u);
+  const int ticks = kept.ticks, resumes = kept.resumes;
+  h.step(3);
+  EXPECT_EQ(kept.ticks, ticks + 3);
+  EXPECT_EQ(kept.resumes, resumes + 3);
+}
+
+TEST(Destroy, ChildAddedByADestroyStepIsDestroyedWithItsParent) {
+  Journal j;
+  test::Harness h;
+  struct Adder : Behaviour {
+    SceneObject* under = nullptr;
+    Journal* j = nullptr;
+    void onDestroy() override { under->addChild("late").addComponent<test::Recorder>(*j, "late"); }
+  };
+  SceneObject& a = h.make("a");
+  SceneObject& b = h.make("b");
+  b.addComponent<Adder>().under = &a;
+  b.getComponent<Adder>()->j = &j;
+  h.engine().destroy(&a);
+  h.engine().destroy(&b);
+  h.step();
+  EXPECT_EQ(h.engine().find("late", true), nullptr);
+  EXPECT_EQ(test::only(j, "late:create").size(), test::only(j, "late:destroy").size());
 }
 
 TEST(Destroy, ComponentAloneCanBeDestroyed) {

@@ -563,5 +563,12 @@ TEST_P(PhysicsBackAndForth, EntersAndExitsOnTheFrameTheyMeetAndPart) {
 // Per frame at 60 frames a second: 0.05, 0.085 and 0.5 world units.
 INSTANTIATE_TEST_SUITE_P(Paces, PhysicsBackAndForth, ::testing::Values(3.f, 5.1f, 30.f));
 
+// The crossings above go through the broad-phase hint only while it is in use; a Box2D other than
+// the one it was written for turns it off, and this says so.
+TEST(PhysicsWorld, SteadyMovesAreHintedWithTheBox2DTheHintWasCheckedWith) {
+  Harness h;
+  EXPECT_TRUE(Physics::of(h.engine()).hintsBroadPhase());
+}
+
 }  // namespace
 }  // namespace bw::test::physics

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 #include "support/Harness.h"
 #include "support/Recorder.h"
 
@@ -52,7 +55,54 @@ TEST(Scenes, LoadSwitchesAtEndOfFrameAndKeepsMarkedObjects) {
   j.clear();
   scenes.reload();
   h.step();
-  EXPECT_EQ(test::only(j, "b:"), (Journal{"b:first", "b:frame", "b:after", "b:disable", "b:destroy", "b:create", "b:enable"}));
+  EXPECT_EQ(test::only(j, "b:"),
+            (Journal{"b:first", "b:frame", "b:after", "b:disable", "b:destroy", "b:create", "b:enable"}));
+}
+
+// Keeps a routine and a repeated call going, counting what runs.
+struct Ticker : Behaviour {
+  int* runs = nullptr;
+  void Tick() { ++*runs; }
+  Routine spin() {
+    for (;;) {
+      co_await nextFrame();
+      ++*runs;
+    }
+  }
+  void onCreate() override {
+    callEvery(&Ticker::Tick, 0, test::Harness::kFrame);
+    startRoutine(spin());
+  }
+};
+
+TEST(Scenes, TheOldScenesRoutinesAndCallsStopAndTheKeptOnesGoOn) {
+  test::Harness h;
+  int oldRuns = 0, keptRuns = 0;
+  auto& scenes = h.engine().scenes();
+  scenes.add("A", std::make_shared<FunctionSceneSource>([&oldRuns] {
+               std::vector<std::unique_ptr<SceneObject>> roots;
+               for (int i = 0; i < 5; ++i) {
+                 roots.push_back(std::make_unique<SceneObject>("ticker"));
+                 roots.back()->addComponent<Ticker>().runs = &oldRuns;
+               }
+               return roots;
+             }));
+  scenes.add("B", std::make_shared<FunctionSceneSource>([] { return std::vector<std::unique_ptr<SceneObject>>{}; }));
+  scenes.load("A");
+  h.step();
+  SceneObject& kept = h.make("kept");
+  kept.addComponent<Ticker>().runs = &keptRuns;
+  h.engine().keepAcrossScenes(&kept);
+  h.step(2);
+  scenes.load("B");
+  h.step();
+  const int oldBefore = oldRuns, keptBefore = keptRuns;
+  EXPECT_GT(oldBefore, 0);
+  h.step(3);
+  EXPECT_EQ(oldRuns, oldBefore);
+  EXPECT_EQ(keptRuns, keptBefore + 6);
+  EXPECT_EQ(h.engine().routines().count(), 1u);
+  EXPECT_EQ(h.engine().delayedCalls().count(), 1u);
 }
 
 TEST(Scenes, AsyncLoadReportsProgressAndHoldsAtNinetyPercent) {
@@ -66,7 +116,8 @@ TEST(Scenes, AsyncLoadReportsProgressAndHoldsAtNinetyPercent) {
     h.step();
     progress.push_back(op->progress);
   }
-  EXPECT_THAT(progress, testing::Pointwise(testing::FloatNear(1e-6f), std::vector<float>{0.225f, 0.45f, 0.675f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f}));
+  EXPECT_THAT(progress, testing::Pointwise(testing::FloatNear(1e-6f),
+                                           std::vector<float>{0.225f, 0.45f, 0.675f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f}));
   EXPECT_FALSE(op->done);
   EXPECT_TRUE(j.empty());
   op->allowActivation = true;
@@ -132,6 +183,103 @@ TEST(Transform, WorldValuesFollowParentsAndReparentingKeepsOrNot) {
   EXPECT_NEAR(p.transform().inverseTransformPoint(dw).x, 1, 1e-5);
 }
 
+// World values computed afresh from the local ones up the chain, the way the engine composes them
+// (the product of the scales up the chain, applied in the parent's rotated frame), to hold the kept
+// ones against.
+struct WorldPose {
+  Vector3 position;
+  Quaternion rotation;
+  Vector3 scale;
+};
+WorldPose freshWorld(const SceneObject& o) {
+  const Transform& t = o.transform();
+  if (!o.parent()) return {t.localPosition(), t.localRotation(), t.localScale()};
+  const WorldPose p = freshWorld(*o.parent());
+  return {p.position + p.rotation * Vector3::scale(p.scale, t.localPosition()),
+          (p.rotation * t.localRotation()).normalized(), Vector3::scale(p.scale, t.localScale())};
+}
+
+TEST(Transform, KeptWorldValuesFollowEveryChangeUpTheChain) {
+  test::Harness h;
+  SceneObject& top = h.make("top");
+  SceneObject& mid = h.make("mid", &top);
+  SceneObject& leaf = h.make("leaf", &mid);
+  SceneObject& other = h.make("other");
+  other.transform().setLocalPosition({-4, 3, 0});
+  other.transform().setLocalEulerAngles({0, 0, 30});
+  leaf.transform().setLocalPosition({1, 2, 0});
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } changes[] = {
+      {"top moves",
+       [&] {
+         top.transform().setLocalPosition({5, 0, 0});
+       }},
+      {"top turns",
+       [&] {
+         top.transform().setLocalEulerAngles({0, 0, 90});
+       }},
+      {"top grows",
+       [&] {
+         top.transform().setLocalScale({2, 3, 1});
+       }},
+      {"mid moves in the world",
+       [&] {
+         mid.transform().setPosition({0, 7, 0});
+       }},
+      {"mid turns in the world", [&] { mid.transform().setRotation(Quaternion::euler(0, 0, 45)); }},
+      {"mid translates",
+       [&] {
+         mid.transform().translate({1, 1, 0});
+       }},
+      {"mid rotates",
+       [&] {
+         mid.transform().rotate({0, 0, 10});
+       }},
+      {"mid changes parent keeping its place", [&] { mid.setParent(&other, true); }},
+      {"other moves",
+       [&] {
+         other.transform().setPosition({2, 2, 0});
+       }},
+      {"mid changes parent keeping its locals", [&] { mid.setParent(&top, false); }},
+      {"mid becomes a root", [&] { mid.setParent(nullptr, false); }},
+      {"leaf moves to the top", [&] { leaf.setParent(&top, true); }},
+      {"leaf grows",
+       [&] {
+         leaf.transform().setLocalScale({0.5f, 0.5f, 1});
+       }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    (void)leaf.transform().position();  // the values are kept before each change
+    c.change();
+    const WorldPose want = freshWorld(leaf);
+    const Vector3 p = leaf.transform().position();
+    const Quaternion q = leaf.transform().rotation();
+    const Vector3 s = leaf.transform().lossyScale();
+    EXPECT_NEAR(p.x, want.position.x, 1e-4);
+    EXPECT_NEAR(p.y, want.position.y, 1e-4);
+    EXPECT_NEAR(
+        std::fabs(q.x * want.rotation.x + q.y * want.rotation.y + q.z * want.rotation.z + q.w * want.rotation.w), 1,
+        1e-5);
+    EXPECT_NEAR(s.x, want.scale.x, 1e-5);
+    EXPECT_NEAR(s.y, want.scale.y, 1e-5);
+  }
+}
+
+TEST(Transform, TreeJoiningUnderAParentIsPlacedUnderIt) {
+  test::Harness h;
+  SceneObject& p = h.make("p");
+  p.transform().setLocalPosition({3, 0, 0});
+  auto tree = std::make_unique<SceneObject>("tree");
+  SceneObject& inner = tree->addChild("inner");
+  inner.transform().setLocalPosition({0, 1, 0});
+  EXPECT_EQ(inner.transform().position(), (Vector3{0, 1, 0}));
+  h.engine().adopt(std::move(tree), &p);
+  EXPECT_EQ(inner.transform().position(), (Vector3{3, 1, 0}));
+}
+
 TEST(Transform, EulerRoundTrip) {
   for (Vector3 e : {Vector3{0, 0, 0}, Vector3{0, 0, 45}, Vector3{30, 0, 0}, Vector3{0, 60, 0}, Vector3{10, 20, 30},
                     Vector3{0, 0, 270}}) {
@@ -188,7 +336,6 @@ TEST(Hierarchy, SiblingOrderAndCycleRefused) {
   EXPECT_EQ(p.parent(), nullptr);
   EXPECT_EQ(h.warnings(), 1);
 }
-
 
 TEST(Hierarchy, DetachedRootCannotBeReparentedAndNothingBreaks) {
   test::Harness h;

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "PhysicsTestSupport.h"
+#include "platform/content/Content.h"
+#include "platform/physics/PhysicsLayers.h"
+
+namespace bw::test::physics {
+namespace {
+
+// Four triggers on one spot: a0 and a1 on layer 0, b on layer 1, c on layer 2.
+struct Crowd {
+  Harness h;
+  Journal j;
+  Crowd() {
+    for (auto [name, layer] : {std::pair{"a0", 0}, {"a1", 0}, {"b", 1}, {"c", 2}}) {
+      SceneObject& o = h.make(name);
+      o.setLayer(layer);
+      o.addComponent<SphereCollider>(0.5f).setTrigger(true);
+      o.addComponent<ContactRecorder>(j, "r");
+    }
+  }
+  // The pairs that entered, each as "x+y" with the names in order.
+  std::vector<std::string> entered() const {
+    std::vector<std::string> out;
+    for (const TriggerCall& c : j) {
+      std::string who = c.who.substr(0, c.who.find('/'));
+      if (c.enter && who < c.other) out.push_back(who + "+" + c.other);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+TEST(PhysicsLayers, OnlyTheListedPairsOfLayersTouch) {
+  const struct {
+    const char* what;
+    std::vector<LayerPair> pairs;  // none: no PhysicsLayers in the scene
+    bool placed;
+    std::vector<std::string> entered;
+    std::size_t tested;
+  } cases[] = {
+      {"no matrix: every pair", {}, false, {"a0+a1", "a0+b", "a0+c", "a1+b", "a1+c", "b+c"}, 6},
+      {"0 with 1", {{0, 1}}, true, {"a0+b", "a1+b"}, 2},
+      {"1 with 0, as the other way round", {{1, 0}}, true, {"a0+b", "a1+b"}, 2},
+      {"0 with itself and 2", {{0, 0}, {2, 0}}, true, {"a0+a1", "a0+c", "a1+c"}, 3},
+      {"an empty list keeps every layer apart", {}, true, {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Crowd crowd;
+    if (c.placed) crowd.h.make("layers").addComponent<PhysicsLayers>().setPairs(c.pairs);
+    crowd.h.step(2);
+    EXPECT_EQ(crowd.entered(), c.entered);
+    EXPECT_EQ(Physics::of(crowd.h.engine()).pairCount(), c.tested) << "pairs kept apart are not tested at all";
+  }
+}
+
+TEST(PhysicsLayers, ChangingALayerOrTheMatrixEndsAndStartsContacts) {
+  Crowd crowd;
+  SceneObject& layers = crowd.h.make("layers");
+  layers.addComponent<PhysicsLayers>().setPairs({{0, 1}});
+  crowd.h.step();
+  SceneObject& b = *crowd.h.engine().find("b");
+  crowd.j.clear();
+  b.setLayer(2);
+  crowd.h.step();
+  EXPECT_EQ(texts(crowd.j), (std::vector<std::string>{"a0/r -b", "b/r -a0", "a1/r -b", "b/r -a1"}));
+  crowd.j.clear();
+  b.setLayer(1);
+  crowd.h.step();
+  EXPECT_EQ(crowd.entered(), (std::vector<std::string>{"a0+b", "a1+b"}));
+
+  // Without the matrix every pair touches again.
+  crowd.j.clear();
+  layers.setActive(false);
+  crowd.h.step();
+  EXPECT_EQ(crowd.entered(), (std::vector<std::string>{"a0+a1", "a0+c", "a1+c", "b+c"}));
+  EXPECT_EQ(Physics::of(crowd.h.engine()).pairCount(), 6u);
+}
+
+TEST(PhysicsLayers, LayersOutsideTheSixteenAreWarnedAbout) {
+  Crowd crowd;
+  crowd.h.engine().find("c")->setLayer(16);
+  crowd.h.make("layers").addComponent<PhysicsLayers>().setPairs({{0, 2}, {2, 16}});
+  crowd.h.step();
+  EXPECT_EQ(crowd.entered(), std::vector<std::string>{});
+  EXPECT_EQ(crowd.h.warnings(), 2);
+}
+
+TEST(PhysicsLayers, OverlapQueriesKeepTheirOwnLayerMask) {
+  Crowd crowd;
+  crowd.h.make("layers").addComponent<PhysicsLayers>().setPairs({{0, 1}});
+  Physics& physics = Physics::of(crowd.h.engine());
+  EXPECT_EQ(physics.overlapping({0, 0, 0}, 0.1f).size(), 4u);
+  auto onTwo = physics.overlapping({0, 0, 0}, 0.1f, 1 << 2);
+  ASSERT_EQ(onTwo.size(), 1u);
+  EXPECT_EQ(onTwo[0]->object().name(), "c");
+}
+
+TEST(PhysicsLayers, ReadFromTheSceneFile) {
+  Harness h;
+  auto file = Content::parse("scenes/Layers.json", R"({"objects": [
+    {"name": "Physics", "components": [{"type": "PhysicsLayers", "pairs": [{"a": 3, "b": 4}]}]}]})");
+  auto roots = file->buildScene();
+  ASSERT_EQ(roots.size(), 1u);
+  auto* layers = roots[0]->getComponent<PhysicsLayers>();
+  ASSERT_NE(layers, nullptr);
+  ASSERT_EQ(layers->pairs().size(), 1u);
+  EXPECT_EQ(layers->pairs()[0].a, 3);
+  EXPECT_EQ(layers->pairs()[0].b, 4);
+  EXPECT_EQ(h.warnings(), 0);
+}
+
+}  // namespace
+}  // namespace bw::test::physics
