@@ -78,7 +78,6 @@ class ArchetypeMove : public Behaviour {
   // Waypoints report to the actor they belong to; the actor needs nothing from them.
   void AddWaypoint() {}
 
-  std::string_view typeName() const override { return "ArchetypeMove"; }
 
  protected:
   void onCreate() override;

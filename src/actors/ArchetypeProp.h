@@ -27,7 +27,6 @@ class ArchetypeProp : public Behaviour {
   // A tiling change is pending.
   bool ApplyChange = false;
 
-  std::string_view typeName() const override { return "ArchetypeProp"; }
 
  protected:
   void onFirstFrame() override;

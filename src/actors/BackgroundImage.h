@@ -10,7 +10,6 @@ namespace bw {
 // tells the ground which image is its own.
 class BackgroundImage : public RawImage {
  public:
-  std::string_view typeName() const override { return "BackgroundImage"; }
 };
 
 }  // namespace bw

@@ -9,7 +9,6 @@ namespace bw {
 // The raw image a prop (a bush, a rock) shows its picture in; it marks the image the prop works on.
 class PropImage : public RawImage {
  public:
-  std::string_view typeName() const override { return "PropImage"; }
 };
 
 }  // namespace bw

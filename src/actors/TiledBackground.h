@@ -24,7 +24,6 @@ class TiledBackground : public Behaviour {
   Ref<BackgroundImage> Image;
   BackgroundType BackgroundImg = BackgroundType::Grass;
 
-  std::string_view typeName() const override { return "TiledBackground"; }
 
  protected:
   void onFirstFrame() override;

@@ -56,7 +56,6 @@ class AudioControl : public Behaviour {
   std::size_t cachedClipCount() const { return _loadedAudio.size(); }
   DoubleAudioSource* doubleAudioSource() const;
 
-  std::string_view typeName() const override { return "AudioControl"; }
 
  protected:
   void onCreate() override;

@@ -46,7 +46,6 @@ class DoubleAudioSource : public Behaviour {
   AudioSource* source0() const { return _source0.get(); }
   AudioSource* source1() const { return _source1.get(); }
 
-  std::string_view typeName() const override { return "DoubleAudioSource"; }
 
  protected:
   void onCreate() override;

@@ -10,7 +10,6 @@ namespace bw {
 // play.
 class AppManager : public Behaviour {
  public:
-  std::string_view typeName() const override { return "AppManager"; }
 
  protected:
   void onCreate() override;

@@ -11,7 +11,6 @@ namespace bw {
 // Screens of 9:16 or wider keep the camera as it was set.
 class AspectRatio : public Behaviour {
  public:
-  std::string_view typeName() const override { return "AspectRatio"; }
 
  protected:
   void onFirstFrame() override;

@@ -75,7 +75,6 @@ class GameConfig : public Behaviour {
   // Puts every field back to its value at program start. Tests only: the game never does this.
   static void RestoreStartValuesForTesting();
 
-  std::string_view typeName() const override { return "GameConfig"; }
 
  protected:
   void onCreate() override;

@@ -42,7 +42,6 @@ class LevelLoader : public Behaviour {
   // True from the moment a load starts.
   bool loading() const { return _loading; }
 
-  std::string_view typeName() const override { return "LevelLoader"; }
 
  protected:
   void onFirstFrame() override;

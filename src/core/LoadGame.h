@@ -11,7 +11,6 @@ class LoadGame : public Behaviour {
  public:
   static constexpr const char* kSplashScene = "PeloricScene";
 
-  std::string_view typeName() const override { return "LoadGame"; }
 
  protected:
   void onFirstFrame() override;

@@ -14,7 +14,6 @@ class Splash : public Behaviour {
   static constexpr double kShowSeconds = 5.0;
   static constexpr const char* kMenuScene = "Menu";
 
-  std::string_view typeName() const override { return "Splash"; }
 
  protected:
   void onFirstFrame() override;

@@ -22,7 +22,6 @@ class Utilities : public Behaviour {
   // "Fly", -0.12 for "Villager", -0.2 for "Bubble", 0 for anything else.
   static float GetZPosition(const SceneObject& object);
 
-  std::string_view typeName() const override { return "Utilities"; }
 };
 
 }  // namespace bw

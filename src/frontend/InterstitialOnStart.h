@@ -18,7 +18,6 @@ class InterstitialOnStart : public Behaviour {
   int Level = 0;
   bool HideBack = false;
 
-  std::string_view typeName() const override { return "InterstitialOnStart"; }
 
  protected:
   void onFirstFrame() override;

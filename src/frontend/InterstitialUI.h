@@ -60,7 +60,6 @@ class InterstitialUI : public Behaviour {
   bool animating() const { return _animating; }
   bool showBack() const { return _showBack; }
 
-  std::string_view typeName() const override { return "InterstitialUI"; }
 
  private:
   void PreviousFinished();

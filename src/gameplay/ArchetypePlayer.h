@@ -85,7 +85,6 @@ class ArchetypePlayer : public Behaviour {
   // to frame.
   static Vector3 SmoothFollow(Vector3 current, Vector3 target, Vector3& velocity, float smoothTime, float frameTime);
 
-  std::string_view typeName() const override { return "ArchetypePlayer"; }
 
  protected:
   void onCreate() override;

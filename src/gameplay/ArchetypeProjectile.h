@@ -22,7 +22,6 @@ class ArchetypeProjectile : public Behaviour {
   // none) and starts the grow. Called by the hero right after placing the bubble.
   void Initialize(Vector3 scale, Vector3 velocity);
 
-  std::string_view typeName() const override { return "ArchetypeProjectile"; }
 
  protected:
   void onFirstFrame() override;

@@ -11,7 +11,6 @@ namespace bw {
 // slows anything down again.
 class TouchToPlay : public Behaviour {
  public:
-  std::string_view typeName() const override { return "TouchToPlay"; }
 
  protected:
   void onFrame() override;

@@ -34,7 +34,6 @@ class Counter : public Behaviour {
   };
   static std::optional<LabelNumber> ReadLabelNumber(std::string_view label);
 
-  std::string_view typeName() const override { return "Counter"; }
 
  protected:
   void onCreate() override;

@@ -23,7 +23,6 @@ class EndScreenDemo : public Behaviour {
   int level = 0;
   int language = 0;
 
-  std::string_view typeName() const override { return "EndScreenDemo"; }
 
  protected:
   void onFirstFrame() override;

@@ -85,7 +85,6 @@ class GameEndUI : public Behaviour {
   float starAudioPitch() const { return _starAudioPitch; }
   bool leaving() const { return _leaving; }
 
-  std::string_view typeName() const override { return "GameEndUI"; }
 
  protected:
   void onEnable() override;

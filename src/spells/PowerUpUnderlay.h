@@ -42,7 +42,6 @@ class PowerUpUnderlay : public Behaviour {
   // The ring set chosen by the last Setup, in subtree order.
   const std::vector<Ref<SpriteRenderer>>& underlayRings() const { return _underlayRings; }
 
-  std::string_view typeName() const override { return "PowerUpUnderlay"; }
 
  private:
   std::vector<Ref<SpriteRenderer>> _underlayRings;

@@ -11,7 +11,6 @@ namespace bw {
 // manager does. Nothing happens when an actor leaves.
 class ActorViewTrigger : public Behaviour {
  public:
-  std::string_view typeName() const override { return "ActorViewTrigger"; }
 
  protected:
   void onOverlapBegin(Collider& other) override;

@@ -34,7 +34,6 @@ class UiDemoReaction : public Behaviour {
 
   int clicks() const { return clicks_; }
 
-  std::string_view typeName() const override { return "UiDemoReaction"; }
 
  private:
   int clicks_ = 0;

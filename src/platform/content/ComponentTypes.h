@@ -210,6 +210,7 @@ bool ComponentTypes::describe(std::string name, Fn&& describeFields) {
   ComponentType::Hooks hooks;
   if constexpr (std::is_base_of_v<Component, T>) {
     hooks.component = true;
+    Component::nameType(typeid(T), name);
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
       hooks.create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
     }

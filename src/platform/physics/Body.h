@@ -19,7 +19,6 @@ class Body : public Component {
   Vector3 velocity() const { return velocity_; }
   void setVelocity(Vector3 velocity);
 
-  std::string_view typeName() const override { return "Body"; }
 
  protected:
   void activationChanged(bool active) override;

@@ -13,7 +13,6 @@ class BoxCollider : public Collider {
   Vector3 size() const { return dims_; }
   void setSize(Vector3 size) { setDims(size); }
 
-  std::string_view typeName() const override { return "BoxCollider"; }
 };
 
 }  // namespace bw

@@ -25,7 +25,6 @@ class PhysicsLayers : public Component {
   const std::vector<LayerPair>& pairs() const { return pairs_; }
   void setPairs(std::vector<LayerPair> pairs);
 
-  std::string_view typeName() const override { return "PhysicsLayers"; }
 
  protected:
   void activationChanged(bool active) override;

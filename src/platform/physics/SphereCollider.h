@@ -13,7 +13,6 @@ class SphereCollider : public Collider {
   float radius() const { return dims_.x; }
   void setRadius(float radius) { setDims({radius, dims_.y, dims_.z}); }
 
-  std::string_view typeName() const override { return "SphereCollider"; }
 };
 
 }  // namespace bw

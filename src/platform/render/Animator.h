@@ -57,7 +57,6 @@ class Animator : public Component {
   // Moves the current state on by dt seconds (before speed) and shows its frame.
   void advance(float dt);
 
-  std::string_view typeName() const override { return "Animator"; }
 
  protected:
   void activationChanged(bool active) override;

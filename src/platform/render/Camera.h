@@ -67,7 +67,6 @@ class Camera : public Component {
   // Active, enabled cameras of the current engine in drawing order.
   static std::vector<Camera*> drawingCameras();
 
-  std::string_view typeName() const override { return "Camera"; }
 
  protected:
   void activationChanged(bool active) override;

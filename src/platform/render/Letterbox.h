@@ -32,7 +32,6 @@ class Letterbox : public Component {
 
   ~Letterbox() override;
 
-  std::string_view typeName() const override { return "Letterbox"; }
 
  protected:
   void activationChanged(bool active) override;

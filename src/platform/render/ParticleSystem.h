@@ -85,7 +85,6 @@ class ParticleSystem : public Component {
 
   ~ParticleSystem() override;
 
-  std::string_view typeName() const override { return "ParticleSystem"; }
 
  protected:
   void activationChanged(bool active) override;

@@ -42,7 +42,6 @@ class SpriteRenderer : public Component {
   // Size drawn before the object's scale, in world units.
   Vector2 drawnSize() const;
 
-  std::string_view typeName() const override { return "SpriteRenderer"; }
 
  protected:
   void activationChanged(bool active) override;

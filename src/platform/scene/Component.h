@@ -1,6 +1,8 @@
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <typeindex>
 
 #include "platform/scene/Object.h"
 
@@ -22,7 +24,10 @@ class Component : public Object {
   bool isDestroying() const;
 
   // Name of the component's type as the content files know it; empty for types they don't describe.
-  virtual std::string_view typeName() const { return {}; }
+  std::string_view typeName() const;
+  // Gives a type its content name. The component descriptions call it for each type they describe,
+  // so the name is written once, in the description.
+  static void nameType(std::type_index type, std::string name);
 
  protected:
   // Called when the object becomes active in the hierarchy (true) or stops being so (false),

@@ -15,7 +15,6 @@ class Button : public Selectable {
   unsigned pointerInterests() const override { return kPress | kClick; }
   void pointerClick(const PointerEvent& e) override;
 
-  std::string_view typeName() const override { return "Button"; }
 };
 
 }  // namespace bw

@@ -60,7 +60,6 @@ class Canvas : public Component {
   // Active, enabled root canvases of the engine in drawing order (bottom first).
   static std::vector<Canvas*> drawingOrder(Engine& engine);
 
-  std::string_view typeName() const override { return "Canvas"; }
 
  protected:
   void activationChanged(bool active) override;

@@ -22,7 +22,6 @@ class CanvasGroup : public Component {
   // Product of the alphas of the groups on the object and above it.
   static float alphaOf(const SceneObject& object);
 
-  std::string_view typeName() const override { return "CanvasGroup"; }
 };
 
 }  // namespace bw

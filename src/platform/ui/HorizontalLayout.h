@@ -28,7 +28,6 @@ class HorizontalLayout : public Component {
   // Places the children inside a rectangle of this size (canvas units).
   void arrange(Vector2 size);
 
-  std::string_view typeName() const override { return "HorizontalLayout"; }
 };
 
 }  // namespace bw

@@ -46,7 +46,6 @@ class Image : public Graphic {
   static std::vector<Vector2> radialOutline(const RectArea& rect, FillMethod method, int origin, float amount,
                                             bool clockwise, Vector2& centre);
 
-  std::string_view typeName() const override { return "Image"; }
 
  private:
   void drawSliced(UiPainter& painter, const UiDrawContext& context, const RectArea& rect, Color c);

@@ -13,7 +13,6 @@ class Mask : public Component {
   bool showGraphic = true;
   bool enabled = true;
 
-  std::string_view typeName() const override { return "Mask"; }
 };
 
 }  // namespace bw

@@ -25,7 +25,6 @@ class RawImage : public Graphic {
 
   void draw(UiPainter& painter, const UiDrawContext& context) override;
 
-  std::string_view typeName() const override { return "RawImage"; }
 };
 
 }  // namespace bw

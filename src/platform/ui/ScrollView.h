@@ -60,7 +60,6 @@ class ScrollView : public Component, public PointerTarget {
   void drag(const PointerEvent& e) override;
   void dragEnd(const PointerEvent& e) override;
 
-  std::string_view typeName() const override { return "ScrollView"; }
 
  protected:
   void activationChanged(bool active) override;

@@ -41,7 +41,6 @@ class Slider : public Selectable {
   void pointerDown(const PointerEvent& e) override;
   void drag(const PointerEvent& e) override;
 
-  std::string_view typeName() const override { return "Slider"; }
 
  private:
   float clamped(float v) const;

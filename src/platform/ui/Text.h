@@ -42,7 +42,6 @@ class Text : public Graphic {
 
   TextStyle style(float pixelsPerUnit) const;
 
-  std::string_view typeName() const override { return "Text"; }
 
  private:
   struct Key {

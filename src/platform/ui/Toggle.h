@@ -26,7 +26,6 @@ class Toggle : public Selectable {
   unsigned pointerInterests() const override { return kPress | kClick; }
   void pointerClick(const PointerEvent& e) override;
 
-  std::string_view typeName() const override { return "Toggle"; }
 
  private:
   bool isOn_ = true;

@@ -30,7 +30,6 @@ class PointerLog : public Behaviour, public PointerTarget {
   void drag(const PointerEvent&) override { note("drag"); }
   void dragEnd(const PointerEvent&) override { note("dragEnd"); }
 
-  std::string_view typeName() const override { return "PointerLog"; }
 
  private:
   void note(const std::string& what) { journal_->push_back(label_ + ":" + what); }

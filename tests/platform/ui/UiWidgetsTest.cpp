@@ -24,7 +24,6 @@ class WidgetProbe : public Component {
   void Add(int n) { calls.push_back("Add " + std::to_string(n)); }
   void Flag(bool on) { calls.push_back(on ? "Flag on" : "Flag off"); }
   void Level(float v) { calls.push_back("Level " + std::to_string(int(v * 100 + 0.5f))); }
-  std::string_view typeName() const override { return "WidgetProbe"; }
 };
 
 BW_COMPONENT(WidgetProbe) {
