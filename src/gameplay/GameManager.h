@@ -62,6 +62,8 @@ class GameManager : public Behaviour {
   Ref<ArchetypePlayer> _playerArchetype;
   // While true, touches do not resume play: only the overlay does.
   bool _slowMo = false;
+  // The music source the open pause menu halved, to bring back up on resume.
+  Ref<AudioSource> _ducked;
 };
 
 }  // namespace bw

@@ -1,8 +1,8 @@
 #include "gameplay/TouchToPlay.h"
 
 #include "core/GameConfig.h"
-#include "platform/input/Input.h"
 #include "platform/content/ComponentTypes.h"
+#include "platform/input/Input.h"
 
 namespace bw {
 
