@@ -2,25 +2,32 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 
+#include "audio/AudioControl.h"
 #include "core/Events.h"
 #include "core/GameConfig.h"
 #include "core/GameEndEvent.h"
 #include "core/ScoreEvent.h"
+#include "core/SoundEvent.h"
 #include "core/SpellEvent.h"
 #include "core/Utilities.h"
 #include "gameplay/ArchetypeProjectile.h"
+#include "gameplay/GameManager.h"
+#include "hud/GUIManager.h"
 #include "platform/audio/AudioClip.h"
-#include "platform/input/Input.h"
 #include "platform/content/ComponentTypes.h"
-#include "platform/io/Log.h"
 #include "platform/content/Resources.h"
+#include "platform/input/Input.h"
+#include "platform/io/Analytics.h"
+#include "platform/io/Log.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/tween/Tween.h"
 #include "spells/PowerUpUnderlay.h"
 
 namespace bw {
@@ -28,7 +35,12 @@ namespace bw {
 namespace {
 
 constexpr const char* kUnderlayTemplate = "PowerUpUnderlay";
-constexpr const char* kGameManagerType = "GameManager";
+// Seconds of each half of one blink of a hit.
+constexpr double kBlinkHalf = 0.1;
+constexpr int kLastBlink = 3;
+// How far below the hero the fatal fall ends, out of any view.
+constexpr float kFallDepth = 500.f;
+constexpr Color kHitTint{1, 0, 0, 1};
 
 }  // namespace
 
@@ -77,10 +89,7 @@ void ArchetypePlayer::onCreate() {
     }
   }
 
-  if (Camera* camera = _mainCamera.get()) {
-    if (const ComponentType* type = ComponentTypes::find(kGameManagerType))
-      _gameManager = dynamic_cast<Behaviour*>(type->findOn(camera->object()));
-  }
+  if (Camera* camera = _mainCamera.get()) _gameManager = camera->object().getComponent<GameManager>();
 }
 
 void ArchetypePlayer::onEnable() { AddListeners(); }
@@ -194,18 +203,194 @@ void ArchetypePlayer::ResetLevel() {
   _scatterShoot = 0;
   _speedShoot = 0;
   _bigShoot = 0;
+  _powerUpState = 0;
   GameConfig::NumBubblesInterval = 0.5f;
   Strength = BubbleInitialStrength;
 }
 
-// Not written yet: adding the points, gaining and losing power-up levels (with the rings) and the
-// level end come with the hero's hit and level-end sequences. Until then these listeners take the
-// records and do nothing; their registration and removal are already what they will be.
-void ArchetypePlayer::OnScoreEvent(const ScoreEvent&) {}
+int ArchetypePlayer::levelsOf(Spells spell) const {
+  switch (spell) {
+    case Spells::BigShoot:
+      return _bigShoot;
+    case Spells::ScatterShoot:
+      return _scatterShoot;
+    case Spells::SpeedShoot:
+      return _speedShoot;
+    case Spells::None:
+      break;
+  }
+  return 0;
+}
 
-void ArchetypePlayer::OnSpellEvent(const SpellEvent&) {}
+Spells ArchetypePlayer::SpellToLose() const {
+  if (levelsOf(SpellsType) > 0) return SpellsType;
+  for (Spells spell : {Spells::BigShoot, Spells::ScatterShoot, Spells::SpeedShoot})
+    if (levelsOf(spell) > 0) return spell;
+  return SpellsType;
+}
 
-void ArchetypePlayer::OnDeathEvent(const GameEndEvent&) {}
+void ArchetypePlayer::OnScoreEvent(const ScoreEvent& e) { GameConfig::UpdateScore(e.scoreAmount); }
+
+void ArchetypePlayer::OnSpellEvent(const SpellEvent& e) {
+  SpellsType = e.powerType;
+  PowerUpUnderlay* underlay = _underlay.get();
+  if (e.powerUp) {
+    SpellComplete(SpellsType);
+    // A new set of rings only for a spell not held yet: more levels of it add rings to the set.
+    const bool first = levelsOf(SpellsType) <= 0;
+    switch (SpellsType) {
+      case Spells::BigShoot:
+        _bubbleScale += Vector3{BubbleSizeIncrease, BubbleSizeIncrease, 0};
+        Strength += BubbleStrengthIncrease;
+        _bigShoot += 1;
+        break;
+      case Spells::ScatterShoot:
+        if (first) _scatterShootOn = true;
+        _scatterShoot += 1;
+        break;
+      case Spells::SpeedShoot:
+        GameConfig::NumBubblesInterval /= BubbleSpeedIncrease;
+        _speedShoot += 1;
+        break;
+      case Spells::None:
+        return;
+    }
+    if (underlay) {
+      if (first) underlay->Setup(SpellsType);
+      underlay->Add();
+    }
+    _powerUpState += 1;
+    return;
+  }
+
+  switch (e.powerType) {
+    case Spells::BigShoot:
+      if (_bigShoot < 2) {
+        _bigShoot = 0;
+        _bubbleScale = _bubbleDefault;
+        Strength = BubbleInitialStrength;
+      } else {
+        _bigShoot -= 1;
+        _bubbleScale -= Vector3{BubbleSizeIncrease, BubbleSizeIncrease, 0};
+        Strength -= BubbleStrengthIncrease;
+      }
+      break;
+    case Spells::ScatterShoot:
+      if (_scatterShoot < 2) {
+        _scatterShootOn = false;
+        _scatterShoot = 0;
+      } else {
+        _scatterShoot -= 1;
+      }
+      break;
+    case Spells::SpeedShoot:
+      if (_speedShoot < 2) {
+        GameConfig::NumBubblesInterval = 0.5f;
+        _speedShoot = 0;
+      } else {
+        GameConfig::NumBubblesInterval *= BubbleSpeedIncrease;
+        _speedShoot -= 1;
+      }
+      break;
+    case Spells::None:
+      return;
+  }
+  // Counted over every spell, so a level of another spell still held keeps the hero powered up.
+  _powerUpState = _bigShoot + _scatterShoot + _speedShoot;
+}
+
+void ArchetypePlayer::SpellComplete(Spells) {
+  // The banner stops play for its first step only. A meter filling up behind the open pause menu
+  // leaves the game paused.
+  const bool paused = GameConfig::GamePaused;
+  GameConfig::GamePaused = true;
+  GameConfig::GameSpeedModifier = 0;
+  startRoutine(GUIManager::Instance().ShowSpellActivated());
+  GameConfig::GamePaused = paused;
+  GameConfig::GameSpeedModifier = 15;
+}
+
+void ArchetypePlayer::BeginPlayerHit(bool killed, std::string killerName) {
+  startRoutine(PlayerHit(killed, std::move(killerName)));
+}
+
+Routine ArchetypePlayer::PlayerHit(bool killed, std::string killerName) {
+  if (!killed)
+    if (PowerUpUnderlay* underlay = _underlay.get()) underlay->Subtract();
+  if (LifeLossRunning) co_await nextFrame();
+  LifeLossRunning = true;
+  for (int blink = 0; blink <= kLastBlink; ++blink) {
+    if (SpriteRenderer* sprite = _sprite.get()) sprite->color = kHitTint;
+    co_await wait(kBlinkHalf);
+    if (SpriteRenderer* sprite = _sprite.get()) sprite->color = Color::clear();
+    co_await wait(kBlinkHalf);
+    if (SpriteRenderer* sprite = _sprite.get()) sprite->color = Color::white();
+    if (blink == kLastBlink) {
+      startRoutine(PlayerLifeLoss(killed, killerName));
+      LifeLossRunning = false;
+    }
+  }
+}
+
+Routine ArchetypePlayer::PlayerLifeLoss(bool die, std::string killerName) {
+  if (Killed) co_await nextFrame();
+  if (!die) {
+    OnSpellEvent(SpellEvent(SpellToLose(), false));
+    co_await wait(0.1);
+    co_return;
+  }
+  Killed = true;
+  GameConfig::GameOver = true;
+  if (SceneObject* parent = object().parent()) {
+    const Vector3 here = transform().position();
+    const Vector3 target{here.x, here.y - kFallDepth, 0};
+    Tween::stopTweens(object());
+    Tween::moveTo(
+        *parent,
+        {.to = target, .time = Vector3::distance(here, target) / std::max(DieSpeed, 1e-4f), .ease = Ease::Linear});
+  }
+  Events::instance().Raise(SoundEvent::WithClip(ObstacleSound, SoundEvent::SoundType::SFX, false));
+  co_await wait(1.0);
+  Events::instance().Raise(GameEndEvent(false, killerName));
+}
+
+void ArchetypePlayer::OnDeathEvent(const GameEndEvent& e) {
+  // One level end per level: a win arriving while the hero falls after a fatal hit does not undo
+  // the loss already on its way, and neither gives a second end screen or report.
+  if (_levelEnded || (Killed && e.wonGame)) return;
+  _levelEnded = true;
+  WonGame = e.wonGame;
+  AudioControl* audio = nullptr;
+  // The hero may have come into the scene before the camera carrying the game manager.
+  if (_gameManager == nullptr)
+    if (Camera* camera = MainCamera()) _gameManager = camera->object().getComponent<GameManager>();
+  if (GameManager* manager = _gameManager.get()) audio = manager->AudioController.get();
+  if (audio) audio->Fade(WonGame ? WinClip : DeathClip, false, 1);
+  object().setActive(false);
+  GameConfig::GameWon = WonGame;
+  if (audio) audio->Fade(nullptr, false, 1);
+  GUIManager::Instance().GameEnd(WonGame);
+
+  std::map<std::string, AnalyticsValue> values{
+      {"finishedLevel", WonGame},
+      {"time", float(engine().time().timeSinceSceneLoad())},
+      {"level", GameConfig::CurrentScene},
+  };
+  if (!WonGame) values["killerName"] = e.killerName;
+  const std::string& scene = GameConfig::CurrentScene;
+  if (!scene.empty()) {
+    // The end being reported counts: a scene's first win (or loss) is reported as 1.
+    ++(WonGame ? GameConfig::DictWonCount : GameConfig::DictLostCount)[scene];
+    const auto countOf = [&scene](const std::map<std::string, int>& counts) {
+      const auto it = counts.find(scene);
+      return it == counts.end() ? 0 : it->second;
+    };
+    values["wonCount"] = countOf(GameConfig::DictWonCount);
+    values["lostCount"] = countOf(GameConfig::DictLostCount);
+  }
+  Analytics::send("levelEnd", values);
+  ResetLevel();
+}
 
 BW_COMPONENT(ArchetypePlayer) {
   d.base<Behaviour>();
@@ -230,6 +415,7 @@ BW_COMPONENT(ArchetypePlayer) {
   d.field("WonGame", &ArchetypePlayer::WonGame);
   d.field("LifeLossRunning", &ArchetypePlayer::LifeLossRunning);
   d.op("ResetLevel", &ArchetypePlayer::ResetLevel);
+  d.op("SpellComplete", &ArchetypePlayer::SpellComplete);
   d.op("ScatterDirs", &ArchetypePlayer::ScatterDirs);
 }
 

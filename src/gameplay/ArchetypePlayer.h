@@ -1,10 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/Spells.h"
+#include "platform/loop/Routine.h"
 #include "platform/math/Vector3.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/ObjectTemplate.h"
@@ -16,6 +18,7 @@ class Animator;
 class AudioClip;
 class Camera;
 class GameEndEvent;
+class GameManager;
 class PowerUpUnderlay;
 class ScoreEvent;
 class SpellEvent;
@@ -68,6 +71,8 @@ class ArchetypePlayer : public Behaviour {
   // A hit sequence is running; actors leave the hero alone meanwhile.
   bool LifeLossRunning = false;
   bool PoweredUp() const { return _powerUpState > 0; }
+  // Power-up levels held of one spell.
+  int levelsOf(Spells spell) const;
 
   // Appends the 2n + 1 horizontal components of a fan of shots: n/(n+1) steps out to one side,
   // straight up in the middle, the same steps to the other side (against a vertical of 1).
@@ -79,6 +84,17 @@ class ArchetypePlayer : public Behaviour {
   void OnScoreEvent(const ScoreEvent& e);
   void OnSpellEvent(const SpellEvent& e);
   void OnDeathEvent(const GameEndEvent& e);
+
+  // Shows the spell-activated banner for a full spell meter.
+  void SpellComplete(Spells spell);
+  // Harmful contact: a fatal one (killed) names the actor that did it.
+  void BeginPlayerHit(bool killed, std::string killerName);
+  // The hit sequence: a ring goes at once unless the hit is fatal, the hero blinks red four times
+  // (0.8 s), then PlayerLifeLoss runs.
+  Routine PlayerHit(bool killed, std::string killerName);
+  // Loses one power-up level, or (die) stops the hero, lets it fall out of view and ends the level
+  // one second later.
+  Routine PlayerLifeLoss(bool die, std::string killerName);
 
   // One frame of a critically damped spring from `current` toward `target`: it arrives in about
   // `smoothTime` seconds without overshooting. `velocity` carries the spring's speed from frame
@@ -101,6 +117,8 @@ class ArchetypePlayer : public Behaviour {
   void Fire();
   void FireBubble(Vector3 at, Vector3 velocity);
   Camera* MainCamera();
+  // The spell a hit takes a level from: the latest one while it has a level, else another held.
+  Spells SpellToLose() const;
 
   Ref<Camera> _mainCamera;
   Vector3 _velocity{};
@@ -118,9 +136,10 @@ class ArchetypePlayer : public Behaviour {
   Ref<Animator> _playerAnimator;
   Ref<SpriteRenderer> _sprite;
   Ref<PowerUpUnderlay> _underlay;
-  // The level's game manager on the main camera's object, found by its content type name: the
-  // hero only hands it on.
-  Ref<Behaviour> _gameManager;
+  // The level's game manager on the main camera's object; its sound player plays the level end.
+  Ref<GameManager> _gameManager;
+  // The level end was handled: a later end record (a win during the fatal fall) changes nothing.
+  bool _levelEnded = false;
   // Content problems are reported once, not every frame or every shot.
   bool _cameraWarned = false;
   bool _bubbleWarned = false;

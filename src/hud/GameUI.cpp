@@ -1,0 +1,155 @@
+#include "hud/GameUI.h"
+
+#include <algorithm>
+#include "core/Events.h"
+#include "core/GameConfig.h"
+#include "core/LoadLevelEvent.h"
+#include "frontend/InterstitialUI.h"
+#include "gameplay/GameManager.h"
+#include "hud/GameEndUI.h"
+
+#include "platform/content/ComponentTypes.h"
+#include "platform/input/Input.h"
+#include "platform/io/Log.h"
+#include "platform/loop/Engine.h"
+#include "platform/render/Animator.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/tween/Ease.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/UiLayout.h"
+
+namespace bw {
+
+void GameUI::onCreate() {
+  Camera* main = Camera::mainCamera();
+  camera = main;
+  if (main) game = main->object().getComponent<GameManager>();
+
+  // The banner speaks the player's language; the other two labels stay hidden.
+  if (SceneObject* banner = object().findChild("SpellActivated/BannerImage")) {
+    const char* labels[] = {"English", "Tamil", "Hindi"};
+    const int language =
+        GameConfig::CurrentLanguage >= 0 && GameConfig::CurrentLanguage <= 2 ? GameConfig::CurrentLanguage : 0;
+    for (int i = 0; i < 3; ++i)
+      if (SceneObject* label = banner->findChild(labels[i])) label->setActive(i == language);
+  }
+}
+
+GameManager* GameUI::Game() {
+  if (GameManager* g = game.get()) return g;
+  if (Camera* main = Camera::mainCamera()) game = main->object().getComponent<GameManager>();
+  if (game == nullptr) Log::warning("The HUD's controls find no GameManager on the main camera");
+  return game.get();
+}
+
+void GameUI::PauseUnpause(bool pause) {
+  GameManager* g = Game();
+  if (!g) return;
+  if (pause) {
+    g->Pause();
+  } else {
+    startRoutine(g->UnPause());
+  }
+}
+
+void GameUI::HideSlowMo(bool gameOver) {
+  if (gameOver) GameConfig::GameOver = true;
+  if (GameManager* g = Game()) g->HideSlowMo();
+}
+
+void GameUI::LoadLevel(std::string level) {
+  if (_leaving) return;
+  _leaving = true;
+  GameConfig::SlowMo = false;
+  // Pressed from slow motion or the pause menu the game clock stands at 0, and the next scene's
+  // loader waits on that clock.
+  engine().time().setTimeScale(1);
+
+  if (level == "next") {
+    if (GameConfig::CurrentLevel != 0) {
+      GameConfig::CurrentLevel = 0;
+      if (GameConfig::CurrentChapter <= 1) GameConfig::CurrentChapter += 1;
+      InterstitialUI* story = Interstitials.get();
+      if (!story) {
+        Log::warning("The HUD's controls have no story screen to open");
+        return;
+      }
+      GameEndUI* end = GameEnd.get();
+      SceneObject* wrapper = end ? end->object().findChild("Wrapper") : nullptr;
+      story->PreviousScreen = wrapper;
+      story->OpenLevelInterstitial(0, true);
+      return;
+    }
+    GameConfig::LevelPlayCount = 1;
+    GameConfig::CurrentLevel = 1;
+    Events::instance().Raise(LoadLevelEvent(""));
+    return;
+  }
+  if (!level.empty()) {
+    engine().scenes().load(level);
+    return;
+  }
+  GameConfig::LevelPlayCount += 1;
+  engine().scenes().load(engine().scenes().currentIndex());
+}
+
+// The overlay answers the finger as it lands, not as it lifts like a button: play runs only while a
+// finger is down, so a resume on release would fall straight back into slow motion.
+void GameUI::onFrame() {
+  const bool touching = Input::touchCount() > 0;
+  const bool landed = touching && !_touchedLastFrame;
+  _touchedLastFrame = touching;
+  if (!landed) return;
+  SceneObject* overlay = object().findChild("SlowMoWrap");
+  if (!overlay || !overlay->isActiveInTree() || pauseMenuOpen()) return;
+  // Only the play area below resumes; a touch up among the HUD's controls does not.
+  SceneObject* zone = overlay->findChild("TouchZone");
+  Vector2 local;
+  if (!zone || !UiLayout::screenToLocal(*zone, Input::touchPosition(), local) ||
+      !UiLayout::localRect(*zone).contains(local))
+    return;
+  HideSlowMo(false);
+}
+
+bool GameUI::pauseMenuOpen() const {
+  SceneObject* pause = object().findChild("PauseUI");
+  if (!pause || !pause->isActiveInTree()) return false;
+  auto* animator = pause->getComponent<Animator>();
+  return !animator || !animator->isPlaying("HidePause");
+}
+
+// The pause menu slides on unscaled time: the game clock stands at 0 while it is open. Its
+// animator (set to unscaled time in the HUD template) says which way and how far along.
+void GameUI::afterFrame() { placePauseMenu(); }
+
+void GameUI::placePauseMenu() {
+  SceneObject* pause = object().findChild("PauseUI");
+  if (!pause || !pause->isActiveInTree()) return;
+  auto* animator = pause->getComponent<Animator>();
+  SceneObject* panel = pause->findChild("Panel");
+  if (!animator || !panel) return;
+  const bool showing = animator->isPlaying("ShowPause");
+  if (!showing && !animator->isPlaying("HidePause")) return;
+
+  const float t = animator->stateTime() / kPauseSlideTime;
+  const float in = showing ? easeProgress(Ease::EaseOutBack, t) : 1.f - easeProgress(Ease::EaseInBack, t);
+  UiLayout::setAnchoredPosition(*panel, {0, -kPauseSlideDistance * (1.f - in)});
+  if (auto* group = pause->getComponent<CanvasGroup>()) {
+    group->alpha = std::min(1.f, std::max(0.f, in));
+    // Once it has left, the menu no longer catches the touches meant for the overlay below it.
+    group->interactable = showing;
+    group->blocksRaycasts = showing || t < 1.f;
+  }
+}
+
+BW_COMPONENT(GameUI) {
+  d.base<Behaviour>();
+  d.field("GameEnd", &GameUI::GameEnd);
+  d.field("Interstitials", &GameUI::Interstitials);
+  d.op("PauseUnpause", &GameUI::PauseUnpause);
+  d.op("HideSlowMo", &GameUI::HideSlowMo);
+  d.op("LoadLevel", &GameUI::LoadLevel);
+}
+
+}  // namespace bw

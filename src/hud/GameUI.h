@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/scene/Behaviour.h"
+#include "platform/scene/Ref.h"
+
+namespace bw {
+
+class Camera;
+class GameEndUI;
+class GameManager;
+class InterstitialUI;
+class SceneObject;
+
+// What the HUD's buttons do: pause and resume, leave slow motion, and leave the level for the
+// next one, a named scene or another try. It also moves the pause menu in and out as its
+// animator's states play.
+class GameUI : public Behaviour {
+ public:
+  // Unscaled seconds the pause menu takes to slide in or out.
+  static constexpr float kPauseSlideTime = 0.35f;
+  // Canvas units below its resting place that the pause panel starts from and leaves to.
+  static constexpr float kPauseSlideDistance = 1920.f;
+
+  Ref<GameEndUI> GameEnd;
+  Ref<InterstitialUI> Interstitials;
+
+  void PauseUnpause(bool pause);
+  void HideSlowMo(bool gameOver);
+  // "next", a scene name, or empty for another try of this level.
+  void LoadLevel(std::string level);
+
+  bool leaving() const { return _leaving; }
+
+  std::string_view typeName() const override { return "GameUI"; }
+
+ protected:
+  void onCreate() override;
+  void onFrame() override;
+  void afterFrame() override;
+
+ private:
+  GameManager* Game();
+  void placePauseMenu();
+  bool pauseMenuOpen() const;
+
+  Ref<Camera> camera;
+  Ref<GameManager> game;
+  // Set by the first press that leads away, so a second press of retry or next does nothing.
+  bool _leaving = false;
+  bool _touchedLastFrame = false;
+};
+
+}  // namespace bw

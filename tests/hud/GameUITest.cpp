@@ -1,0 +1,267 @@
+#include "hud/GameUI.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/Events.h"
+#include "core/GameConfig.h"
+#include "core/LoadLevelEvent.h"
+#include "frontend/InterstitialUI.h"
+#include "gameplay/ArchetypePlayer.h"
+#include "gameplay/GameManager.h"
+#include "hud/GUIManager.h"
+#include "hud/GameEndUI.h"
+#include "platform/content/Content.h"
+#include "platform/content/Resources.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/render/Animator.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Drawing.h"
+#include "platform/render/Letterbox.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/UiLayout.h"
+#include "support/Harness.h"
+
+namespace bw {
+namespace {
+
+// A level as the game starts one: the "Test" scene loaded, a hero, and the main camera's game
+// manager, which builds the game's own HUD template.
+class GameUITest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GameConfig::RestoreStartValuesForTesting();
+    GUIManager::ResetForTesting();
+    Screen::setSize(1080, 1920);
+    Content::install(h.engine(), {BW_CONTENT_DIR});
+    h.engine().addSystem(std::make_unique<Drawing>());
+    ASSERT_TRUE(h.engine().scenes().load("Test"));
+    h.step();
+    // Only the scene's name is wanted: its own camera and hero make way for the level's below.
+    std::vector<SceneObject*> roots;
+    for (const auto& root : h.engine().scene().roots()) roots.push_back(root.get());
+    for (SceneObject* root : roots) h.engine().destroy(root);
+    h.step();
+    SceneObject& hero = h.make("Hero");
+    hero.setTag("Player");
+    hero.addComponent<ArchetypePlayer>().SpellStepCount = 3;
+    SceneObject& cam = h.make("Main Camera");
+    cam.transform().setPosition({0, 0, -10});
+    Camera& camera = cam.addComponent<Camera>();
+    camera.orthographicSize = 9.6f;
+    camera.main = true;
+    cam.addComponent<Letterbox>();
+    cam.addComponent<BoxCollider>(Vector3{10.8f, 19.2f, 1}).setTrigger(true);
+    manager = &cam.addComponent<GameManager>();
+    hud = h.engine().find("GameUI");
+    ASSERT_NE(hud, nullptr);
+    ui = hud->getComponent<GameUI>();
+    ASSERT_NE(ui, nullptr);
+    Events::instance().AddListener<LoadLevelEvent>(this, [this](const LoadLevelEvent&) { ++loadRequests; });
+    h.step();
+  }
+  void TearDown() override {
+    Events::instance().RemoveListener(this);
+    GUIManager::ResetForTesting();
+    GameConfig::RestoreStartValuesForTesting();
+    Resources::setRoots({});
+    Screen::reset();
+  }
+
+  SceneObject& part(const std::string& path) { return *hud->findChild(path); }
+  // A press and release on the middle of a HUD widget.
+  void tap(const std::string& path) {
+    const auto corners = UiLayout::worldCorners(part(path));
+    h.touch({(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2});
+    h.step();
+    h.release();
+    h.step();
+  }
+  // Lifting the finger during play: slow motion, game clock at 0.
+  void enterSlowMotion() {
+    h.touch({540, 400});
+    h.step();
+    h.release();
+    h.step();
+    ASSERT_TRUE(GameConfig::SlowMo);
+    ASSERT_EQ(h.engine().time().timeScale(), 0);
+  }
+
+  test::Harness h;
+  GameManager* manager = nullptr;
+  SceneObject* hud = nullptr;
+  GameUI* ui = nullptr;
+  int loadRequests = 0;
+};
+
+TEST_F(GameUITest, TheGameHudTemplateLoadsWhole) {
+  EXPECT_EQ(h.warnings(), 0) << ::testing::PrintToString(h.log().messages(LogLevel::Warning));
+  EXPECT_EQ(GUIManager::Instance().SpellBars.size(), 3u);
+  EXPECT_NE(ui->GameEnd.get(), nullptr);
+  EXPECT_NE(ui->Interstitials.get(), nullptr);
+  EXPECT_EQ(part("Score/ScoreCount").getComponent<Text>()->text, "0");
+}
+
+TEST_F(GameUITest, RetryFromSlowMotionReplaysOnceAtNormalSpeed) {
+  enterSlowMotion();
+  GameConfig::LevelPlayCount = 2;
+  ui->LoadLevel("");
+  ui->LoadLevel("");
+  EXPECT_FALSE(GameConfig::SlowMo);
+  EXPECT_EQ(h.engine().time().timeScale(), 1);
+  EXPECT_EQ(GameConfig::LevelPlayCount, 3);
+  EXPECT_TRUE(h.engine().scenes().switchPending());
+  h.step();
+  EXPECT_EQ(h.engine().scenes().currentName(), "Test");
+  EXPECT_EQ(h.engine().find("GameUI"), nullptr) << "the scene was loaded again";
+}
+
+TEST_F(GameUITest, NextAfterAChaptersFirstLevelAsksForItsSecondOnce) {
+  GameConfig::CurrentChapter = 1;
+  GameConfig::CurrentLevel = 0;
+  GameConfig::LevelPlayCount = 4;
+  ui->LoadLevel("next");
+  ui->LoadLevel("next");
+  EXPECT_EQ(loadRequests, 1);
+  EXPECT_EQ(GameConfig::CurrentLevel, 1);
+  EXPECT_EQ(GameConfig::CurrentChapter, 1);
+  EXPECT_EQ(GameConfig::LevelPlayCount, 1);
+}
+
+TEST_F(GameUITest, NextAfterAChaptersSecondLevelOpensTheNextChaptersStory) {
+  struct Case {
+    int chapter;
+    int expectedChapter;
+  };
+  for (Case c : {Case{0, 1}, Case{1, 2}, Case{2, 2}}) {
+    SCOPED_TRACE(c.chapter);
+    SetUp();
+    GameConfig::CurrentChapter = c.chapter;
+    GameConfig::CurrentLevel = 1;
+    ui->LoadLevel("next");
+    EXPECT_EQ(GameConfig::CurrentChapter, c.expectedChapter);
+    EXPECT_EQ(GameConfig::CurrentLevel, 0);
+    EXPECT_EQ(loadRequests, 0);
+    InterstitialUI* story = ui->Interstitials.get();
+    ASSERT_NE(story, nullptr);
+    EXPECT_TRUE(story->object().isActive());
+    EXPECT_FALSE(story->showBack());
+    EXPECT_EQ(story->PreviousScreen.get(), &part("GameEndUI/Wrapper"));
+    TearDown();
+  }
+}
+
+TEST_F(GameUITest, ANamedSceneIsLoadedAtOnce) {
+  ui->LoadLevel("UiDemo");
+  h.step();
+  EXPECT_EQ(h.engine().scenes().currentName(), "UiDemo");
+  EXPECT_EQ(loadRequests, 0);
+}
+
+TEST_F(GameUITest, HideSlowMoLeavesSlowMotionAndOnlyMarksTheEndWhenAsked) {
+  for (bool gameOver : {false, true}) {
+    SCOPED_TRACE(gameOver);
+    enterSlowMotion();
+    EXPECT_TRUE(part("SlowMoWrap").isActive());
+    ui->HideSlowMo(gameOver);
+    EXPECT_FALSE(part("SlowMoWrap").isActive());
+    EXPECT_FALSE(GameConfig::SlowMo);
+    EXPECT_EQ(h.engine().time().timeScale(), 1);
+    EXPECT_EQ(GameConfig::GameOver, gameOver);
+    GameConfig::GameOver = false;
+  }
+}
+
+TEST_F(GameUITest, AFingerLandingOnTheOverlayResumesPlayAndLiftingItStopsAgain) {
+  enterSlowMotion();
+  h.touch({300, 900});
+  h.step();
+  EXPECT_FALSE(part("SlowMoWrap").isActive());
+  EXPECT_EQ(h.engine().time().timeScale(), 1);
+  h.step(30);
+  EXPECT_FALSE(GameConfig::SlowMo) << "the finger held down keeps the game running";
+  EXPECT_FALSE(GameConfig::GamePaused);
+  h.release();
+  h.step();
+  EXPECT_TRUE(part("SlowMoWrap").isActive());
+  EXPECT_EQ(h.engine().time().timeScale(), 0);
+}
+
+TEST_F(GameUITest, TouchesAboveThePlayAreaDoNotResume) {
+  enterSlowMotion();
+  h.touch({540, 1600});
+  h.step(5);
+  h.release();
+  h.step();
+  EXPECT_EQ(h.engine().time().timeScale(), 0);
+  tap("PauseButton");
+  EXPECT_EQ(h.engine().time().timeScale(), 0);
+  EXPECT_TRUE(GameConfig::GamePaused);
+  EXPECT_TRUE(part("PauseUI").isActive());
+  // A touch that lands while the menu is open is the menu's, not the overlay's.
+  h.touch({300, 1700});
+  h.step();
+  h.release();
+  h.step();
+  EXPECT_EQ(h.engine().time().timeScale(), 0);
+}
+
+TEST_F(GameUITest, ThePauseMenuSlidesInAndOutWhileTheGameClockStandsStill) {
+  enterSlowMotion();
+  tap("PauseButton");
+  EXPECT_TRUE(GameConfig::GamePaused);
+  ASSERT_TRUE(part("PauseUI").isActive());
+  EXPECT_EQ(h.engine().time().timeScale(), 0);
+  SceneObject& panel = part("PauseUI/Panel");
+  auto* group = part("PauseUI").getComponent<CanvasGroup>();
+
+  h.run(GameUI::kPauseSlideTime + 0.1);
+  EXPECT_NEAR(panel.rect()->anchoredPosition.y, 0, 1e-3);
+  EXPECT_FLOAT_EQ(group->alpha, 1);
+  EXPECT_TRUE(group->interactable);
+
+  tap("PauseUI/Panel/Resume");
+  EXPECT_FALSE(GameConfig::GamePaused);
+  EXPECT_TRUE(part("PauseUI").getComponent<Animator>()->isPlaying("HidePause"));
+  EXPECT_TRUE(part("SlowMoWrap").isActive()) << "resume goes back to the slow-motion overlay";
+  h.run(GameUI::kPauseSlideTime + 0.1);
+  EXPECT_NEAR(panel.rect()->anchoredPosition.y, -GameUI::kPauseSlideDistance, 1e-3);
+  EXPECT_FLOAT_EQ(group->alpha, 0);
+  EXPECT_FALSE(group->blocksRaycasts) << "the menu that left no longer catches touches";
+
+  h.touch({300, 900});
+  h.step();
+  EXPECT_EQ(h.engine().time().timeScale(), 1);
+}
+
+TEST_F(GameUITest, RetryFromThePauseMenuStartsTheLevelAfreshAtNormalSpeed) {
+  GameConfig::Score = 120;
+  enterSlowMotion();
+  tap("PauseButton");
+  h.run(GameUI::kPauseSlideTime + 0.1);
+  tap("PauseUI/Panel/Retry");
+  EXPECT_EQ(GameConfig::Score, 0);
+  EXPECT_EQ(h.engine().time().timeScale(), 1);
+  EXPECT_EQ(h.engine().find("GameUI"), nullptr) << "the level was loaded again";
+}
+
+TEST_F(GameUITest, TheBannerSpeaksThePlayersLanguage) {
+  for (int language : {0, 1, 2}) {
+    SCOPED_TRACE(language);
+    GameConfig::CurrentLanguage = language;
+    ObjectTemplate tmpl = Resources::loadTemplate("GameUI");
+    SceneObject* another = h.engine().instantiate(tmpl, Vector3::zero(), Quaternion::identity());
+    ASSERT_NE(another, nullptr);
+    const char* labels[] = {"English", "Tamil", "Hindi"};
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(another->findChild(std::string("SpellActivated/BannerImage/") + labels[i])->isActive(), i == language);
+    h.engine().destroy(another);
+    h.step();
+  }
+}
+
+}  // namespace
+}  // namespace bw
