@@ -361,6 +361,9 @@ void ArchetypePlayer::OnDeathEvent(const GameEndEvent& e) {
   _levelEnded = true;
   WonGame = e.wonGame;
   AudioControl* audio = nullptr;
+  // The hero may have come into the scene before the camera carrying the game manager.
+  if (_gameManager == nullptr)
+    if (Camera* camera = MainCamera()) _gameManager = camera->object().getComponent<GameManager>();
   if (GameManager* manager = _gameManager.get()) audio = manager->AudioController.get();
   if (audio) audio->Fade(WonGame ? WinClip : DeathClip, false, 1);
   object().setActive(false);

@@ -18,7 +18,6 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Letterbox.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/ui/UiEvents.h"
 
 namespace bw {
 
@@ -46,9 +45,9 @@ void GameManager::onCreate() {
   GameConfig::GameOver = false;
   GameConfig::Reset();
 
-  // The HUD's canvases bring the pointer dispatch with them; a level without any still needs one
-  // for the overlays and menus made later.
-  if (e.system<UiEvents>() == nullptr) {
+  // The scene's own pointer dispatch is the object "EventSystem"; its canvas starts the engine's
+  // dispatch of touches to the HUD even in a scene that has no other canvas yet.
+  if (e.find(kEventSystemTemplate, true) == nullptr) {
     if (ObjectTemplate events = Resources::loadTemplate(kEventSystemTemplate))
       e.instantiate(events, Vector3::zero(), Quaternion::identity());
   }
@@ -135,6 +134,11 @@ Routine GameManager::UnPause() {
   _ducked = nullptr;
   GameConfig::GamePaused = false;
   co_return;
+}
+
+void GameManager::onDestroy() {
+  // Time stopped for this level's overlay must not hold the next scene still.
+  if (_slowMo) engine().time().setTimeScale(1);
 }
 
 void GameManager::onOverlapBegin(Collider& other) {

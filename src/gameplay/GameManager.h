@@ -52,6 +52,7 @@ class GameManager : public Behaviour {
   void onCreate() override;
   void onFirstFrame() override;
   void onFrame() override;
+  void onDestroy() override;
   void onOverlapBegin(Collider& other) override;
 
  private:

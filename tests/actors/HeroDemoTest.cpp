@@ -42,6 +42,9 @@ constexpr float kBubbleSpeed = 15.f;                    // the hero's in the sce
 constexpr float kLevelSpeed = 1.5f;                     // the level root's
 constexpr float kHeroOffset = 1.5f;                     // how far above the finger the hero hovers
 constexpr std::int64_t kLiftFrom = 361, kLiftTo = 390;  // the finger is up on these frames
+// Game time stands still from the frame after the finger lifts up to the one it lands on the
+// slow-motion overlay again.
+constexpr std::int64_t kStillFrom = 362, kStillTo = 391;
 
 Vector3 fingerWorld(Vector2 screen) { return {(screen.x - 540) / 100, (screen.y - 960) / 100, 0}; }
 
@@ -53,6 +56,9 @@ struct ActorState {
 };
 
 struct FrameState {
+  // Game time the frame advanced by: none while the lifted finger holds the game in slow motion.
+  float frameTime = 0;
+  bool slowMo = false;
   Vector3 hero{};
   ActorState level;
   std::map<std::string, ActorState> actors;
@@ -102,6 +108,8 @@ class HeroDemo : public ::testing::Test {
     setup.afterFrame = [](std::int64_t frame) {
       Engine& engine = Engine::current();
       FrameState s;
+      s.frameTime = engine.time().frameTime();
+      s.slowMo = GameConfig::SlowMo;
       if (SceneObject* hero = engine.findWithTag("Player")) s.hero = hero->transform().position();
       s.level = stateOf(engine, "Level");
       for (const char* name : kActors) s.actors[name] = stateOf(engine, name);
@@ -131,6 +139,8 @@ class HeroDemo : public ::testing::Test {
     return at;
   }
   static float dt() { return *recording_.frameTime; }
+  // Game time the frame advanced by.
+  static float gameDt(std::int64_t frame) { return frames_.at(frame).frameTime; }
   static std::int64_t lastFrame() { return recording_.lastFrame(); }
 
   // Frame numbers on which each bubble was first and last seen, with where.
@@ -210,6 +220,14 @@ TEST_F(HeroDemo, WithTheFingerLiftedTheHeroHoldsStillAndStopsFiring) {
   for (const auto& b : bubbles()) EXPECT_FALSE(b.first >= kLiftFrom && b.first <= kLiftTo) << "fired on " << b.first;
 }
 
+TEST_F(HeroDemo, LiftingTheFingerStopsGameTimeUntilItLandsOnTheOverlay) {
+  for (std::int64_t frame = 1; frame <= lastFrame(); ++frame) {
+    const bool still = frame >= kStillFrom && frame <= kStillTo;
+    ASSERT_EQ(gameDt(frame), still ? 0.f : dt()) << "frame " << frame;
+    ASSERT_EQ(frames_.at(frame).slowMo, frame >= kLiftFrom && frame < kStillTo) << "frame " << frame;
+  }
+}
+
 TEST_F(HeroDemo, BubblesLeaveTheHeroEveryIntervalPlusOneFrame) {
   // The hero gathers frame time until it reaches the half-second interval; the frame that fires
   // adds none.
@@ -222,8 +240,11 @@ TEST_F(HeroDemo, BubblesLeaveTheHeroEveryIntervalPlusOneFrame) {
   const std::int64_t gap = gatherFrames + 1;
   const auto shots = bubbles();
   ASSERT_GE(shots.size(), 15u);
-  EXPECT_EQ(shots.front().first, gap) << "the first shot once the first interval is gathered";
-  const std::int64_t liftFrames = kLiftTo - kLiftFrom + 1;
+  // The hero comes before the camera in the scene: on the first frame it still waits for the game
+  // manager's step to start play.
+  EXPECT_EQ(shots.front().first, gap + 1) << "the first shot once the first interval is gathered";
+  // The frames of the lift, and the one landing on the overlay, which runs no game time yet.
+  const std::int64_t liftFrames = kLiftTo - kLiftFrom + 2;
   for (std::size_t i = 1; i < shots.size(); ++i) {
     const bool acrossTheLift = shots[i - 1].first < kLiftFrom && shots[i].first > kLiftTo;
     EXPECT_EQ(shots[i].first - shots[i - 1].first, acrossTheLift ? gap + liftFrames : gap)
@@ -239,6 +260,11 @@ TEST_F(HeroDemo, BubblesLeaveTheHeroEveryIntervalPlusOneFrame) {
 
 TEST_F(HeroDemo, BubblesFlyStraightUpAndAreGoneOnceTheyPassTheTop) {
   const float step = kBubbleSpeed * dt();
+  auto flown = [](const BubbleLife& b) {
+    float t = 0;
+    for (std::int64_t f = b.first + 1; f <= b.last; ++f) t += gameDt(f);
+    return kBubbleSpeed * t;
+  };
   int gone = 0;
   for (const auto& b : bubbles()) {
     if (b.last == lastFrame()) {
@@ -248,7 +274,7 @@ TEST_F(HeroDemo, BubblesFlyStraightUpAndAreGoneOnceTheyPassTheTop) {
     }
     ++gone;
     EXPECT_NEAR(b.lastAt.x, b.firstAt.x, 1e-5f) << "straight up";
-    EXPECT_NEAR(b.lastAt.y - b.firstAt.y, float(b.last - b.first) * step, 1e-3f);
+    EXPECT_NEAR(b.lastAt.y - b.firstAt.y, flown(b), 1e-3f);
     // Removed in the first frame its centre is past the top edge.
     EXPECT_LE(b.lastAt.y, kTop);
     EXPECT_GT(b.lastAt.y + step, kTop);
@@ -259,7 +285,7 @@ TEST_F(HeroDemo, BubblesFlyStraightUpAndAreGoneOnceTheyPassTheTop) {
 TEST_F(HeroDemo, TheLevelScrollsDownSteadilyAndKeepsItsActors) {
   for (std::int64_t frame = 2; frame <= lastFrame(); ++frame) {
     const float dy = frames_.at(frame).level.world.y - frames_.at(frame - 1).level.world.y;
-    ASSERT_NEAR(dy, -kLevelSpeed * dt(), 1e-5f) << "frame " << frame;
+    ASSERT_NEAR(dy, -kLevelSpeed * gameDt(frame), 1e-5f) << "frame " << frame;
   }
   const ActorState& end = frames_.at(lastFrame()).level;
   EXPECT_TRUE(end.dontAutoDestroy) << "it carries actors, so it is never thrown away";
@@ -284,8 +310,8 @@ TEST_F(HeroDemo, AFlyDriftsLeftIsSeenAndIsThrownAwayJustPastTheLeftSide) {
   // Its own drift left plus the level's scroll down.
   for (std::int64_t frame = 2; frame < gone; ++frame) {
     const Vector3 d = fr.at(frame).actors.at("Fly Left").world - fr.at(frame - 1).actors.at("Fly Left").world;
-    ASSERT_NEAR(d.x, -1.5f * dt(), 1e-5f) << frame;
-    ASSERT_NEAR(d.y, -kLevelSpeed * dt(), 1e-5f) << frame;
+    ASSERT_NEAR(d.x, -1.5f * gameDt(frame), 1e-5f) << frame;
+    ASSERT_NEAR(d.y, -kLevelSpeed * gameDt(frame), 1e-5f) << frame;
   }
   // Judged where it stood at the start of its step: gone in the frame after it was first seen past
   // the side.
@@ -307,7 +333,7 @@ TEST_F(HeroDemo, ADelayedFlyWaitsASecondInViewThenCrossesToTheRightAndIsThrownAw
     ASSERT_EQ(fr.at(frame).actors.at("Fly Late").local, (Vector3{-4, 13, -0.1f})) << "carried only, frame " << frame;
   for (std::int64_t frame = started + 1; frame < gone; ++frame) {
     const Vector3 d = fr.at(frame).actors.at("Fly Late").local - fr.at(frame - 1).actors.at("Fly Late").local;
-    ASSERT_NEAR(d.x, 2.5f * dt(), 1e-5f) << frame;
+    ASSERT_NEAR(d.x, 2.5f * gameDt(frame), 1e-5f) << frame;
     ASSERT_EQ(d.y, 0.f) << frame;
   }
   EXPECT_GT(fr.at(gone - 1).actors.at("Fly Late").world.x, kSideX);

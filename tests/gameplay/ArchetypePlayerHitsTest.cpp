@@ -311,5 +311,29 @@ TEST_F(HeroHitsTest, AWinDuringTheFatalFallGivesNoSecondEnd) {
   EXPECT_EQ(levelEndCount(), 1);
 }
 
+// Scenes put the hero before the camera, so the HUD finds its meter steps when the game manager
+// binds it; the hero finds the manager when the level ends.
+TEST(HeroBeforeTheCamera, TheLevelEndStillSilencesTheMusic) {
+  test::Harness h;
+  Resources::setRoots({BW_CONTENT_DIR});
+  SceneObject& root = h.make("Hero Root");
+  SceneObject& o = h.engine().createObject("Hero", &root);
+  o.setTag("Player");
+  ArchetypePlayer& hero = o.addComponent<ArchetypePlayer>();
+  SceneObject& cam = h.make("Main Camera");
+  Camera& camera = cam.addComponent<Camera>();
+  camera.main = true;
+  cam.addComponent<Letterbox>();
+  GameManager& manager = cam.addComponent<GameManager>();
+  manager.clip = test::sineClip(3, 550, "level");
+  h.touch({540, 400});
+  h.step();
+  DoubleAudioSource& fader = *manager.AudioController->doubleAudioSource();
+  ASSERT_EQ(fader.CurrentSource()->clip(), manager.clip);
+  Events::instance().Raise(GameEndEvent(true, ""));
+  EXPECT_EQ(fader.CurrentSource()->clip(), nullptr);
+  EXPECT_TRUE(hero.WonGame);
+}
+
 }  // namespace
 }  // namespace bw

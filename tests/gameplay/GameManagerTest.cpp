@@ -81,7 +81,28 @@ TEST_F(GameManagerTest, CreationResetsTheLevelAndBuildsItsFurniture) {
 
   ASSERT_NE(m.AudioController, nullptr);
   EXPECT_TRUE(m.AudioController->object().hasTag(AudioControl::kTag));
+  EXPECT_NE(h.engine().find("EventSystem"), nullptr);
   EXPECT_NE(h.engine().system<UiEvents>(), nullptr) << "touches reach the HUD";
+}
+
+TEST_F(GameManagerTest, ASceneWithItsOwnEventSystemKeepsIt) {
+  h.make("EventSystem");
+  makeManager();
+  int count = 0;
+  h.engine().visitAll(true, [&](const SceneObject& o) {
+    count += o.name() == "EventSystem";
+    return true;
+  });
+  EXPECT_EQ(count, 1);
+}
+
+TEST_F(GameManagerTest, LeavingTheLevelInSlowMotionLetsTimeRunAgain) {
+  GameManager& m = makeManager();
+  h.step();
+  ASSERT_EQ(h.engine().time().timeScale(), 0);
+  h.engine().destroy(&m.object());
+  h.step();
+  EXPECT_EQ(h.engine().time().timeScale(), 1);
 }
 
 TEST_F(GameManagerTest, TheRunsSoundPlayerIsReusedNotDoubled) {
