@@ -16,6 +16,7 @@
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/tween/Ease.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/UiLayout.h"
 
@@ -26,6 +27,19 @@ void GameUI::onCreate() {
   camera = main;
   if (main) game = main->object().getComponent<GameManager>();
 
+  // The end screen and the story come as copies of their own templates, which cannot reach this
+  // behaviour: their buttons that lead on are bound here, unless the template wired them itself.
+  Ref<GameUI> self(this);
+  bindButton("GameEndUI/Wrapper/Buttons/Menu", [self] {
+    if (GameUI* ui = self.get()) ui->LoadLevel(kMenuScene);
+  });
+  bindButton("GameEndUI/Wrapper/Buttons/Next", [self] {
+    if (GameUI* ui = self.get()) ui->LoadLevel("next");
+  });
+  bindButton("Interstitials/PlayButton", [self] {
+    if (GameUI* ui = self.get()) ui->PlayStory();
+  });
+
   // The banner speaks the player's language; the other two labels stay hidden.
   if (SceneObject* banner = object().findChild("SpellActivated/BannerImage")) {
     const char* labels[] = {"English", "Tamil", "Hindi"};
@@ -34,6 +48,24 @@ void GameUI::onCreate() {
     for (int i = 0; i < 3; ++i)
       if (SceneObject* label = banner->findChild(labels[i])) label->setActive(i == language);
   }
+}
+
+void GameUI::bindButton(const std::string& path, std::function<void()> press) {
+  SceneObject* found = object().findChild(path);
+  Button* button = found ? found->getComponent<Button>() : nullptr;
+  if (!button) {
+    Log::warning("The HUD \"" + object().name() + "\" has no button \"" + path + "\"");
+    return;
+  }
+  if (button->onClick.empty()) button->onClick.listen([press = std::move(press)](const ActionValue&) { press(); });
+}
+
+// The story shown after a chapter's last level set the chapter and level to play; its play control
+// asks the loader for them, once.
+void GameUI::PlayStory() {
+  if (_storyPlayed) return;
+  _storyPlayed = true;
+  Events::instance().Raise(LoadLevelEvent(""));
 }
 
 GameManager* GameUI::Game() {
@@ -87,7 +119,8 @@ void GameUI::LoadLevel(std::string level) {
     return;
   }
   if (!level.empty()) {
-    engine().scenes().load(level);
+    // A scene that does not exist leaves the player where they are, with the buttons still working.
+    _leaving = engine().scenes().load(level);
     return;
   }
   GameConfig::LevelPlayCount += 1;
@@ -150,6 +183,7 @@ BW_COMPONENT(GameUI) {
   d.op("PauseUnpause", &GameUI::PauseUnpause);
   d.op("HideSlowMo", &GameUI::HideSlowMo);
   d.op("LoadLevel", &GameUI::LoadLevel);
+  d.op("PlayStory", &GameUI::PlayStory);
 }
 
 }  // namespace bw

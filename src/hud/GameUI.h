@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,9 @@ class GameUI : public Behaviour {
   // Canvas units below its resting place that the pause panel starts from and leaves to.
   static constexpr float kPauseSlideDistance = 1920.f;
 
+  // Where the end screen's menu button leads.
+  static constexpr const char* kMenuScene = "Menu";
+
   Ref<GameEndUI> GameEnd;
   Ref<InterstitialUI> Interstitials;
 
@@ -31,6 +35,9 @@ class GameUI : public Behaviour {
   void HideSlowMo(bool gameOver);
   // "next", a scene name, or empty for another try of this level.
   void LoadLevel(std::string level);
+
+  // The story's play control: loads the level the story led to.
+  void PlayStory();
 
   bool leaving() const { return _leaving; }
 
@@ -45,12 +52,14 @@ class GameUI : public Behaviour {
   GameManager* Game();
   void placePauseMenu();
   bool pauseMenuOpen() const;
+  void bindButton(const std::string& path, std::function<void()> press);
 
   Ref<Camera> camera;
   Ref<GameManager> game;
   // Set by the first press that leads away, so a second press of retry or next does nothing.
   bool _leaving = false;
   bool _touchedLastFrame = false;
+  bool _storyPlayed = false;
 };
 
 }  // namespace bw

@@ -21,6 +21,7 @@
 #include "platform/render/Drawing.h"
 #include "platform/render/Letterbox.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/UiLayout.h"
 #include "support/Harness.h"
@@ -152,6 +153,32 @@ TEST_F(GameUITest, NextAfterAChaptersSecondLevelOpensTheNextChaptersStory) {
     EXPECT_EQ(story->PreviousScreen.get(), &part("GameEndUI/Wrapper"));
     TearDown();
   }
+}
+
+TEST_F(GameUITest, TheEndScreensButtonsLeadOnThroughTheLevelControls) {
+  auto press = [&](const std::string& path) { part(path).getComponent<Button>()->onClick.invoke(); };
+  GameConfig::CurrentLevel = 0;
+  // No menu scene among the game's scenes yet: the press warns and leaves the other buttons working.
+  h.log().clear();
+  press("GameEndUI/Wrapper/Buttons/Menu");
+  EXPECT_EQ(h.warnings(), 1);
+  EXPECT_FALSE(ui->leaving());
+  press("GameEndUI/Wrapper/Buttons/Next");
+  press("GameEndUI/Wrapper/Buttons/Next");
+  EXPECT_EQ(loadRequests, 1);
+  EXPECT_EQ(GameConfig::CurrentLevel, 1);
+}
+
+TEST_F(GameUITest, TheStoryAfterAChapterPlaysTheNextChaptersFirstLevelOnce) {
+  GameConfig::CurrentChapter = 0;
+  GameConfig::CurrentLevel = 1;
+  ui->LoadLevel("next");
+  auto* play = part("Interstitials/PlayButton").getComponent<Button>();
+  play->onClick.invoke();
+  play->onClick.invoke();
+  EXPECT_EQ(loadRequests, 1);
+  EXPECT_EQ(GameConfig::CurrentChapter, 1);
+  EXPECT_EQ(GameConfig::CurrentLevel, 0);
 }
 
 TEST_F(GameUITest, ANamedSceneIsLoadedAtOnce) {
