@@ -46,7 +46,6 @@ class GameManager : public Behaviour {
   SceneObject* player() const;
   ArchetypePlayer* playerArchetype() const;
 
-  std::string_view typeName() const override { return "GameManager"; }
 
  protected:
   void onCreate() override;

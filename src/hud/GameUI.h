@@ -41,7 +41,6 @@ class GameUI : public Behaviour {
 
   bool leaving() const { return _leaving; }
 
-  std::string_view typeName() const override { return "GameUI"; }
 
  protected:
   void onCreate() override;

@@ -36,7 +36,6 @@ class ArchetypeSpell : public ArchetypeMove {
   bool filling() const { return isFilling; }
   float queued() const { return queueAmount; }
 
-  std::string_view typeName() const override { return "ArchetypeSpell"; }
 
  protected:
   void onCreate() override;
