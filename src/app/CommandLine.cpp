@@ -20,7 +20,7 @@ constexpr Option kOptions[] = {
     {"--headless", Kind::Flag},  {"--scene", Kind::Value},       {"--frames", Kind::Value},
     {"--dt", Kind::Value},       {"--seed", Kind::Value},        {"--data-dir", Kind::Value},
     {"--content", Kind::Values}, {"--bot", Kind::Flag},          {"--record", Kind::Value},
-    {"--replay", Kind::Value},   {"--screenshot", Kind::Values}, {"--dump-state", Kind::Flag},
+    {"--replay", Kind::Value},   {"--screenshot", Kind::Values}, {"--audio-out", Kind::Value}, {"--dump-state", Kind::Flag},
     {"--verbose", Kind::Flag},   {"--help", Kind::Flag},         {"--version", Kind::Flag},
     {"--renderer", Kind::Value},
 };
@@ -92,6 +92,8 @@ std::string apply(CommandLine& c, std::string_view name, std::string_view value)
     c.record = std::string(value);
   } else if (name == "--replay") {
     c.replay = std::string(value);
+  } else if (name == "--audio-out") {
+    c.audioOut = std::string(value);
   } else if (name == "--screenshot") {
     // The last '@' splits, so a file name may hold one.
     const std::size_t at = value.rfind('@');
@@ -144,6 +146,8 @@ ParsedCommandLine CommandLine::parse(const std::vector<std::string>& args) {
     if (std::string error = apply(c, option->name, value); !error.empty()) return failed(error);
   }
 
+  if (!c.audioOut.empty() && !c.headless)
+    return failed("--audio-out needs --headless: a window plays its sound on the sound card");
   if (!c.record.empty() && !c.replay.empty()) return failed("--record and --replay cannot be used together");
   if (c.bot && !c.replay.empty()) return failed("--bot and --replay cannot be used together: both play the game");
   if (c.frames) {
@@ -178,6 +182,7 @@ std::string CommandLine::usage(std::string_view program) {
          "  --record FILE         write every frame's touches to FILE\n"
          "  --replay FILE         play the touches recorded in FILE (and its frame time and seed)\n"
          "  --screenshot FILE@N   save a PNG of frame N to FILE (repeatable)\n"
+         "  --audio-out FILE      with --headless: write the sound mix to FILE (a WAV file)\n"
          "  --dump-state          print the game state as JSON at the end\n"
          "  --renderer KIND       auto, software or gpu: how a window draws (auto: software when the\n"
          "                        graphics driver itself draws in software)\n"

@@ -31,6 +31,7 @@ struct CommandLine {
   std::filesystem::path record;
   std::filesystem::path replay;
   std::vector<Screenshot> screenshots;
+  std::filesystem::path audioOut;  // a WAV file the silent mix of a headless run goes to
   bool dumpState = false;
   std::string renderer = "auto";  // auto, software or gpu
   bool verbose = false;

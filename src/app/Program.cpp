@@ -189,7 +189,16 @@ class Run {
     Random::seed(seed_);
     Log::info("Seed " + std::to_string(seed_));
     startSystems(scene);
+    if (int code = openMixFile()) return code;
     startInput(std::move(recorder));
+    return 0;
+  }
+
+  int openMixFile() {
+    if (o_.audioOut.empty()) return 0;
+    AudioDevice* device = AudioDevice::current();
+    std::string error = "there is no sound device";
+    if (!device || !device->writeMixTo(o_.audioOut, error)) return fail(2, "--audio-out: " + error);
     return 0;
   }
 
@@ -265,6 +274,8 @@ class Run {
     // save is tried once more even while a failed save waits for its next try.
     engine_.reset();
     if (prefs_ && prefs_->changed()) prefs_->save();
+    if (!o_.audioOut.empty())
+      if (AudioDevice* device = AudioDevice::current()) device->stopWritingMix();
     return code;
   }
 

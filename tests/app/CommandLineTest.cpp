@@ -109,6 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--frames", "1", "--frames", "2"}, "--frames is given twice"},
         BadCase{{"--record", "a", "--replay", "b"}, "--record and --replay cannot be used together"},
         BadCase{{"--bot", "--replay", "b"}, "--bot and --replay"},
+        BadCase{{"--audio-out", "mix.wav"}, "--audio-out needs --headless"},
         BadCase{{"--screenshot", "shot.png"}, "--screenshot expects FILE@FRAME"},
         BadCase{{"--screenshot", "@4"}, "file name before '@'"},
         BadCase{{"--screenshot", "s.png@0"}, "frame number of 1 or more"},

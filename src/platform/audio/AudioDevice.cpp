@@ -4,6 +4,7 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 #include <fcntl.h>
+#include <sndfile.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -119,6 +120,7 @@ struct AudioDevice::Impl {
   float rms = 0;
   float peak = 0;
   std::int64_t rendered = 0;
+  SNDFILE* mixFile = nullptr;  // where the mix is written too, when asked
 
   std::vector<ALuint> freeVoices;
   struct OneShot {
@@ -142,6 +144,7 @@ AudioDevice::AudioDevice() : impl_(std::make_unique<Impl>()) {}
 AudioDevice::~AudioDevice() {
   // Sources and buffers go with the context and the device; nothing may delete them one by one
   // afterwards, which the generation count sees to.
+  stopWritingMix();
   impl_->oneShots.clear();
   if (impl_->context) {
     if (alcGetCurrentContext() == impl_->context) alcMakeContextCurrent(nullptr);
@@ -291,6 +294,10 @@ void AudioDevice::render(std::int64_t frames) {
     const auto n = std::min<std::int64_t>(frames - done, kRenderChunkFrames);
     block.resize(std::size_t(n) * 2);
     impl_->renderSamples(impl_->device, block.data(), ALCsizei(n));
+    if (impl_->mixFile && sf_writef_float(impl_->mixFile, block.data(), sf_count_t(n)) != sf_count_t(n)) {
+      Log::warning(std::string("The sound mix could not be written any further: ") + sf_strerror(impl_->mixFile));
+      stopWritingMix();
+    }
     for (float s : block) {
       sum += double(s) * s;
       peak = std::max(peak, std::fabs(s));
@@ -300,6 +307,33 @@ void AudioDevice::render(std::int64_t frames) {
   impl_->rms = float(std::sqrt(sum / (double(frames) * 2)));
   impl_->peak = peak;
   impl_->rendered += frames;
+}
+
+bool AudioDevice::writeMixTo(const std::filesystem::path& file, std::string& error) {
+  if (!impl_->loopback) {
+    error = "only a silent run has a mix to write; this one plays on the sound card";
+    return false;
+  }
+  stopWritingMix();
+  SF_INFO info{};
+  info.samplerate = impl_->rate;
+  info.channels = channelCount();
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* f = sf_open(file.string().c_str(), SFM_WRITE, &info);
+  if (!f) {
+    error = "cannot write " + Log::quoted(file.string()) + ": " + sf_strerror(nullptr);
+    return false;
+  }
+  // Samples beyond -1..1 are cut rather than wrapped around.
+  sf_command(f, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  impl_->mixFile = f;
+  return true;
+}
+
+void AudioDevice::stopWritingMix() {
+  if (!impl_->mixFile) return;
+  sf_close(impl_->mixFile);
+  impl_->mixFile = nullptr;
 }
 
 void AudioDevice::renderSeconds(double seconds) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +67,13 @@ class AudioDevice {
   float lastRms() const;
   float lastPeak() const;
   std::int64_t renderedFrames() const;
+
+  // Loopback only: from now on every mixed sample also goes to `file` (16-bit stereo WAV), so a
+  // silent run can be listened to and measured afterwards. False, with `error` set, when the file
+  // cannot be written or the device is a real output. A second call replaces the first file.
+  bool writeMixTo(const std::filesystem::path& file, std::string& error);
+  // Finishes the file being written, if any.
+  void stopWritingMix();
 
   // Holds a real output still while the game is in the background, and lets it go on after;
   // a loopback device needs nothing, since it only mixes as frames are stepped.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <sndfile.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -221,6 +222,24 @@ TEST_F(ProgramTest, ScreenshotsOfHeadlessFramesArePngFiles) {
     ASSERT_TRUE(fs::exists(p)) << p;
     EXPECT_EQ(readFile(p).substr(1, 3), "PNG") << p;
   }
+}
+
+// The silent mix of a headless run can be written out to be listened to: one stereo sample frame for
+// every frame's share of the sound card's rate, from the first frame to the last.
+TEST_F(ProgramTest, TheSoundMixOfAHeadlessRunIsWrittenToAWaveFile) {
+  const fs::path mix = root_ / "mix.wav";
+  ASSERT_EQ(run({"--headless", "--frames", "30", "--dt", "0.02", "--audio-out", mix.string()}), 0) << err_.str();
+  SF_INFO info{};
+  SNDFILE* f = sf_open(mix.string().c_str(), SFM_READ, &info);
+  ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+  sf_close(f);
+  EXPECT_EQ(info.channels, 2);
+  EXPECT_EQ(info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_WAV);
+  // Within two samples: each frame mixes its whole samples and carries the rest to the next.
+  EXPECT_NEAR(double(info.frames) / info.samplerate, 30 * 0.02, 2.0 / info.samplerate);
+
+  EXPECT_EQ(run({"--headless", "--frames", "3", "--audio-out", (root_ / "no/such/folder/mix.wav").string()}), 2);
+  EXPECT_NE(err_.str().find("--audio-out: cannot write"), std::string::npos) << err_.str();
 }
 
 TEST_F(ProgramTest, AScreenshotOfAFrameNeverReachedIsAFailure) {
