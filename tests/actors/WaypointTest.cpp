@@ -11,6 +11,8 @@
 #include "actors/Waypoint.h"
 #include "actors/WaypointParent.h"
 #include "core/GameConfig.h"
+#include "platform/content/Content.h"
+#include "platform/content/Resources.h"
 #include "platform/render/Camera.h"
 #include "support/Harness.h"
 
@@ -457,6 +459,63 @@ TEST_F(PathTest, DestroyObjectOfAPlainActorRemovesJustTheActor) {
   EXPECT_EQ(find("Plain"), nullptr);
   EXPECT_EQ(find("Decoration"), nullptr);
   EXPECT_NE(find("Level"), nullptr);
+}
+
+// The path demo scene of the game's own content, with play started and the level scrolling down.
+class PathDemo : public PathTest {
+ protected:
+  void SetUp() override {
+    GameConfig::RestoreStartValuesForTesting();
+    Content::install(h.engine(), {BW_CONTENT_DIR});
+    ASSERT_TRUE(h.engine().scenes().load("PathDemo"));
+    h.step(1, kDt);
+    GameConfig::GamePaused = false;
+  }
+  void TearDown() override {
+    Resources::setRoots({});
+    PathTest::TearDown();
+  }
+  float x(const char* name) { return find(name)->transform().position().x; }
+};
+
+TEST_F(PathDemo, EachEndModeRunsItsCourseAndTheLimiterClearsThemAll) {
+  const char* const actors[] = {"Villager PingPong", "Fly Loop", "Fly Once", "Fly PingPong"};
+  h.step(1, kDt);
+  for (const char* name : actors) {
+    ASSERT_NE(find(name), nullptr) << name;
+    EXPECT_EQ(find(name)->parent()->name(), std::string("Parent-") + name);
+    EXPECT_EQ(find(name)->parent()->parent()->name(), "Level");
+  }
+
+  // Eight seconds: the villager walks to and fro between its two points, the looping fly jumps
+  // back to its first corner now and then, the zig-zag fly is removed at its end.
+  float villagerLeast = 1e9f, villagerMost = -1e9f;
+  int loopJumps = 0;
+  Vector3 loopWas = find("Fly Loop")->transform().position();
+  for (int f = 0; f < 8 * 64; ++f) {
+    h.step(1, kDt);
+    villagerLeast = std::min(villagerLeast, x("Villager PingPong"));
+    villagerMost = std::max(villagerMost, x("Villager PingPong"));
+    const Vector3 loopIs = find("Fly Loop")->transform().position();
+    if (Vector3::distance(loopIs, loopWas) > 1) ++loopJumps;
+    loopWas = loopIs;
+  }
+  EXPECT_NEAR(villagerLeast, -2.f, 1e-3f);
+  EXPECT_NEAR(villagerMost, 2.f, 1e-3f);
+  EXPECT_GE(loopJumps, 2);
+  EXPECT_EQ(find("Fly Once"), nullptr);
+  EXPECT_EQ(find("Parent-Fly Once"), nullptr);
+  EXPECT_EQ(h.engine().find("ZigZag", true), nullptr);
+
+  // By then everything has scrolled out of the play area at the bottom.
+  h.step(16 * 64, kDt);
+  for (const char* name : actors) {
+    EXPECT_EQ(find(name), nullptr) << name;
+    EXPECT_EQ(find((std::string("Parent-") + name).c_str()), nullptr) << name;
+  }
+  EXPECT_EQ(find("Waypoints"), nullptr);
+  EXPECT_NE(find("Level"), nullptr);
+  EXPECT_EQ(h.warnings() + h.errors(), 0);
 }
 
 }  // namespace
