@@ -339,7 +339,7 @@ void ArchetypeMove::TurnAlongPath() {
   _lerpPoint = Vector3::lerp(_lastPoint, _toPoint, std::min(dt, 1.f));
   const Vector3 d = _lerpPoint - transform().position();
   const float angle = -std::atan2(d.x, d.y) * kDegreesPerRadian;
-  transform().setRotation(Nlerp(transform().rotation(), Quaternion::euler(0, 0, angle), std::min(2 * dt, 1.f)));
+  transform().setRotation(Nlerp(transform().rotation(), Quaternion::angleAxis(angle, Vector3::forward()), std::min(2 * dt, 1.f)));
 }
 
 BW_COMPONENT(ArchetypeMove) {
