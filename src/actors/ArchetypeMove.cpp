@@ -1,6 +1,7 @@
 #include "actors/ArchetypeMove.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "core/GameConfig.h"
@@ -11,6 +12,7 @@
 #include "platform/loop/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/tween/Tween.h"
 #include "platform/ui/UiLayout.h"
 
 namespace bw {
@@ -24,6 +26,7 @@ constexpr float kEnterTop = 1.04f;
 constexpr float kLeaveLeft = -0.05f;
 constexpr float kLeaveRight = 1.05f;
 constexpr float kLeaveBottom = -1.f;
+constexpr float kDegreesPerRadian = 57.29578f;
 
 bool OnScreenAxis(ArchetypeMove::Dirs d) {
   switch (d) {
@@ -34,6 +37,25 @@ bool OnScreenAxis(ArchetypeMove::Dirs d) {
       return true;
   }
   return false;
+}
+
+// Whether the object with its active descendants holds more than one moving actor. Stops at the
+// second one found: this is asked every frame of an actor that carries others.
+bool CarriesOtherActors(const SceneObject& self) {
+  int actors = 0;
+  self.visit(false, [&](const SceneObject& o) {
+    for (const auto& c : o.components())
+      if (!c->isDestroying() && dynamic_cast<const ArchetypeMove*>(c.get())) ++actors;
+    return actors < 2;
+  });
+  return actors > 1;
+}
+
+// Normalised linear blend of two rotations, the short way round.
+Quaternion Nlerp(Quaternion a, Quaternion b, float t) {
+  if (Quaternion::dot(a, b) < 0) b = {-b.x, -b.y, -b.z, -b.w};
+  return Quaternion{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t}
+      .normalized();
 }
 
 }  // namespace
@@ -95,7 +117,7 @@ void ArchetypeMove::onFrame() {
   // A plain actor (no path, no actors below it) may be thrown away once it has been seen. Actors
   // carrying others stay: their passengers still need them.
   if (DontAutoDestroy && !_hasWaypoints && IsInView) {
-    if (self.findAllInSubtree<ArchetypeMove>().size() == 1) DontAutoDestroy = false;
+    if (!CarriesOtherActors(self)) DontAutoDestroy = false;
   }
 
   if (!background && !DontAutoDestroy && (v.x < kLeaveLeft || v.x > kLeaveRight || v.y < kLeaveBottom)) {
@@ -192,11 +214,133 @@ bool ArchetypeMove::HasWaypoints() const {
 
 void ArchetypeMove::onOverlapBegin(Collider&) {}
 
-void ArchetypeMove::SetupWaypoints() {}
+void ArchetypeMove::onDestroy() {
+  if (SceneObject* parent = _localParent.get(); parent && !parent->isDestroying()) engine().destroy(parent);
+}
 
-void ArchetypeMove::Animate() {}
+void ArchetypeMove::SetupWaypoints() {
+  SceneObject& self = object();
+  _waypoints.clear();
 
-void ArchetypeMove::TurnAlongPath() {}
+  // Waypoints directly under the actor and those grouped under a pattern, in child order; a
+  // pattern itself counts too, should it be tagged as a waypoint as well.
+  std::vector<SceneObject*> candidates;
+  for (const auto& child : self.children()) {
+    if (child->hasTag("WaypointsPattern") && child->isActiveInTree())
+      for (const auto& grandchild : child->children()) candidates.push_back(grandchild.get());
+    candidates.push_back(child.get());
+  }
+  std::vector<SceneObject*> found;
+  for (SceneObject* c : candidates)
+    if (c->hasTag("Waypoint") && c->isActiveInTree()) found.push_back(c);
+  // A plain actor keeps its own transform; no holder is made just to be thrown away again.
+  if (found.empty()) return;
+
+  SceneObject& holder = engine().createObject("Waypoints");
+  _waypointsParent = Ref<SceneObject>(&holder);
+  for (SceneObject* w : found) {
+    w->setParent(&holder, true);
+    _waypoints.emplace_back(w);
+  }
+
+  SceneObject& local = engine().createObject("Parent-" + self.name());
+  _localParent = Ref<SceneObject>(&local);
+  _localParentMade = true;
+  local.transform().setPosition(transform().position());
+  _movingTransform = _localParent;
+
+  if (SceneObject* parent = self.parent()) {
+    local.setParent(parent, true);
+    if (ArchetypeMove* parentMove = _parentMove.get()) {
+      MovementDir = parentMove->MovementDir;
+      if (UseParentSpeed) MoveSpeed = parentMove->MoveSpeed;
+    }
+  }
+  holder.setParent(&local, true);
+  self.setParent(&local, true);
+  Vector3 p = transform().localPosition();
+  p.y = 0;
+  transform().setLocalPosition(p);
+
+  _waypointPositions = _waypoints;
+  _hasWaypoints = !_waypoints.empty();
+
+  if (!AnimateOnlyInCamera) Animate();
+}
+
+void ArchetypeMove::Animate() {
+  if (!_hasWaypoints || IsDestroyed) return;
+  if (GameConfig::GamePaused) {
+    _queueAnimation = true;
+    return;
+  }
+  const Vector3 upInActor = transform().rotation().inverse() * Vector3::up();
+  _targetAnimSpeed = AnimationDuration * (upInActor.y < 0 ? AnimationDownwardSpeed : AnimationUpwardSpeed);
+  if (_nextPoint < 0 || _nextPoint >= int(_waypointPositions.size())) return;
+  SceneObject* waypoint = _waypointPositions[std::size_t(_nextPoint)].get();
+  if (!waypoint) return;
+  // A path set to no speed stands where it is rather than taking forever (or no time at all) to
+  // reach a waypoint it never gets closer to.
+  if (!(_targetAnimSpeed > 0)) return;
+
+  _lastPoint = transform().position();
+  _toPoint = waypoint->transform().position();
+  _pathStarted = true;
+  Tween::moveTo(object(), {.to = _toPoint,
+                           .time = Vector3::distance(_toPoint, _lastPoint) / _targetAnimSpeed,
+                           .ease = Ease::Linear,
+                           .onComplete = TweenCallback::bind(this, &ArchetypeMove::Complete)});
+}
+
+void ArchetypeMove::Complete() {
+  if (AnimateOnlyInCamera) return;
+  if (_reverseAnim) {
+    if (_nextPoint < 1) {
+      _reverseAnim = false;
+      ++_nextPoint;
+    } else {
+      --_nextPoint;
+    }
+    Animate();
+    return;
+  }
+  const int last = int(_waypointPositions.size()) - 1;
+  if (_nextPoint < last) {
+    ++_nextPoint;
+    Animate();
+    return;
+  }
+  switch (AnimationType) {
+    case AnimType::Once:
+      if (DestroyOnEnd) DestroyObject();
+      break;
+    case AnimType::PingPong:
+      if (_waypointPositions.size() > 1) {
+        _reverseAnim = true;
+        --_nextPoint;
+      }
+      break;
+    case AnimType::LoopFromStart:
+      _nextPoint = 0;
+      if (SceneObject* first = _waypointPositions.front().get()) {
+        transform().setPosition(first->transform().position());
+        transform().setRotation(_startingRotation);
+      }
+      break;
+  }
+  Animate();
+}
+
+void ArchetypeMove::TurnAlongPath() {
+  // Until the first move there is no segment: facing the unset points would turn the actor toward
+  // the world's origin.
+  if (!_pathStarted) return;
+  const float dt = engine().time().frameTime();
+  _lerpPoint = Vector3::lerp(_lastPoint, _toPoint, std::min(dt, 1.f));
+  const Vector3 d = _lerpPoint - transform().position();
+  const float angle = -std::atan2(d.x, d.y) * kDegreesPerRadian;
+  transform().setRotation(Nlerp(transform().rotation(), Quaternion::angleAxis(angle, Vector3::forward()), std::min(2 * dt, 1.f)));
+}
 
 BW_COMPONENT(ArchetypeMove) {
   d.base<Behaviour>();

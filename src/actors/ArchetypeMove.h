@@ -78,17 +78,19 @@ class ArchetypeMove : public Behaviour {
   // Waypoints report to the actor they belong to; the actor needs nothing from them.
   void AddWaypoint() {}
 
-
  protected:
   void onCreate() override;
   void onFirstFrame() override;
   void onFrame() override;
+  // A path actor taken away by anything but DestroyObject (bubbles, the edge of the screen) takes
+  // its local parent and waypoints with it, so they do not linger in the level.
+  void onDestroy() override;
   // Contact with the hero and with bubbles is handled with the hit rules.
   void onOverlapBegin(Collider& other) override;
 
-  // Path following: building the path from the waypoint children, issuing the next move along it,
-  // and turning to face along it. These come with the waypoint paths; until then an actor keeps
-  // its own transform and no path exists.
+  // Path following: building the path from the waypoint children (on the first frame), issuing
+  // the move to the next waypoint, and turning to face along the way. An actor without waypoint
+  // children keeps its own transform and has no path.
   void SetupWaypoints();
   void Animate();
   void TurnAlongPath();
@@ -130,9 +132,14 @@ class ArchetypeMove : public Behaviour {
   Vector3 _lastPoint{};
   Vector3 _toPoint{};
   Vector3 _lerpPoint{};
+  // A path move has been issued, so _lastPoint and _toPoint describe a real segment to face along.
+  bool _pathStarted = false;
 
  private:
   friend struct ArchetypeMoveProbe;
+
+  // Each path move's completion: picks the next waypoint by the end mode and moves on.
+  void Complete();
 
   // Content problems are reported once, not every frame.
   bool _cameraWarned = false;

@@ -1,0 +1,12 @@
+#include "actors/WaypointParent.h"
+
+#include "platform/content/ComponentTypes.h"
+
+namespace bw {
+
+BW_COMPONENT(WaypointParent) {
+  d.base<Behaviour>();
+  d.op("AddWaypoint", &WaypointParent::AddWaypoint);
+}
+
+}  // namespace bw
