@@ -17,8 +17,10 @@ void FrontEndDemo::onFirstFrame() {
   callAfter(&FrontEndDemo::showCredits, creditsAfter);
 }
 
+// A player who got there first keeps their own choice.
 void FrontEndDemo::choose() {
-  if (LanguageSelect* c = chooser.get()) c->ChooseLanguage(language);
+  LanguageSelect* c = chooser.get();
+  if (c && c->object().isActiveInTree()) c->ChooseLanguage(language);
 }
 
 void FrontEndDemo::showCredits() {
