@@ -1,6 +1,7 @@
 #include "frontend/InterstitialUI.h"
 
 #include "core/GameConfig.h"
+#include "frontend/LocalizedSprite.h"
 #include "platform/content/ComponentTypes.h"
 #include "platform/content/Resources.h"
 #include "platform/io/Log.h"
@@ -53,8 +54,14 @@ std::string InterstitialUI::PicturesFolder(int chapter) {
 }
 
 std::string InterstitialUI::LanguageAffix(int language) {
-  if (language == 2) return "in-hi";
-  if (language == 1) return "in-ta";
+  switch (LocalizedSprite::LanguageOf(language)) {
+    case LocalizedSprite::Languages::Tamil:
+      return "in-ta";
+    case LocalizedSprite::Languages::Hindi:
+      return "in-hi";
+    case LocalizedSprite::Languages::English:
+      break;
+  }
   return "en-us";
 }
 

@@ -1,0 +1,92 @@
+#include "frontend/MainMenu.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <utility>
+
+#include "platform/content/ComponentTypes.h"
+#include "platform/io/Log.h"
+#include "platform/io/Random.h"
+#include "platform/loop/Engine.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/tween/Tween.h"
+
+namespace bw {
+
+namespace {
+
+void growTo(const Ref<SceneObject>& target, float time, float delay, Ease ease) {
+  if (SceneObject* o = target.get())
+    Tween::scaleTo(*o, {.to = Vector3::one(), .time = time, .delay = delay, .ease = ease});
+}
+
+}  // namespace
+
+void MainMenu::onCreate() {
+  std::string missing;
+  const std::pair<const char*, Ref<SceneObject>*> parts[] = {{"SignObject", &SignObject},
+                                                             {"LogoObject", &LogoObject},
+                                                             {"PlayObject", &PlayObject},
+                                                             {"SettingsObject", &SettingsObject},
+                                                             {"InfoObject", &InfoObject}};
+  for (const auto& [name, ref] : parts) {
+    if (SceneObject* o = ref->get())
+      o->transform().setLocalScale(Vector3::zero());
+    else
+      missing += std::string(missing.empty() ? "" : ", ") + name;
+  }
+  if (!missing.empty()) Log::warning("MainMenu on \"" + object().name() + "\" has no " + missing);
+  if (SceneObject* sign = SignObject.get()) _signRest = sign->transform().localRotation();
+
+  const auto tagged = engine().findAllWithTag(kBubbleTag);
+  _bubbles.assign(tagged.begin(), tagged.end());
+}
+
+void MainMenu::Animate() {
+  growTo(SignObject, 1, 0, Ease::EaseInOutElastic);
+  if (SceneObject* sign = SignObject.get()) {
+    sign->transform().setLocalRotation(_signRest);
+    Tween::rotateFrom(*sign, {.from = {0, 0, 190}, .time = 2, .delay = 0.5f, .ease = Ease::EaseOutElastic});
+  }
+  growTo(LogoObject, 2, 0.7f, Ease::EaseOutElastic);
+  growTo(PlayObject, 1, 2.1f, Ease::EaseOutElastic);
+  growTo(SettingsObject, 1, 2.7f, Ease::EaseOutElastic);
+  growTo(InfoObject, 1, 2.9f, Ease::EaseOutElastic);
+
+  // A second entrance replaces the first one's bubbles instead of popping them twice.
+  stopRoutine(_bubbleRoutine);
+  _bubbleRoutine = startRoutine(AnimateBubbles());
+}
+
+Routine MainMenu::AnimateBubbles() {
+  // The keys come from the game's one random source, so a run with the same seed pops the bubbles
+  // in the same order; equal keys keep the scene's order.
+  std::vector<std::pair<int, Ref<SceneObject>>> keyed;
+  keyed.reserve(_bubbles.size());
+  for (Ref<SceneObject>& bubble : _bubbles)
+    keyed.emplace_back(Random::range(0, std::numeric_limits<int>::max()), std::move(bubble));
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i < keyed.size(); ++i) _bubbles[i] = std::move(keyed[i].second);
+
+  for (const Ref<SceneObject>& bubble : _bubbles)
+    if (SceneObject* b = bubble.get()) b->transform().setLocalScale(Vector3::zero());
+  co_await wait(kBubbleWait);
+
+  for (std::size_t i = 0; i < _bubbles.size(); ++i) {
+    const float r = Random::range(0.3f, 0.5f);
+    growTo(_bubbles[i], 1, r * float(i) * 0.5f, Ease::EaseOutElastic);
+  }
+}
+
+BW_COMPONENT(MainMenu) {
+  d.base<Behaviour>();
+  d.field("SignObject", &MainMenu::SignObject);
+  d.field("LogoObject", &MainMenu::LogoObject);
+  d.field("PlayObject", &MainMenu::PlayObject);
+  d.field("SettingsObject", &MainMenu::SettingsObject);
+  d.field("InfoObject", &MainMenu::InfoObject);
+  d.op("Animate", &MainMenu::Animate);
+}
+
+}  // namespace bw
