@@ -317,8 +317,10 @@ void Physics::sync(Member& m) {
       m.body->GetFixtureList()->GetShape()->ComputeAABB(&box, xf, 0);
     }
     if (!keepsEntry(world_->broadPhase().GetFatAABB(m.proxy), box)) {
+      // Only a collider with no pairs gets the long box: among others, a longer box makes more
+      // pairs for Box2D to test every step than it saves in rebuilds.
       float step = std::max(std::fabs(dx), std::fabs(dy));
-      float stretch = step > 0 ? kSteadyMove / step : 0;
+      float stretch = m.body->GetContactList() ? 1 : step > 0 ? kSteadyMove / step : 0;
       world_->hintSteadyMove(m.proxy, box, b2Vec2(dx * stretch, dy * stretch));
       rebuilt = true;
     }
