@@ -16,35 +16,15 @@
 
 #include "core/Events.h"
 #include "core/ScoreEvent.h"
-#include "platform/scene/Object.h"
+#include "events/Listeners.h"
 
 namespace {
 
+using bench_events::Listener;
+using bench_events::SigcTrackedListener;
+using bench_events::TrackedListener;
 using bw::Events;
 using bw::ScoreEvent;
-
-// The game's listeners live in other files than the bus, so neither the bus nor libsigc++ can
-// inline them into its delivery loop or look into them; noipa keeps the compiler from doing either
-// here too.
-#define BENCH_LISTENER [[gnu::noipa]]
-
-// A plain listener, as the HUD manager or the bus's other non-scene listeners are.
-struct Listener {
-  BENCH_LISTENER void OnScore(const ScoreEvent& e) { total += e.scoreAmount; }
-  long total = 0;
-};
-
-// A listener that is a scene-engine object, as behaviours are: the bus checks that it still exists.
-struct TrackedListener : bw::Object {
-  BENCH_LISTENER void OnScore(const ScoreEvent& e) { total += e.scoreAmount; }
-  long total = 0;
-};
-
-// The sigc++ counterpart of a tracked listener: it disconnects itself when destroyed.
-struct SigcTrackedListener : sigc::trackable {
-  BENCH_LISTENER void OnScore(const ScoreEvent& e) { total += e.scoreAmount; }
-  long total = 0;
-};
 
 template <class L>
 std::vector<std::unique_ptr<L>> makeListeners(std::int64_t n) {

@@ -37,6 +37,17 @@ void shapeTo(b2Shape* shape, Collider::Shape kind, Vector2 e) {
 // margins too big, so up to one margin the two agree; farther moves count as jumps.
 constexpr float kSteadyMove = 0.9f * b2_aabbExtension;
 
+// Box2D's own test for keeping a moved entry: the tree's box still holds the shape's box, and is no
+// more than four margins bigger than a fresh box (with no travel) would be.
+bool keepsEntry(const b2AABB& tree, const b2AABB& box) {
+  if (!tree.Contains(box)) return false;
+  const b2Vec2 r(5 * b2_aabbExtension, 5 * b2_aabbExtension);
+  b2AABB huge;
+  huge.lowerBound = box.lowerBound - r;
+  huge.upperBound = box.upperBound + r;
+  return huge.Contains(tree);
+}
+
 }  // namespace
 
 // Box2D's world, set up for triggers only: every fixture is a sensor on a dynamic body without
@@ -60,7 +71,13 @@ struct Physics::World : b2ContactListener, b2ContactFilter {
     Collider* a = colliderOf(fa);
     Collider* b = colliderOf(fb);
     if (!a->isTrigger() && !b->isTrigger()) return false;
-    return &a->object() != &b->object();
+    if (&a->object() == &b->object()) return false;
+    // The pair is about to be tested: both bodies must stand where their objects are.
+    if (!world.IsLocked()) {
+      a->physics_->place(a->physics_->members_[a->index_]);
+      b->physics_->place(b->physics_->members_[b->index_]);
+    }
+    return true;
   }
 
   const b2BroadPhase& broadPhase() const { return world.GetContactManager().m_broadPhase; }
@@ -281,10 +298,15 @@ void Physics::sync(Member& m) {
     m.extents = pose.extents;
   }
   float dx = pose.x - m.x, dy = pose.y - m.y;
-  if (world_->hintsMoves && m.valid && m.proxy >= 0 && std::fabs(dx) <= kSteadyMove && std::fabs(dy) <= kSteadyMove) {
-    // A steady move, as a body's velocity makes it: the broad phase is told the way it went, so
-    // that its box grows ahead of the collider and is not rebuilt every few steps. Moving the
-    // body below then finds its box still fits.
+  const bool steady =
+      world_->hintsMoves && m.valid && m.proxy >= 0 && std::fabs(dx) <= kSteadyMove && std::fabs(dy) <= kSteadyMove;
+  bool rebuilt = false;
+  if (steady) {
+    // A steady move, as a body's velocity makes it. Most steps the shape is still inside its box in
+    // the broad phase and moving the body below changes nothing there. When it is about to outgrow
+    // the box, the broad phase is told the way it goes, stretched as far as the box can reach ahead
+    // and still be kept by the move below: the new box lasts as many steps as it can before the
+    // tree is rebuilt around it again.
     b2AABB box;
     if (m.sphere) {
       b2Vec2 r(pose.extents.x, pose.extents.x);
@@ -294,13 +316,32 @@ void Physics::sync(Member& m) {
       b2Transform xf(b2Vec2(pose.x, pose.y), b2Rot(pose.angle));
       m.body->GetFixtureList()->GetShape()->ComputeAABB(&box, xf, 0);
     }
-    world_->hintSteadyMove(m.proxy, box, b2Vec2(dx, dy));
+    if (!keepsEntry(world_->broadPhase().GetFatAABB(m.proxy), box)) {
+      // Only a collider with no pairs gets the long box: among others, a longer box makes more
+      // pairs for Box2D to test every step than it saves in rebuilds.
+      float step = std::max(std::fabs(dx), std::fabs(dy));
+      float stretch = m.body->GetContactList() ? 1 : step > 0 ? kSteadyMove / step : 0;
+      world_->hintSteadyMove(m.proxy, box, b2Vec2(dx * stretch, dy * stretch));
+      rebuilt = true;
+    }
   }
   m.x = pose.x;
   m.y = pose.y;
   m.angle = pose.angle;
   m.valid = true;
-  m.body->SetTransform(b2Vec2(pose.x, pose.y), pose.angle);
+  m.placed = false;
+  // Box2D reads a body's pose only to test the contacts it has; the broad phase works on the boxes
+  // above. A body without contacts whose box was kept waits until a pair with it is about to be
+  // made (the contact filter places it then), which spares most moving triggers of a level the
+  // whole of Box2D's own move.
+  if (steady && !rebuilt && m.body->GetContactList() == nullptr) return;
+  place(m);
+}
+
+void Physics::place(Member& m) {
+  if (m.placed) return;
+  m.placed = true;
+  m.body->SetTransform(b2Vec2(m.x, m.y), m.angle);
 }
 
 void Physics::syncAll() {

@@ -79,6 +79,8 @@ class Physics : public EngineSystem {
     Vector2 extents;
     int proxy;  // the fixture's entry in Box2D's broad phase
     int layer;  // the object's layer the fixture's filter was made for
+    // Box2D's body stands at x, y, angle; its box in the broad phase always does.
+    bool placed = true;
   };
   // A body in the world: what the step needs to move its object, side by side.
   struct Mover {
@@ -107,6 +109,7 @@ class Physics : public EngineSystem {
   static Pose poseOf(const Member& m);
   void syncAll();
   void sync(Member& m);
+  void place(Member& m);
   void deliver(const Contact& k);
   bool deliverTo(const Contact& k, Collider& self, Collider& other);
   static const std::vector<Behaviour*>& listenersOf(Collider& c);

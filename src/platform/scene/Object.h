@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -34,10 +35,12 @@ class Object {
   std::uint32_t handleSlot() const { return slot_; }
   std::uint32_t handleGeneration() const { return generation_; }
 
-  // Looks a handle up; null when the object it named is gone. Inline: every Ref goes through it.
+  // Looks a handle up; null when the object it named is gone. Inline: every Ref and every tracked
+  // event listener goes through it. The slot must be one an object was given (or 0, the null
+  // handle's): slots never leave the table, so only the generation needs checking.
   static Object* lookup(std::uint32_t slot, std::uint32_t generation) {
     const Table& t = table_;
-    if (slot >= t.slots.size()) return nullptr;
+    assert(slot < t.slots.size());
     const Slot& s = t.slots[slot];
     return s.generation == generation ? s.object : nullptr;
   }

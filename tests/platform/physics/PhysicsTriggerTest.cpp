@@ -563,6 +563,60 @@ TEST_P(PhysicsBackAndForth, EntersAndExitsOnTheFrameTheyMeetAndPart) {
 // Per frame at 60 frames a second: 0.05, 0.085 and 0.5 world units.
 INSTANTIATE_TEST_SUITE_P(Paces, PhysicsBackAndForth, ::testing::Values(3.f, 5.1f, 30.f));
 
+// Both triggers drift steadily, one overtaking the other, from far apart: neither has a contact
+// for a long while before they meet, and meeting, overlapping and parting still fall on the frames
+// their objects' positions say.
+TEST(PhysicsBackAndForth, ATriggerOvertakingAnotherThatDriftsTheSameWay) {
+  Harness h;
+  Journal j;
+  SceneObject& a = placeAt(h.make("A"), {-6.0137f, 0.3f, 0});
+  addSphere(a, 0.5f, true);
+  a.addComponent<Body>().setVelocity({2.4f, 0, 0});
+  a.addComponent<ContactRecorder>(j, "a");
+  SceneObject& b = placeAt(h.make("B"), {0, 0, 0});
+  addSphere(b, 0.5f, true);
+  b.addComponent<Body>().setVelocity({0.9f, 0, 0});
+
+  std::vector<std::int64_t> expected, heard;
+  bool touching = false;
+  float closest = 1;
+  for (int i = 0; i < 600; ++i) {
+    h.step(1);
+    Vector3 d = a.transform().position() - b.transform().position();
+    float gap = std::sqrt(d.x * d.x + d.y * d.y) - 1;
+    closest = std::min(closest, std::fabs(gap));
+    if ((gap < 0) != touching) expected.push_back(h.engine().time().frameCount());
+    touching = gap < 0;
+  }
+  for (auto& c : j) heard.push_back(c.frame);
+  ASSERT_GT(closest, 1e-4f) << "no frame may sit on the edge, or the expected frames are a guess";
+  ASSERT_EQ(expected.size(), 2u) << "A catches B up and leaves it behind";
+  EXPECT_EQ(heard, expected);
+  EXPECT_EQ(h.errors(), 0);
+}
+
+// A collider switched on under a trigger that has drifted steadily for a while, and has only just
+// reached it: the entry comes with the next step, however far the drift has gone since the
+// trigger's box in the broad phase was last rebuilt.
+TEST(PhysicsBackAndForth, ColliderSwitchedOnUnderADriftingTriggerIsEnteredAtOnce) {
+  for (int late = 0; late < 20; ++late) {
+    Harness h;
+    Journal j;
+    // A creeps 0.025 per frame and first overlaps B (both r 0.5) on frame 120.
+    SceneObject& a = placeAt(h.make("A"), {-3.9876f, 0, 0});
+    addSphere(a, 0.5f, true);
+    a.addComponent<Body>().setVelocity({1.5f, 0, 0});
+    a.addComponent<ContactRecorder>(j, "a");
+    auto& colB = addSphere(h.make("B"), 0.5f, false);
+    colB.setEnabled(false);
+    h.step(120 + late);
+    ASSERT_GT(a.transform().position().x, -1.f) << "A overlaps B by now";
+    colB.setEnabled(true);
+    h.step(1);
+    EXPECT_THAT(texts(j), ElementsAre("A/a +B")) << "switched on " << late << " frames after A reached B";
+  }
+}
+
 // The crossings above go through the broad-phase hint only while it is in use; a Box2D other than
 // the one it was written for turns it off, and this says so.
 TEST(PhysicsWorld, SteadyMovesAreHintedWithTheBox2DTheHintWasCheckedWith) {
