@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -36,11 +35,11 @@ class Object {
   std::uint32_t handleGeneration() const { return generation_; }
 
   // Looks a handle up; null when the object it named is gone. Inline: every Ref and every tracked
-  // event listener goes through it. The slot must be one an object was given (or 0, the null
-  // handle's): slots never leave the table, so only the generation needs checking.
+  // event listener goes through it. The bounds check stays: a handle is a plain value, and one that
+  // names no slot of this table must answer "gone", never read past it.
   static Object* lookup(std::uint32_t slot, std::uint32_t generation) {
     const Table& t = table_;
-    assert(slot < t.slots.size());
+    if (slot >= t.slots.size()) return nullptr;
     const Slot& s = t.slots[slot];
     return s.generation == generation ? s.object : nullptr;
   }
