@@ -32,23 +32,48 @@ Renderer* UiDrawing::renderer(const Engine& engine) const {
   return d ? d->renderer() : nullptr;
 }
 
-void UiDrawing::draw(Engine& engine) {
+void UiDrawing::prepare(Engine& engine) {
+  const std::int64_t frame = engine.time().frameCount();
+  if (preparedFrame_ == frame) return;
+  preparedFrame_ = frame;
   stats_ = {};
-  const std::vector<Canvas*> canvases = Canvas::drawingOrder(engine);
+  canvases_ = Canvas::drawingOrder(engine);
   const float dt = engine.time().realFrameTime();
-  for (Canvas* c : canvases)
+  for (Canvas* c : canvases_)
     for (ScrollView* s : c->object().findAllInSubtree<ScrollView>())
       if (s->enabled) s->advance(dt);
-  for (Canvas* c : canvases) UiLayout::updateTree(*c);
+  for (Canvas* c : canvases_) UiLayout::updateTree(*c);
+}
 
+void UiDrawing::listDepthDrawn(Engine& engine, Renderer& renderer, std::vector<Piece>& out) {
+  // With a picture of our own, the world canvases go there with the overlays.
+  if (renderer_ && renderer_ != &renderer) return;
+  prepare(engine);
+  worldListedFrame_ = preparedFrame_;
+  for (Canvas* c : canvases_)
+    if (c->mode == CanvasMode::World) out.push_back({c, c->transform().position().z, c->sortingOrder});
+}
+
+void UiDrawing::drawDepthDrawn(Engine&, Renderer& renderer, const Piece& piece) {
+  UiPainter painter(renderer);
+  drawCanvas(painter, static_cast<const Canvas&>(*piece.component));
+  stats_.pieces += painter.drawn();
+}
+
+void UiDrawing::draw(Engine& engine) {
+  prepare(engine);
   Renderer* r = renderer(engine);
   if (!r) return;
+  const bool worldDrawn = worldListedFrame_ == preparedFrame_;
   UiPainter painter(*r);
-  for (Canvas* c : canvases) {
-    ++stats_.canvases;
-    drawObject(painter, *c, c->object(), c->size(), 1.f, c->pixelsPerUnit());
-  }
-  stats_.pieces = painter.drawn();
+  for (Canvas* c : canvases_)
+    if (!worldDrawn || c->mode != CanvasMode::World) drawCanvas(painter, *c);
+  stats_.pieces += painter.drawn();
+}
+
+void UiDrawing::drawCanvas(UiPainter& painter, const Canvas& canvas) {
+  ++stats_.canvases;
+  drawObject(painter, canvas, canvas.object(), canvas.size(), 1.f, canvas.pixelsPerUnit());
 }
 
 void UiDrawing::drawObject(UiPainter& painter, const Canvas& canvas, const SceneObject& o, Vector2 size, float alpha,
@@ -87,7 +112,8 @@ void UiDrawing::drawObject(UiPainter& painter, const Canvas& canvas, const Scene
   for (std::size_t i = 0; i < o.childCount(); ++i) {
     const SceneObject* child = o.child(i);
     if (!child) continue;
-    const Vector2 childSize = child->rect() ? UiLayout::sizeIn(*child->rect(), r ? size : Vector2{0, 0}) : Vector2{0, 0};
+    const Vector2 childSize =
+        child->rect() ? UiLayout::sizeIn(*child->rect(), r ? size : Vector2{0, 0}) : Vector2{0, 0};
     drawObject(painter, canvas, *child, childSize, alpha, ppu);
   }
   if (clips) painter.popClip();
