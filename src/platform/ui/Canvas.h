@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/math/Vector3.h"
+#include "platform/render/DrawList.h"
 #include "platform/scene/Component.h"
 
 namespace bw {
@@ -33,6 +34,8 @@ enum class CanvasScaling {
 // pointer first. A Canvas below another canvas's object adds nothing: the outer canvas draws it.
 class Canvas : public Component {
  public:
+  ~Canvas() override;
+
   int sortingOrder = 0;
   CanvasMode mode = CanvasMode::Overlay;
   CanvasScaling scaling = CanvasScaling::Expand;
@@ -60,9 +63,12 @@ class Canvas : public Component {
   // Active, enabled root canvases of the engine in drawing order (bottom first).
   static std::vector<Canvas*> drawingOrder(Engine& engine);
 
-
  protected:
   void activationChanged(bool active) override;
+
+ private:
+  friend class DrawList<Canvas>;
+  DrawSlot drawSlot_;
 };
 
 }  // namespace bw

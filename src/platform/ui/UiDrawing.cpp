@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/loop/Engine.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/Drawing.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/UiRect.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/UiPainter.h"
+#include "platform/ui/UiParts.h"
 
 namespace bw {
 
@@ -38,10 +40,28 @@ void UiDrawing::prepare(Engine& engine) {
   preparedFrame_ = frame;
   stats_ = {};
   canvases_ = Canvas::drawingOrder(engine);
+  // Scroll views glide canvas by canvas, in scene order inside each.
+  struct Glide {
+    std::size_t canvas;
+    std::vector<std::uint32_t> place;
+    ScrollView* view;
+  };
+  std::vector<Glide> glides;
+  const auto& views = DrawList<ScrollView>::all();
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    ScrollView* s = views[i];
+    if (!s->enabled || s->object().engine() != &engine) continue;
+    const auto at = std::find(canvases_.begin(), canvases_.end(), UiLayout::canvasOf(s->object()));
+    if (at != canvases_.end()) glides.push_back({std::size_t(at - canvases_.begin()), {}, s});
+  }
+  if (glides.size() > 1) {
+    for (Glide& g : glides) g.place = UiLayout::scenePlace(engine, *g.view);
+    std::sort(glides.begin(), glides.end(), [](const Glide& a, const Glide& b) {
+      return a.canvas != b.canvas ? a.canvas < b.canvas : a.place < b.place;
+    });
+  }
   const float dt = engine.time().realFrameTime();
-  for (Canvas* c : canvases_)
-    for (ScrollView* s : c->object().findAllInSubtree<ScrollView>())
-      if (s->enabled) s->advance(dt);
+  for (const Glide& g : glides) g.view->advance(dt);
   for (Canvas* c : canvases_) UiLayout::updateTree(*c);
 }
 
@@ -84,11 +104,12 @@ void UiDrawing::drawObject(UiPainter& painter, const Canvas& canvas, const Scene
   for (const auto& c : o.components()) {
     Component* comp = c.get();
     if (comp->isDestroying()) continue;
-    if (auto* g = dynamic_cast<CanvasGroup*>(comp)) {
+    const unsigned kinds = UiParts::of(*comp);
+    if (auto* g = UiParts::as<CanvasGroup>(*comp, kinds, UiParts::kCanvasGroup)) {
       alpha *= std::clamp(g->alpha, 0.f, 1.f);
-    } else if (auto* m = dynamic_cast<Mask*>(comp)) {
+    } else if (auto* m = UiParts::as<Mask>(*comp, kinds, UiParts::kMask)) {
       if (m->enabled) mask = m;
-    } else if (auto* gr = dynamic_cast<Graphic*>(comp)) {
+    } else if (auto* gr = UiParts::as<Graphic>(*comp, kinds, UiParts::kGraphic)) {
       if (gr->enabled) graphics.push_back(gr);
     }
   }

@@ -1,18 +1,22 @@
 #include "platform/ui/UiLayout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
-#include "platform/scene/UiRect.h"
+#include "platform/loop/Engine.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/UiRect.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/HorizontalLayout.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
+#include "platform/ui/UiParts.h"
 
 namespace bw {
 
@@ -44,12 +48,14 @@ void prepare(SceneObject& o, Vector2 size, bool interactable) {
   for (const auto& c : o.components()) {
     Component* comp = c.get();
     if (comp->isDestroying()) continue;
-    if (auto* h = dynamic_cast<HorizontalLayout*>(comp)) {
+    const unsigned kinds = UiParts::of(*comp);
+    if (kinds == 0) continue;
+    if (auto* h = UiParts::as<HorizontalLayout>(*comp, kinds, UiParts::kHorizontalLayout)) {
       if (h->enabled) h->arrange(size);
     }
-    if (auto* s = dynamic_cast<Slider*>(comp)) s->updateParts();
-    if (auto* t = dynamic_cast<Toggle*>(comp)) t->updateGraphic();
-    if (auto* s = dynamic_cast<Selectable*>(comp)) s->updateTint(interactable);
+    if (auto* s = UiParts::as<Slider>(*comp, kinds, UiParts::kSlider)) s->updateParts();
+    if (auto* t = UiParts::as<Toggle>(*comp, kinds, UiParts::kToggle)) t->updateGraphic();
+    if (auto* s = UiParts::as<Selectable>(*comp, kinds, UiParts::kSelectable)) s->updateTint(interactable);
   }
 }
 
@@ -132,7 +138,7 @@ void UiLayout::update(SceneObject& object) {
 void UiLayout::walk(SceneObject& o, Vector2 size, bool interactable) {
   prepare(o, size, interactable);
   for (const auto& c : o.components()) {
-    auto* g = dynamic_cast<CanvasGroup*>(c.get());
+    auto* g = UiParts::as<CanvasGroup>(*c, UiParts::of(*c), UiParts::kCanvasGroup);
     if (g && !c->isDestroying() && !g->interactable) interactable = false;
   }
   const UiRect* r = o.rect();
@@ -174,6 +180,27 @@ bool UiLayout::screenToLocal(const SceneObject& object, Vector2 screen, Vector2&
   Vector3 p{screen.x, screen.y, 0};
   if (c && !c->fromScreen(screen, p)) return false;
   return toLocal(object, p, local);
+}
+
+std::vector<std::uint32_t> UiLayout::scenePlace(Engine& engine, const Component& c) {
+  std::vector<std::uint32_t> path;
+  const SceneObject* o = &c.object();
+  const auto& parts = o->components();
+  std::uint32_t own = 0;
+  while (own < parts.size() && parts[own].get() != &c) ++own;
+  path.push_back(own);
+  auto placeIn = [](const std::vector<std::unique_ptr<SceneObject>>& list, const SceneObject* o) {
+    std::uint32_t i = 0;
+    while (i < list.size() && list[i].get() != o) ++i;
+    return i;
+  };
+  for (; o->parent(); o = o->parent()) path.push_back(placeIn(o->parent()->children(), o));
+  const std::uint32_t kept = placeIn(engine.keptObjects(), o);
+  path.push_back(kept < engine.keptObjects().size()
+                     ? kept
+                     : std::uint32_t(engine.keptObjects().size()) + placeIn(engine.scene().roots(), o));
+  std::reverse(path.begin(), path.end());
+  return path;
 }
 
 void UiLayout::setAnchoredPosition(SceneObject& object, Vector2 position) {

@@ -142,6 +142,40 @@ TEST(UiDrawingTest, APictureStandInIsDrawnWhereItIsGiven) {
   EXPECT_LT(shown, 200 * 200 * 3 / 4);
 }
 
+TEST(UiDrawingTest, OverlaysDrawBySortingOrderThenSceneOrderThroughEveryRearrangement) {
+  UiFixture f(270, 480, true);
+  Canvas& a = f.canvas("A");
+  f.image("Red", a.object(), {0, 0}, {2000, 4000}, {1, 0, 0, 1});
+  Canvas& b = f.canvas("B");
+  f.image("Green", b.object(), {0, 0}, {2000, 4000}, {0, 1, 0, 1});
+  auto top = [&] {
+    f.h().step();
+    const Color c = f.pixel(135, 240);
+    return red(c) ? 'A' : green(c) ? 'B' : '?';
+  };
+  EXPECT_EQ(top(), 'B');  // the later in the scene
+  a.sortingOrder = 1;
+  EXPECT_EQ(top(), 'A');
+  a.sortingOrder = 0;
+  b.object().setSiblingIndex(0);
+  EXPECT_EQ(top(), 'A');
+  a.object().setActive(false);
+  EXPECT_EQ(top(), 'B');
+  a.object().setActive(true);
+  EXPECT_EQ(top(), 'A');
+  // Kept objects come first in scene order.
+  f.engine().keepAcrossScenes(&a.object());
+  EXPECT_EQ(top(), 'B');
+  SceneObject& holder = f.h().make("Holder");
+  holder.setSiblingIndex(0);
+  b.object().setParent(&holder);
+  EXPECT_EQ(top(), 'B');
+  // One on its way out draws no more.
+  f.engine().destroy(&b.object());
+  EXPECT_EQ(top(), 'A');
+  EXPECT_EQ(top(), 'A');
+}
+
 // A 200 x 200 pixel screen looking at two by two world units from a main camera at z -10, with a
 // red ground on a world canvas at z 10 that fills the view.
 class WorldCanvasDepth : public ::testing::Test {
