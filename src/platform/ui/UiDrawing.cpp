@@ -103,8 +103,8 @@ void UiDrawing::drawObject(UiPainter& painter, const Canvas& canvas, const Scene
   std::vector<Graphic*> graphics;
   for (const auto& c : o.components()) {
     Component* comp = c.get();
-    if (comp->isDestroying()) continue;
     const unsigned kinds = UiParts::of(*comp);
+    if (kinds == 0 || comp->isDestroying()) continue;
     if (auto* g = UiParts::as<CanvasGroup>(*comp, kinds, UiParts::kCanvasGroup)) {
       alpha *= std::clamp(g->alpha, 0.f, 1.f);
     } else if (auto* m = UiParts::as<Mask>(*comp, kinds, UiParts::kMask)) {

@@ -28,8 +28,8 @@ void raycastWalk(SceneObject& o, Vector2 size, Vector3 point, bool blocked, UiHi
   bool anyTarget = false;
   for (const auto& c : o.components()) {
     Component* comp = c.get();
-    if (comp->isDestroying()) continue;
     const unsigned kinds = UiParts::of(*comp);
+    if (kinds == 0 || comp->isDestroying()) continue;
     if (auto* g = UiParts::as<CanvasGroup>(*comp, kinds, UiParts::kCanvasGroup)) {
       if (!g->blocksRaycasts) return;
       if (!g->interactable) blocked = true;

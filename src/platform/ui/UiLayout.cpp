@@ -47,9 +47,9 @@ bool isRootCanvas(const SceneObject& o) {
 void prepare(SceneObject& o, Vector2 size, bool interactable) {
   for (const auto& c : o.components()) {
     Component* comp = c.get();
-    if (comp->isDestroying()) continue;
-    const unsigned kinds = UiParts::of(*comp);
-    if (kinds == 0) continue;
+    const unsigned kinds =
+        UiParts::of(*comp) & (UiParts::kHorizontalLayout | UiParts::kSlider | UiParts::kToggle | UiParts::kSelectable);
+    if (kinds == 0 || comp->isDestroying()) continue;
     if (auto* h = UiParts::as<HorizontalLayout>(*comp, kinds, UiParts::kHorizontalLayout)) {
       if (h->enabled) h->arrange(size);
     }
