@@ -42,7 +42,8 @@ class DepthDrawn {
 
 // The frame's drawing step: moves animators and particle systems on, then every active camera,
 // in drawing order, clears its rectangle and draws the sprite renderers and particle systems of
-// its layers: farther (greater world z) first, then lower `order`, then scene order. Each pixel is
+// its layers: farther (greater world z) first, then lower `order`, then scene order; the main
+// camera draws what a DepthDrawn system lists among them by the same rules. Each pixel is
 // filled once: a camera's background only where no later camera fills again, black only where no
 // camera fills. What can be drawn is kept in lists its components join and leave, so without a
 // renderer (a headless run that draws nothing) only the animators and particles move and no sprite
