@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/loop/Engine.h"
@@ -24,14 +23,16 @@ namespace {
 
 // The local position the layout last wrote for each UI object, so that a move made since by a
 // tween or by game code can be told from the layout's own. Keyed by the object's handle slot; the
-// generation tells a reused slot from the object that had it.
+// generation tells a reused slot from the object that had it. Slots are handed out densely, so a
+// plain table indexed by them does, and the layout looks every UI object up twice a frame.
 struct Written {
-  std::uint32_t generation;
+  std::uint32_t generation = 0;
+  bool set = false;
   Vector2 position;
 };
 
-std::unordered_map<std::uint32_t, Written>& writtenPositions() {
-  static std::unordered_map<std::uint32_t, Written> table;
+std::vector<Written>& writtenPositions() {
+  static std::vector<Written> table;
   return table;
 }
 
@@ -103,10 +104,12 @@ void UiLayout::place(SceneObject& o, Vector2 parentSize, Vector2 parentPivot, bo
   Transform& t = o.transform();
   const Vector3 local = t.localPosition();
   auto& table = writtenPositions();
-  auto it = table.find(o.handleSlot());
-  const bool known = it != table.end() && it->second.generation == o.handleGeneration();
+  const std::uint32_t slot = o.handleSlot();
+  if (slot >= table.size()) table.resize(std::size_t(slot) + 1);
+  Written& written = table[slot];
+  const bool known = written.set && written.generation == o.handleGeneration();
   if (known) {
-    if (local.x != it->second.position.x || local.y != it->second.position.y)
+    if (local.x != written.position.x || local.y != written.position.y)
       r->anchoredPosition = {local.x - ref.x, local.y - ref.y};
   } else if ((local.x != 0 || local.y != 0) && r->anchoredPosition == Vector2{0, 0}) {
     // Placed through its transform only (content that gave a position but no rect position).
@@ -114,7 +117,7 @@ void UiLayout::place(SceneObject& o, Vector2 parentSize, Vector2 parentPivot, bo
   }
   const Vector2 wanted{ref.x + r->anchoredPosition.x, ref.y + r->anchoredPosition.y};
   t.setLocalPosition({wanted.x, wanted.y, local.z});
-  table[o.handleSlot()] = {o.handleGeneration(), wanted};
+  written = {o.handleGeneration(), true, wanted};
 }
 
 void UiLayout::update(SceneObject& object) {
