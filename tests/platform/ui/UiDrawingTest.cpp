@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Mask.h"
+#include "platform/ui/UiDrawing.h"
 #include "platform/ui/UiFixture.h"
 
 namespace bw::test {
@@ -278,6 +280,27 @@ TEST_F(WorldCanvasDepth, IsNotDrawnThroughACameraThatLeavesItsLayerOut) {
   sprite("Far", {0.5f, 0, 20});
   f.h().step();
   EXPECT_TRUE(blue(atSprite()));
+  EXPECT_EQ(f.countAll(red), 0);
+}
+
+TEST(UiDrawingTest, WithAPictureOfItsOwnItDrawsTheWorldCanvasesThereItself) {
+  UiFixture f(200, 200, true);
+  std::string error;
+  std::unique_ptr<Renderer> own = Renderer::offscreen(200, 200, error);
+  ASSERT_NE(own, nullptr) << error;
+  f.engine().addSystem(std::make_unique<UiDrawing>(own.get()));
+  SceneObject& cam = f.h().make("Main Camera");
+  cam.setTag("MainCamera");
+  cam.transform().setPosition({0, 0, -10});
+  cam.addComponent<Camera>().orthographicSize = 1;
+  SceneObject& o = f.h().make("Ground");
+  o.makeRect().sizeDelta = {1, 1};
+  o.addComponent<Canvas>().mode = CanvasMode::World;
+  f.image("Soil", o, {0, 0}, {1, 1}, {1, 0, 0, 1});
+  f.h().step();
+  EXPECT_TRUE(red(own->pixel(100, 100)));
+  EXPECT_FALSE(red(own->pixel(20, 20)));
+  // Not into the world's picture as well.
   EXPECT_EQ(f.countAll(red), 0);
 }
 
