@@ -274,14 +274,31 @@ void Drawing::collect(Engine& engine) {
   for (std::size_t i = 0; i < sprites.size(); ++i) {
     SpriteRenderer* s = sprites[i];
     if (s->enabled && s->sprite && liveIn(engine, *s))
-      items_.push_back({0, s->order, s->object().layer(), s, nullptr, {}, {}, 0, 0, 0});
+      items_.push_back({0, s->order, s->object().layer(), s, nullptr, -1, {}, {}, 0, 0, 0});
   }
   const auto& systems = DrawList<ParticleSystem>::all();
   for (std::size_t i = 0; i < systems.size(); ++i) {
     ParticleSystem* p = systems[i];
     if (p->enabled && liveIn(engine, *p))
-      items_.push_back({0, p->order, p->object().layer(), nullptr, p, {}, {}, 0, 0, 0});
+      items_.push_back({0, p->order, p->object().layer(), nullptr, p, -1, {}, {}, 0, 0, 0});
   }
+}
+
+void Drawing::collectPieces(Engine& engine) {
+  pieces_.clear();
+  depthDrawn_ = engine.system<DepthDrawn>();
+  if (!depthDrawn_) return;
+  depthDrawn_->listDepthDrawn(engine, *renderer_, pieces_);
+  for (std::size_t i = 0; i < pieces_.size(); ++i) {
+    const DepthDrawn::Piece& p = pieces_[i];
+    items_.push_back({p.z, p.order, p.component->object().layer(), nullptr, nullptr, int(i), {}, {}, 0, 0, 0});
+  }
+}
+
+const Component& Drawing::componentOf(const Item& it, const std::vector<DepthDrawn::Piece>& pieces) {
+  if (it.sprite) return *it.sprite;
+  if (it.particles) return *it.particles;
+  return *pieces[std::size_t(it.piece)].component;
 }
 
 void Drawing::tint(SDL_Texture* texture, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
@@ -303,8 +320,10 @@ void Drawing::draw(Engine& engine) {
   advance(engine);
   if (!renderer_) return;
   renderer_->refreshSize();
+  collectPieces(engine);
 
   for (Item& it : items_) {
+    if (it.piece >= 0) continue;
     const Transform& t = it.sprite ? it.sprite->transform() : it.particles->transform();
     it.position = t.position();
     it.z = it.position.z;
@@ -313,11 +332,11 @@ void Drawing::draw(Engine& engine) {
       it.angle = turnOf(t.rotation());
     }
   }
-  stats_.items = int(items_.size());
+  stats_.items = int(items_.size() - pieces_.size());
   sortItems(engine);
 
   const std::vector<Camera*> cameras = Camera::drawingCameras();
-  fillScreen(cameras);
+  fillScreen(engine, cameras);
   SDL_RenderSetClipRect(renderer_->sdl(), nullptr);
 }
 
@@ -360,7 +379,7 @@ void Drawing::rankInScene(Engine& engine) {
     fresh = true;
   }
   for (Item& it : items_) {
-    const Component* c = it.sprite ? static_cast<const Component*>(it.sprite) : it.particles;
+    const Component* c = &componentOf(it, pieces_);
     const SceneObject& o = c->object();
     int link = linkOf(&o);
     if (link < 0 && !fresh) {
@@ -403,7 +422,7 @@ void Drawing::relink(Engine& engine) {
   linkSlots_.assign(capacity, -1);
   const std::size_t mask = capacity - 1;
   for (const Item& it : items_) {
-    const SceneObject* o = it.sprite ? &it.sprite->object() : &it.particles->object();
+    const SceneObject* o = &componentOf(it, pieces_).object();
     std::size_t at = slotOf(o, mask);
     while (linkKeys_[at] && linkKeys_[at] != o) at = (at + 1) & mask;
     linkKeys_[at] = o;
@@ -446,7 +465,7 @@ void Drawing::relink(Engine& engine) {
     if (slot >= 0) slot = renumbered[std::size_t(slot)];
 }
 
-void Drawing::fillScreen(const std::vector<Camera*>& cameras) {
+void Drawing::fillScreen(Engine& engine, const std::vector<Camera*>& cameras) {
   SDL_Renderer* r = renderer_->sdl();
   const float outH = float(renderer_->height());
   std::vector<SDL_Rect> clips;
@@ -471,11 +490,12 @@ void Drawing::fillScreen(const std::vector<Camera*>& cameras) {
     } else {
       pieces.clear();
     }
-    drawCamera(*cameras[i], clips[i], pieces);
+    drawCamera(engine, *cameras[i], clips[i], pieces);
   }
 }
 
-void Drawing::drawCamera(Camera& camera, const SDL_Rect& clip, const std::vector<SDL_Rect>& background) {
+void Drawing::drawCamera(Engine& engine, Camera& camera, const SDL_Rect& clip,
+                         const std::vector<SDL_Rect>& background) {
   SDL_Renderer* r = renderer_->sdl();
   const float outH = float(renderer_->height());
   if (clip.w == 0 || clip.h == 0) return;
@@ -496,14 +516,21 @@ void Drawing::drawCamera(Camera& camera, const SDL_Rect& clip, const std::vector
   v.clipX1 = float(clip.x + clip.w);
   v.clipY1 = float(clip.y + clip.h);
   v.layerMask = std::uint32_t(camera.layerMask);
+  // World canvases are placed through the main camera, so only its view shows them.
+  const bool showsPieces = !pieces_.empty() && &camera == Camera::mainCamera();
 
   for (const SortKey& key : drawOrder_) {
     const Item& it = items_[key.item];
     if (it.layer < 0 || it.layer > 31 || (v.layerMask & (1u << it.layer)) == 0) continue;
     if (it.sprite) {
       drawSprite(v, it);
-    } else {
+    } else if (it.particles) {
       drawParticles(v, it);
+    } else if (showsPieces) {
+      depthDrawn_->drawDepthDrawn(engine, *renderer_, pieces_[std::size_t(it.piece)]);
+      ++stats_.pieces;
+      tinted_ = nullptr;
+      SDL_RenderSetClipRect(r, &clip);
     }
   }
 }

@@ -14,15 +14,36 @@ namespace bw {
 
 class Animator;
 class Camera;
+class Component;
 class ParticleSystem;
 class Renderer;
 class SceneObject;
 class Sprite;
 class SpriteRenderer;
 
+// What another system draws among the sprites, each piece at a depth like a sprite at its object's
+// world z (the world canvases). The drawing step finds it among the engine's systems, asks once a
+// frame what it draws (after the animators moved) and has it draw each piece in the main camera's
+// turn, where its depth falls.
+class DepthDrawn {
+ public:
+  struct Piece {
+    const Component* component;  // its object gives the layer and the place in scene order
+    float z;
+    int order;
+  };
+  virtual void listDepthDrawn(Engine& engine, Renderer& renderer, std::vector<Piece>& out) = 0;
+  // Draws one listed piece into the renderer; the clip and texture tints it leaves are not kept.
+  virtual void drawDepthDrawn(Engine& engine, Renderer& renderer, const Piece& piece) = 0;
+
+ protected:
+  ~DepthDrawn() = default;
+};
+
 // The frame's drawing step: moves animators and particle systems on, then every active camera,
 // in drawing order, clears its rectangle and draws the sprite renderers and particle systems of
-// its layers: farther (greater world z) first, then lower `order`, then scene order. Each pixel is
+// its layers: farther (greater world z) first, then lower `order`, then scene order; the main
+// camera draws what a DepthDrawn system lists among them by the same rules. Each pixel is
 // filled once: a camera's background only where no later camera fills again, black only where no
 // camera fills. What can be drawn is kept in lists its components join and leave, so without a
 // renderer (a headless run that draws nothing) only the animators and particles move and no sprite
@@ -45,6 +66,7 @@ class Drawing : public EngineSystem {
     int particles = 0;     // particles drawn
     int culled = 0;        // sprite renderers outside a camera's view
     int items = 0;         // sprite renderers and particle systems looked at for drawing
+    int pieces = 0;        // drawn among them by another system (world canvases)
     long long filled = 0;  // pixels filled with a camera's background or the black around them
   };
   const Stats& lastFrame() const { return stats_; }
@@ -59,6 +81,7 @@ class Drawing : public EngineSystem {
     int layer;
     SpriteRenderer* sprite;
     ParticleSystem* particles;
+    int piece;  // index into pieces_ for what another system draws; -1 otherwise
     Vector3 position;
     Vector3 scale;
     float angle;  // degrees, counter-clockwise
@@ -71,14 +94,16 @@ class Drawing : public EngineSystem {
 
   void advance(Engine& engine);
   void collect(Engine& engine);
+  void collectPieces(Engine& engine);
+  static const Component& componentOf(const Item& item, const std::vector<DepthDrawn::Piece>& pieces);
   void sortItems(Engine& engine);
   void rankInScene(Engine& engine);
   bool linksHold(Engine& engine) const;
   void relink(Engine& engine);
   // Place of an item's object among the links; -1 when it has none.
   int linkOf(const SceneObject* object) const;
-  void fillScreen(const std::vector<Camera*>& cameras);
-  void drawCamera(Camera& camera, const SDL_Rect& clip, const std::vector<SDL_Rect>& background);
+  void fillScreen(Engine& engine, const std::vector<Camera*>& cameras);
+  void drawCamera(Engine& engine, Camera& camera, const SDL_Rect& clip, const std::vector<SDL_Rect>& background);
   void drawSprite(const View& view, const Item& item);
   void drawParticles(const View& view, const Item& item);
   // Sets a texture's colour and alpha for the drawings that follow; runs of one picture in one
@@ -87,6 +112,8 @@ class Drawing : public EngineSystem {
 
   Renderer* renderer_;
   std::vector<Item> items_;
+  DepthDrawn* depthDrawn_ = nullptr;  // this frame's, when it draws anything
+  std::vector<DepthDrawn::Piece> pieces_;
   struct SortKey {
     std::uint64_t rank;  // depth (far first), then order
     std::uint32_t item;  // index into items_

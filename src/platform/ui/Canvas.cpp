@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 
 #include "platform/content/ComponentTypes.h"
 #include "platform/loop/Engine.h"
@@ -10,6 +12,7 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/UiDrawing.h"
 #include "platform/ui/UiEvents.h"
+#include "platform/ui/UiLayout.h"
 
 namespace bw {
 
@@ -102,20 +105,40 @@ void Canvas::placeRoot() {
   t.setLocalScale({over(s, ps.x), over(s, ps.y), over(1, ps.z)});
 }
 
+Canvas::~Canvas() { DrawList<Canvas>::all().leave(*this); }
+
 std::vector<Canvas*> Canvas::drawingOrder(Engine& engine) {
   std::vector<Canvas*> out;
-  for (Canvas* c : engine.findComponents<Canvas>())
-    if (c->enabled && !c->isDestroying() && c->isRoot()) out.push_back(c);
-  std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
-    const int ma = a->mode == CanvasMode::Overlay ? 1 : 0, mb = b->mode == CanvasMode::Overlay ? 1 : 0;
+  const auto& all = DrawList<Canvas>::all();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    Canvas* c = all[i];
+    if (c->enabled && c->object().engine() == &engine && !c->isDestroying() && c->isRoot()) out.push_back(c);
+  }
+  if (out.size() < 2) return out;
+  struct Placed {
+    Canvas* canvas;
+    std::vector<std::uint32_t> path;
+  };
+  std::vector<Placed> placed;
+  placed.reserve(out.size());
+  for (Canvas* c : out) placed.push_back({c, UiLayout::scenePlace(engine, *c)});
+  // Canvases of the same mode and sorting order draw in scene order.
+  std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+    const int ma = a.canvas->mode == CanvasMode::Overlay ? 1 : 0, mb = b.canvas->mode == CanvasMode::Overlay ? 1 : 0;
     if (ma != mb) return ma < mb;
-    return a->sortingOrder < b->sortingOrder;
+    if (a.canvas->sortingOrder != b.canvas->sortingOrder) return a.canvas->sortingOrder < b.canvas->sortingOrder;
+    return a.path < b.path;
   });
+  for (std::size_t i = 0; i < placed.size(); ++i) out[i] = placed[i].canvas;
   return out;
 }
 
 void Canvas::activationChanged(bool active) {
-  if (!active) return;
+  if (!active) {
+    DrawList<Canvas>::all().leave(*this);
+    return;
+  }
+  DrawList<Canvas>::all().join(*this);
   if (Engine* e = object().engine()) {
     UiDrawing::of(*e);
     UiEvents::of(*e);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/math/Vector3.h"
+#include "platform/render/DrawList.h"
 #include "platform/scene/Component.h"
 
 namespace bw {
@@ -14,7 +15,8 @@ enum class CanvasMode {
   // Drawn over the world in screen pixels; the canvas fills the screen.
   Overlay,
   // Placed in the world by its object's transform (one canvas unit is one unit of the object's
-  // scale) and drawn through the main camera, over the world's sprites: health bars on actors.
+  // scale) and drawn through the main camera among the sprites, at its object's depth like one of
+  // them: a level's ground lies under the actors, a health bar in front of its actor.
   World,
 };
 
@@ -28,11 +30,13 @@ enum class CanvasScaling {
 
 // The root of a tree of UI objects. A screen overlay canvas maps the 1080 x 1920 reference
 // resolution onto the window by one scale factor and puts its own object at the centre of the
-// screen, so that its descendants' world positions are screen pixels. Canvases draw in increasing
-// sorting order (world canvases before every overlay) after the world; the topmost takes the
-// pointer first. A Canvas below another canvas's object adds nothing: the outer canvas draws it.
+// screen, so that its descendants' world positions are screen pixels. Overlays draw over the world
+// in increasing sorting order, then scene order; the topmost takes the pointer first. A Canvas
+// below another canvas's object adds nothing: the outer canvas draws it.
 class Canvas : public Component {
  public:
+  ~Canvas() override;
+
   int sortingOrder = 0;
   CanvasMode mode = CanvasMode::Overlay;
   CanvasScaling scaling = CanvasScaling::Expand;
@@ -60,9 +64,12 @@ class Canvas : public Component {
   // Active, enabled root canvases of the engine in drawing order (bottom first).
   static std::vector<Canvas*> drawingOrder(Engine& engine);
 
-
  protected:
   void activationChanged(bool active) override;
+
+ private:
+  friend class DrawList<Canvas>;
+  DrawSlot drawSlot_;
 };
 
 }  // namespace bw

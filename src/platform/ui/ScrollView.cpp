@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/scene/UiRect.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/UiRect.h"
 #include "platform/ui/UiLayout.h"
 
 namespace bw {
@@ -233,8 +233,14 @@ void ScrollView::advance(float dt) {
   hasPrevious_ = true;
 }
 
+ScrollView::~ScrollView() { DrawList<ScrollView>::all().leave(*this); }
+
 void ScrollView::activationChanged(bool active) {
-  if (active) return;
+  if (active) {
+    DrawList<ScrollView>::all().join(*this);
+    return;
+  }
+  DrawList<ScrollView>::all().leave(*this);
   dragging_ = false;
   velocity_ = {0, 0};
   hasPrevious_ = false;

@@ -4,6 +4,7 @@
 
 #include "platform/content/ComponentTypes.h"
 #include "platform/math/Vector3.h"
+#include "platform/render/DrawList.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
 #include "platform/ui/PointerTarget.h"
@@ -24,6 +25,8 @@ enum class ScrollMovement {
 // left / bottom end of the content, 1 the right / top end. Listeners hear drags begin, move and end.
 class ScrollView : public Component, public PointerTarget {
  public:
+  ~ScrollView() override;
+
   Ref<SceneObject> content;
   Ref<SceneObject> viewport;
   bool horizontal = false;
@@ -60,7 +63,6 @@ class ScrollView : public Component, public PointerTarget {
   void drag(const PointerEvent& e) override;
   void dragEnd(const PointerEvent& e) override;
 
-
  protected:
   void activationChanged(bool active) override;
 
@@ -69,6 +71,9 @@ class ScrollView : public Component, public PointerTarget {
     Vector2 min, max;
     Vector2 size() const { return {max.x - min.x, max.y - min.y}; }
   };
+  friend class DrawList<ScrollView>;
+  DrawSlot drawSlot_;
+
   SceneObject* view() const;
   // Both in the frame of the content's parent, where the content's position is measured.
   bool bounds(Box& viewBox, Box& contentBox);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/loop/Engine.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/Drawing.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/UiRect.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/UiPainter.h"
+#include "platform/ui/UiParts.h"
 
 namespace bw {
 
@@ -32,23 +34,66 @@ Renderer* UiDrawing::renderer(const Engine& engine) const {
   return d ? d->renderer() : nullptr;
 }
 
-void UiDrawing::draw(Engine& engine) {
+void UiDrawing::prepare(Engine& engine) {
+  const std::int64_t frame = engine.time().frameCount();
+  if (preparedFrame_ == frame) return;
+  preparedFrame_ = frame;
   stats_ = {};
-  const std::vector<Canvas*> canvases = Canvas::drawingOrder(engine);
+  canvases_ = Canvas::drawingOrder(engine);
+  // Scroll views glide canvas by canvas, in scene order inside each.
+  struct Glide {
+    std::size_t canvas;
+    std::vector<std::uint32_t> place;
+    ScrollView* view;
+  };
+  std::vector<Glide> glides;
+  const auto& views = DrawList<ScrollView>::all();
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    ScrollView* s = views[i];
+    if (!s->enabled || s->object().engine() != &engine) continue;
+    const auto at = std::find(canvases_.begin(), canvases_.end(), UiLayout::canvasOf(s->object()));
+    if (at != canvases_.end()) glides.push_back({std::size_t(at - canvases_.begin()), {}, s});
+  }
+  if (glides.size() > 1) {
+    for (Glide& g : glides) g.place = UiLayout::scenePlace(engine, *g.view);
+    std::sort(glides.begin(), glides.end(), [](const Glide& a, const Glide& b) {
+      return a.canvas != b.canvas ? a.canvas < b.canvas : a.place < b.place;
+    });
+  }
   const float dt = engine.time().realFrameTime();
-  for (Canvas* c : canvases)
-    for (ScrollView* s : c->object().findAllInSubtree<ScrollView>())
-      if (s->enabled) s->advance(dt);
-  for (Canvas* c : canvases) UiLayout::updateTree(*c);
+  for (const Glide& g : glides) g.view->advance(dt);
+  for (Canvas* c : canvases_) UiLayout::updateTree(*c);
+}
 
+void UiDrawing::listDepthDrawn(Engine& engine, Renderer& renderer, std::vector<Piece>& out) {
+  // With a picture of our own, the world canvases go there with the overlays.
+  if (renderer_ && renderer_ != &renderer) return;
+  prepare(engine);
+  worldListedFrame_ = preparedFrame_;
+  for (Canvas* c : canvases_)
+    if (c->mode == CanvasMode::World) out.push_back({c, c->transform().position().z, c->sortingOrder});
+}
+
+void UiDrawing::drawDepthDrawn(Engine&, Renderer& renderer, const Piece& piece) {
+  UiPainter painter(renderer);
+  drawCanvas(painter, static_cast<const Canvas&>(*piece.component));
+  stats_.pieces += painter.drawn();
+}
+
+void UiDrawing::draw(Engine& engine) {
+  prepare(engine);
   Renderer* r = renderer(engine);
   if (!r) return;
+  const bool worldDrawn = worldListedFrame_ == preparedFrame_;
   UiPainter painter(*r);
-  for (Canvas* c : canvases) {
-    ++stats_.canvases;
-    drawObject(painter, *c, c->object(), c->size(), 1.f, c->pixelsPerUnit());
-  }
-  stats_.pieces = painter.drawn();
+  for (Canvas* c : canvases_)
+    if (!worldDrawn || c->mode != CanvasMode::World) drawCanvas(painter, *c);
+  stats_.pieces += painter.drawn();
+}
+
+void UiDrawing::drawCanvas(UiPainter& painter, const Canvas& canvas) {
+  ++stats_.canvases;
+  drawObject(painter, canvas, canvas.object(), canvas.size(), 1.f, canvas.pixelsPerUnit());
 }
 
 void UiDrawing::drawObject(UiPainter& painter, const Canvas& canvas, const SceneObject& o, Vector2 size, float alpha,
@@ -58,12 +103,13 @@ void UiDrawing::drawObject(UiPainter& painter, const Canvas& canvas, const Scene
   std::vector<Graphic*> graphics;
   for (const auto& c : o.components()) {
     Component* comp = c.get();
-    if (comp->isDestroying()) continue;
-    if (auto* g = dynamic_cast<CanvasGroup*>(comp)) {
+    const unsigned kinds = UiParts::of(*comp);
+    if (kinds == 0 || comp->isDestroying()) continue;
+    if (auto* g = UiParts::as<CanvasGroup>(*comp, kinds, UiParts::kCanvasGroup)) {
       alpha *= std::clamp(g->alpha, 0.f, 1.f);
-    } else if (auto* m = dynamic_cast<Mask*>(comp)) {
+    } else if (auto* m = UiParts::as<Mask>(*comp, kinds, UiParts::kMask)) {
       if (m->enabled) mask = m;
-    } else if (auto* gr = dynamic_cast<Graphic*>(comp)) {
+    } else if (auto* gr = UiParts::as<Graphic>(*comp, kinds, UiParts::kGraphic)) {
       if (gr->enabled) graphics.push_back(gr);
     }
   }
@@ -87,7 +133,8 @@ void UiDrawing::drawObject(UiPainter& painter, const Canvas& canvas, const Scene
   for (std::size_t i = 0; i < o.childCount(); ++i) {
     const SceneObject* child = o.child(i);
     if (!child) continue;
-    const Vector2 childSize = child->rect() ? UiLayout::sizeIn(*child->rect(), r ? size : Vector2{0, 0}) : Vector2{0, 0};
+    const Vector2 childSize =
+        child->rect() ? UiLayout::sizeIn(*child->rect(), r ? size : Vector2{0, 0}) : Vector2{0, 0};
     drawObject(painter, canvas, *child, childSize, alpha, ppu);
   }
   if (clips) painter.popClip();

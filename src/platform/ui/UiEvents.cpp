@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/input/Input.h"
 #include "platform/content/ComponentTypes.h"
+#include "platform/input/Input.h"
 #include "platform/io/Log.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/Screen.h"
@@ -16,6 +16,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Mask.h"
 #include "platform/ui/UiLayout.h"
+#include "platform/ui/UiParts.h"
 
 namespace bw {
 
@@ -27,13 +28,14 @@ void raycastWalk(SceneObject& o, Vector2 size, Vector3 point, bool blocked, UiHi
   bool anyTarget = false;
   for (const auto& c : o.components()) {
     Component* comp = c.get();
-    if (comp->isDestroying()) continue;
-    if (auto* g = dynamic_cast<CanvasGroup*>(comp)) {
+    const unsigned kinds = UiParts::of(*comp);
+    if (kinds == 0 || comp->isDestroying()) continue;
+    if (auto* g = UiParts::as<CanvasGroup>(*comp, kinds, UiParts::kCanvasGroup)) {
       if (!g->blocksRaycasts) return;
       if (!g->interactable) blocked = true;
-    } else if (auto* m = dynamic_cast<Mask*>(comp)) {
+    } else if (auto* m = UiParts::as<Mask>(*comp, kinds, UiParts::kMask)) {
       if (m->enabled) mask = m;
-    } else if (auto* gr = dynamic_cast<Graphic*>(comp)) {
+    } else if (auto* gr = UiParts::as<Graphic>(*comp, kinds, UiParts::kGraphic)) {
       if (gr->enabled && gr->raycastTarget) anyTarget = true;
     }
   }
@@ -44,7 +46,7 @@ void raycastWalk(SceneObject& o, Vector2 size, Vector3 point, bool blocked, UiHi
     const bool inFrame = UiLayout::toLocal(o, point, local);
     if (anyTarget && inFrame) {
       for (const auto& c : o.components()) {
-        auto* g = dynamic_cast<Graphic*>(c.get());
+        auto* g = UiParts::as<Graphic>(*c, UiParts::of(*c), UiParts::kGraphic);
         if (g && !c->isDestroying() && g->enabled && g->raycastTarget && g->hits(local, rect)) {
           // Later in hierarchy order is drawn over, so the last hit found is the topmost.
           hit.object = &o;
@@ -58,7 +60,8 @@ void raycastWalk(SceneObject& o, Vector2 size, Vector3 point, bool blocked, UiHi
   for (std::size_t i = 0; i < o.childCount(); ++i) {
     SceneObject* child = o.child(i);
     if (!child) continue;
-    const Vector2 childSize = child->rect() ? UiLayout::sizeIn(*child->rect(), r ? size : Vector2{0, 0}) : Vector2{0, 0};
+    const Vector2 childSize =
+        child->rect() ? UiLayout::sizeIn(*child->rect(), r ? size : Vector2{0, 0}) : Vector2{0, 0};
     raycastWalk(*child, childSize, point, blocked, hit);
   }
 }

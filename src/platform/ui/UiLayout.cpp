@@ -1,18 +1,21 @@
 #include "platform/ui/UiLayout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
-#include "platform/scene/UiRect.h"
+#include "platform/loop/Engine.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/UiRect.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/HorizontalLayout.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
+#include "platform/ui/UiParts.h"
 
 namespace bw {
 
@@ -20,14 +23,16 @@ namespace {
 
 // The local position the layout last wrote for each UI object, so that a move made since by a
 // tween or by game code can be told from the layout's own. Keyed by the object's handle slot; the
-// generation tells a reused slot from the object that had it.
+// generation tells a reused slot from the object that had it. Slots are handed out densely, so a
+// plain table indexed by them does, and the layout looks every UI object up twice a frame.
 struct Written {
-  std::uint32_t generation;
+  std::uint32_t generation = 0;
+  bool set = false;
   Vector2 position;
 };
 
-std::unordered_map<std::uint32_t, Written>& writtenPositions() {
-  static std::unordered_map<std::uint32_t, Written> table;
+std::vector<Written>& writtenPositions() {
+  static std::vector<Written> table;
   return table;
 }
 
@@ -43,13 +48,15 @@ bool isRootCanvas(const SceneObject& o) {
 void prepare(SceneObject& o, Vector2 size, bool interactable) {
   for (const auto& c : o.components()) {
     Component* comp = c.get();
-    if (comp->isDestroying()) continue;
-    if (auto* h = dynamic_cast<HorizontalLayout*>(comp)) {
+    const unsigned kinds =
+        UiParts::of(*comp) & (UiParts::kHorizontalLayout | UiParts::kSlider | UiParts::kToggle | UiParts::kSelectable);
+    if (kinds == 0 || comp->isDestroying()) continue;
+    if (auto* h = UiParts::as<HorizontalLayout>(*comp, kinds, UiParts::kHorizontalLayout)) {
       if (h->enabled) h->arrange(size);
     }
-    if (auto* s = dynamic_cast<Slider*>(comp)) s->updateParts();
-    if (auto* t = dynamic_cast<Toggle*>(comp)) t->updateGraphic();
-    if (auto* s = dynamic_cast<Selectable*>(comp)) s->updateTint(interactable);
+    if (auto* s = UiParts::as<Slider>(*comp, kinds, UiParts::kSlider)) s->updateParts();
+    if (auto* t = UiParts::as<Toggle>(*comp, kinds, UiParts::kToggle)) t->updateGraphic();
+    if (auto* s = UiParts::as<Selectable>(*comp, kinds, UiParts::kSelectable)) s->updateTint(interactable);
   }
 }
 
@@ -97,10 +104,12 @@ void UiLayout::place(SceneObject& o, Vector2 parentSize, Vector2 parentPivot, bo
   Transform& t = o.transform();
   const Vector3 local = t.localPosition();
   auto& table = writtenPositions();
-  auto it = table.find(o.handleSlot());
-  const bool known = it != table.end() && it->second.generation == o.handleGeneration();
+  const std::uint32_t slot = o.handleSlot();
+  if (slot >= table.size()) table.resize(std::size_t(slot) + 1);
+  Written& written = table[slot];
+  const bool known = written.set && written.generation == o.handleGeneration();
   if (known) {
-    if (local.x != it->second.position.x || local.y != it->second.position.y)
+    if (local.x != written.position.x || local.y != written.position.y)
       r->anchoredPosition = {local.x - ref.x, local.y - ref.y};
   } else if ((local.x != 0 || local.y != 0) && r->anchoredPosition == Vector2{0, 0}) {
     // Placed through its transform only (content that gave a position but no rect position).
@@ -108,7 +117,7 @@ void UiLayout::place(SceneObject& o, Vector2 parentSize, Vector2 parentPivot, bo
   }
   const Vector2 wanted{ref.x + r->anchoredPosition.x, ref.y + r->anchoredPosition.y};
   t.setLocalPosition({wanted.x, wanted.y, local.z});
-  table[o.handleSlot()] = {o.handleGeneration(), wanted};
+  written = {o.handleGeneration(), true, wanted};
 }
 
 void UiLayout::update(SceneObject& object) {
@@ -132,7 +141,7 @@ void UiLayout::update(SceneObject& object) {
 void UiLayout::walk(SceneObject& o, Vector2 size, bool interactable) {
   prepare(o, size, interactable);
   for (const auto& c : o.components()) {
-    auto* g = dynamic_cast<CanvasGroup*>(c.get());
+    auto* g = UiParts::as<CanvasGroup>(*c, UiParts::of(*c), UiParts::kCanvasGroup);
     if (g && !c->isDestroying() && !g->interactable) interactable = false;
   }
   const UiRect* r = o.rect();
@@ -174,6 +183,27 @@ bool UiLayout::screenToLocal(const SceneObject& object, Vector2 screen, Vector2&
   Vector3 p{screen.x, screen.y, 0};
   if (c && !c->fromScreen(screen, p)) return false;
   return toLocal(object, p, local);
+}
+
+std::vector<std::uint32_t> UiLayout::scenePlace(Engine& engine, const Component& c) {
+  std::vector<std::uint32_t> path;
+  const SceneObject* o = &c.object();
+  const auto& parts = o->components();
+  std::uint32_t own = 0;
+  while (own < parts.size() && parts[own].get() != &c) ++own;
+  path.push_back(own);
+  auto placeIn = [](const std::vector<std::unique_ptr<SceneObject>>& list, const SceneObject* o) {
+    std::uint32_t i = 0;
+    while (i < list.size() && list[i].get() != o) ++i;
+    return i;
+  };
+  for (; o->parent(); o = o->parent()) path.push_back(placeIn(o->parent()->children(), o));
+  const std::uint32_t kept = placeIn(engine.keptObjects(), o);
+  path.push_back(kept < engine.keptObjects().size()
+                     ? kept
+                     : std::uint32_t(engine.keptObjects().size()) + placeIn(engine.scene().roots(), o));
+  std::reverse(path.begin(), path.end());
+  return path;
 }
 
 void UiLayout::setAnchoredPosition(SceneObject& object, Vector2 position) {

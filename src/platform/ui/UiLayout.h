@@ -1,12 +1,16 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 #include "platform/math/Vector3.h"
 
 namespace bw {
 
 class Canvas;
+class Component;
+class Engine;
 class SceneObject;
 struct UiRect;
 
@@ -55,6 +59,11 @@ class UiLayout {
   static bool toLocal(const SceneObject& object, Vector3 canvasPoint, Vector2& local);
   // A screen point (pixels from the bottom-left) in the object's own frame.
   static bool screenToLocal(const SceneObject& object, Vector2 screen, Vector2& local);
+  // Where a component sits in scene order (kept objects first, then the scene's roots, depth first,
+  // then its place on its object), as the places along its ancestors: comparing two of these
+  // compares their places.
+  static std::vector<std::uint32_t> scenePlace(Engine& engine, const Component& component);
+
   // Moves the object's rectangle, transform included.
   static void setAnchoredPosition(SceneObject& object, Vector2 position);
 

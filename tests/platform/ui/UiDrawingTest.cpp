@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <ostream>
 #include <string>
 
+#include "platform/render/Camera.h"
 #include "platform/render/Sprite.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Mask.h"
+#include "platform/ui/UiDrawing.h"
 #include "platform/ui/UiFixture.h"
 
 namespace bw::test {
@@ -15,6 +19,7 @@ namespace {
 bool red(Color c) { return c.r > 0.8f && c.g < 0.2f && c.b < 0.2f; }
 bool green(Color c) { return c.g > 0.8f && c.r < 0.2f && c.b < 0.2f; }
 bool magenta(Color c) { return c.r > 0.8f && c.b > 0.8f && c.g < 0.2f; }
+bool blue(Color c) { return c.b > 0.8f && c.r < 0.2f && c.g < 0.2f; }
 
 struct Window {
   int w, h;
@@ -137,6 +142,166 @@ TEST(UiDrawingTest, APictureStandInIsDrawnWhereItIsGiven) {
   const int shown = f.count(170, 380, 370, 580, magenta);
   EXPECT_GT(shown, 200 * 200 / 4);
   EXPECT_LT(shown, 200 * 200 * 3 / 4);
+}
+
+TEST(UiDrawingTest, OverlaysDrawBySortingOrderThenSceneOrderThroughEveryRearrangement) {
+  UiFixture f(270, 480, true);
+  Canvas& a = f.canvas("A");
+  f.image("Red", a.object(), {0, 0}, {2000, 4000}, {1, 0, 0, 1});
+  Canvas& b = f.canvas("B");
+  f.image("Green", b.object(), {0, 0}, {2000, 4000}, {0, 1, 0, 1});
+  auto top = [&] {
+    f.h().step();
+    const Color c = f.pixel(135, 240);
+    return red(c) ? 'A' : green(c) ? 'B' : '?';
+  };
+  EXPECT_EQ(top(), 'B');  // the later in the scene
+  a.sortingOrder = 1;
+  EXPECT_EQ(top(), 'A');
+  a.sortingOrder = 0;
+  b.object().setSiblingIndex(0);
+  EXPECT_EQ(top(), 'A');
+  a.object().setActive(false);
+  EXPECT_EQ(top(), 'B');
+  a.object().setActive(true);
+  EXPECT_EQ(top(), 'A');
+  // Kept objects come first in scene order.
+  f.engine().keepAcrossScenes(&a.object());
+  EXPECT_EQ(top(), 'B');
+  SceneObject& holder = f.h().make("Holder");
+  holder.setSiblingIndex(0);
+  b.object().setParent(&holder);
+  EXPECT_EQ(top(), 'B');
+  // One on its way out draws no more.
+  f.engine().destroy(&b.object());
+  EXPECT_EQ(top(), 'A');
+  EXPECT_EQ(top(), 'A');
+}
+
+// A 200 x 200 pixel screen looking at two by two world units from a main camera at z -10, with a
+// red ground on a world canvas at z 10 that fills the view.
+class WorldCanvasDepth : public ::testing::Test {
+ protected:
+  WorldCanvasDepth() {
+    SceneObject& cam = f.h().make("Main Camera");
+    cam.setTag("MainCamera");
+    cam.transform().setPosition({0, 0, -10});
+    cam.addComponent<Camera>().orthographicSize = 1;
+  }
+
+  Canvas& ground(float z = 10) {
+    SceneObject& o = f.h().make("Ground");
+    o.makeRect().sizeDelta = {2, 2};
+    o.transform().setPosition({0, 0, z});
+    Canvas& c = o.addComponent<Canvas>();
+    c.mode = CanvasMode::World;
+    f.image("Soil", o, {0, 0}, {2, 2}, {1, 0, 0, 1});
+    return c;
+  }
+  // Half a world unit square, centred on `at`.
+  SpriteRenderer& sprite(const std::string& name, Vector3 at, int order = 0) {
+    SceneObject& o = f.h().make(name);
+    o.transform().setPosition(at);
+    auto& r = o.addComponent<SpriteRenderer>();
+    r.sprite = Sprite::solid(50, 50, {0, 0, 1, 1}, name);
+    r.order = order;
+    return r;
+  }
+  // The colour where the sprite of `sprite` lies: pixel (150, 100) is world point (0.5, 0).
+  Color atSprite() { return f.pixel(150, 100); }
+
+  UiFixture f{200, 200, true};
+};
+
+struct DepthCase {
+  const char* name;
+  float z;
+  int order;
+  bool madeBeforeGround;
+  bool spriteShows;
+};
+
+void PrintTo(const DepthCase& c, std::ostream* os) { *os << c.name; }
+
+class WorldCanvasAmongSprites : public WorldCanvasDepth, public ::testing::WithParamInterface<DepthCase> {};
+
+TEST_P(WorldCanvasAmongSprites, LiesWhereItsDepthPutsItLikeASprite) {
+  const DepthCase dc = GetParam();
+  if (dc.madeBeforeGround) sprite("Actor", {0.5f, 0, dc.z}, dc.order);
+  ground(10);
+  if (!dc.madeBeforeGround) sprite("Actor", {0.5f, 0, dc.z}, dc.order);
+  f.h().step();
+  EXPECT_EQ(blue(atSprite()), dc.spriteShows);
+  EXPECT_EQ(red(atSprite()), !dc.spriteShows);
+  // The ground still covers the rest of the view.
+  EXPECT_TRUE(red(f.pixel(50, 100)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, WorldCanvasAmongSprites,
+                         ::testing::Values(DepthCase{"Nearer", 0, 0, false, true},
+                                           DepthCase{"NearerMadeFirst", 0, 0, true, true},
+                                           DepthCase{"Farther", 20, 0, false, false},
+                                           DepthCase{"FartherWithHigherOrder", 20, 5, false, false},
+                                           DepthCase{"SameDepthHigherOrder", 10, 1, true, true},
+                                           DepthCase{"SameDepthLowerOrder", 10, -1, false, false},
+                                           DepthCase{"SameDepthAndOrderLaterInScene", 10, 0, false, true},
+                                           DepthCase{"SameDepthAndOrderEarlierInScene", 10, 0, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WorldCanvasDepth, FollowsItsDepthFromFrameToFrameAndOverlaysStayOnTop) {
+  Canvas& g = ground(10);
+  sprite("Near", {0.5f, 0, 0});
+  SpriteRenderer& far = sprite("Far", {-0.5f, 0, 20});
+  // An overlay over the top-right quarter of the screen, which takes the near sprite's top half.
+  Canvas& overlay = f.canvas("HUD");
+  const float perPixel = 1920.f / 200.f;
+  f.image("Banner", overlay.object(), {50 * perPixel, 50 * perPixel}, {100 * perPixel, 100 * perPixel}, {0, 1, 0, 1});
+  f.h().step();
+  EXPECT_TRUE(green(f.pixel(150, 115)));
+  EXPECT_TRUE(blue(f.pixel(150, 85)));
+  EXPECT_TRUE(red(f.pixel(50, 85)));
+
+  // The ground moves behind the far sprite; a sprite moved behind the ground disappears under it.
+  g.transform().setPosition({0, 0, 30});
+  far.transform().setPosition({-0.5f, 0, 40});
+  f.h().step();
+  EXPECT_TRUE(blue(f.pixel(150, 85)));
+  EXPECT_TRUE(red(f.pixel(50, 85)));
+  far.transform().setPosition({-0.5f, 0, 25});
+  f.h().step();
+  EXPECT_TRUE(blue(f.pixel(50, 85)));
+  EXPECT_TRUE(green(f.pixel(150, 115)));
+}
+
+TEST_F(WorldCanvasDepth, IsNotDrawnThroughACameraThatLeavesItsLayerOut) {
+  Canvas& g = ground(10);
+  g.object().setLayer(3);
+  Camera::mainCamera()->layerMask = ~(1 << 3);
+  sprite("Far", {0.5f, 0, 20});
+  f.h().step();
+  EXPECT_TRUE(blue(atSprite()));
+  EXPECT_EQ(f.countAll(red), 0);
+}
+
+TEST(UiDrawingTest, WithAPictureOfItsOwnItDrawsTheWorldCanvasesThereItself) {
+  UiFixture f(200, 200, true);
+  std::string error;
+  std::unique_ptr<Renderer> own = Renderer::offscreen(200, 200, error);
+  ASSERT_NE(own, nullptr) << error;
+  f.engine().addSystem(std::make_unique<UiDrawing>(own.get()));
+  SceneObject& cam = f.h().make("Main Camera");
+  cam.setTag("MainCamera");
+  cam.transform().setPosition({0, 0, -10});
+  cam.addComponent<Camera>().orthographicSize = 1;
+  SceneObject& o = f.h().make("Ground");
+  o.makeRect().sizeDelta = {1, 1};
+  o.addComponent<Canvas>().mode = CanvasMode::World;
+  f.image("Soil", o, {0, 0}, {1, 1}, {1, 0, 0, 1});
+  f.h().step();
+  EXPECT_TRUE(red(own->pixel(100, 100)));
+  EXPECT_FALSE(red(own->pixel(20, 20)));
+  // Not into the world's picture as well.
+  EXPECT_EQ(f.countAll(red), 0);
 }
 
 }  // namespace
