@@ -97,7 +97,9 @@ function(bw_web_game target content_dir)
   # The preloaded package is made at link time: a changed bake must link again.
   add_custom_command(TARGET bw_content POST_BUILD COMMAND ${CMAKE_COMMAND} -E touch "${CMAKE_BINARY_DIR}/web-content.stamp")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${CMAKE_BINARY_DIR}/web-content.stamp")
-  file(TOUCH "${CMAKE_BINARY_DIR}/web-content.stamp")
+  if(NOT EXISTS "${CMAKE_BINARY_DIR}/web-content.stamp")
+    file(TOUCH "${CMAKE_BINARY_DIR}/web-content.stamp")
+  endif()
   foreach(page index.html)
     add_custom_command(TARGET ${target} POST_BUILD COMMAND ${CMAKE_COMMAND} -E copy_if_different
                        "${CMAKE_SOURCE_DIR}/web/${page}" "$<TARGET_FILE_DIR:${target}>/${page}")

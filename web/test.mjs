@@ -121,8 +121,13 @@ async function waitFrames(page, count, timeout = 60000) {
                              start + count);
 }
 
-async function open(browser, query = '') {
+async function open(browser, query = '', { noStorage = false } = {}) {
   const page = await browser.newPage();
+  // As in a private window that refuses storage: the game must still start, and say so once.
+  if (noStorage)
+    await page.evaluateOnNewDocument(() => {
+      Object.defineProperty(window, 'indexedDB', { get() { throw new Error('storage refused'); } });
+    });
   await page.emulate({
     viewport: { width: kWidth, height: kHeight, deviceScaleFactor: 1, isMobile: true, hasTouch: true },
     userAgent: 'Mozilla/5.0 (Linux; Android 14) bubblewake-test',
@@ -210,6 +215,17 @@ try {
     () => JSON.parse(FS.readFile('/data/prefs.json', { encoding: 'utf8' })).entries.sound.int);
   check(kept === 0, `the sound setting turned off is still off after a reload (${kept})`);
   await splash.close();
+
+  // No storage: settings are kept in memory only, with one warning, and the splash still shows.
+  consoleLog.length = 0;
+  const private_ = await open(browser, '', { noStorage: true });
+  await waitFrames(private_, 30);
+  const privateShot = await shoot(private_, 'splash-no-storage');
+  check(shareOf(privateShot, [255, 255, 255]) > 0.5, 'without storage the splash still shows');
+  const warnings = consoleLog.filter((line) => /keeps nothing for the page/.test(line)).length;
+  check(warnings === 1, `without storage the game warns once (${warnings} times)`);
+  check(private_.problems.length === 0, `no errors without storage ${private_.problems.join(' | ')}`);
+  await private_.close();
 
   // The hero demo, played by the recorded finger: the hero hovers above it, so it must move away
   // from where it rested when the finger slides left.
