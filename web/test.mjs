@@ -247,6 +247,15 @@ try {
   });
   report.demoWorkMs = work;
   report.demoWallSeconds = (performance.now() - before) / 1000;
+  // Leaving the tab pauses the sound at once, though no frame runs while the tab is away.
+  const setHidden = (hidden) => demo.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+    return AL.paused;
+  }, hidden);
+  check((await setHidden(true)) === true, 'a hidden tab pauses the sound');
+  check((await setHidden(false)) === false, 'coming back to the tab plays the sound again');
   check(demo.problems.length === 0, `no errors while the demo played ${demo.problems.join(' | ')}`);
   await demo.close();
 } catch (e) {

@@ -61,16 +61,6 @@ void WindowedLoop::handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
           Application::report(Application::Change::FocusLost);
           break;
-#ifdef __EMSCRIPTEN__
-        // In a page they mean the tab was left or came back, which a player does as they would
-        // switch away from a desktop window.
-        case SDL_WINDOWEVENT_HIDDEN:
-          Application::report(Application::Change::FocusLost);
-          break;
-        case SDL_WINDOWEVENT_SHOWN:
-          Application::report(Application::Change::FocusGained);
-          break;
-#endif
         // Shown and hidden are left alone: some systems send them on every redraw.
         case SDL_WINDOWEVENT_MINIMIZED:
           Application::report(Application::Change::EnteredBackground);

@@ -1,8 +1,11 @@
 #include "platform/web/BrowserPage.h"
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <utility>
+
+#include "platform/render/Application.h"
 
 namespace bw::web {
 
@@ -20,10 +23,25 @@ void oneFrame() {
   }
 }
 
+// A tab the player leaves gets no frames until they come back, so the game hears of it here, as the
+// browser says so, rather than from the next frame's events: the level pauses and the sound stops
+// as they would for a desktop window that lost focus and was put away.
+EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, void*) {
+  if (event->hidden) {
+    Application::report(Application::Change::FocusLost);
+    Application::report(Application::Change::EnteredBackground);
+  } else {
+    Application::report(Application::Change::EnteredForeground);
+    Application::report(Application::Change::FocusGained);
+  }
+  return EM_FALSE;
+}
+
 }  // namespace
 
 void runFrames(std::function<bool()> turn) {
   frameTurn() = std::move(turn);
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibilityChanged);
   // 0 frames per second: paced by the browser's own frames. The last argument unwinds the call so
   // that the browser gets its thread back; nothing after this line runs.
   emscripten_set_main_loop(oneFrame, 0, 1);
