@@ -3,12 +3,10 @@
 // The browser build's standard library converts only integers with to_chars and from_chars; the game
 // writes and reads floating-point numbers with them too (settings, recordings, content). These write
 // the fewest digits that read back as the same number, and read what from_chars's general format
-// reads. The browser build includes this first in every file; elsewhere it is empty.
-#include <charconv>
-
-#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
-
+// reads. The browser build includes this first in every file; elsewhere only the conversions in
+// bw::web are there, for the tests to hold against the standard library's own.
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,12 +14,10 @@
 #include <system_error>
 #include <type_traits>
 
-namespace std {
-
-namespace bw_float_chars {
+namespace bw::web {
 
 template <typename T>
-to_chars_result write(char* first, char* last, T value) {
+std::to_chars_result writeFloat(char* first, char* last, T value) {
   char text[64];
   int length = 0;
   if (std::isnan(value)) {
@@ -51,22 +47,22 @@ to_chars_result write(char* first, char* last, T value) {
       }
     }
   }
-  if (length < 0 || length > last - first) return {last, errc::value_too_large};
+  if (length < 0 || length > last - first) return {last, std::errc::value_too_large};
   std::memcpy(first, text, std::size_t(length));
-  return {first + length, errc{}};
+  return {first + length, std::errc{}};
 }
 
 template <typename T>
-from_chars_result read(const char* first, const char* last, T& value) {
+std::from_chars_result readFloat(const char* first, const char* last, T& value) {
   // strtod also skips spaces and takes a '+' and hexadecimal; from_chars takes none of them.
   if (first == last || *first == '+' || *first == ' ' || (*first >= '\t' && *first <= '\r'))
-    return {first, errc::invalid_argument};
+    return {first, std::errc::invalid_argument};
   const char* p = first;
   if (*p == '-') ++p;
   if (last - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
     // from_chars reads the 0 alone and stops at the x.
     value = *first == '-' ? -T(0) : T(0);
-    return {p + 1, errc{}};
+    return {p + 1, std::errc{}};
   }
   char text[512];
   const std::size_t n = std::size_t(last - first) < sizeof text - 1 ? std::size_t(last - first) : sizeof text - 1;
@@ -75,25 +71,29 @@ from_chars_result read(const char* first, const char* last, T& value) {
   char* end = nullptr;
   errno = 0;
   const T parsed = std::is_same_v<T, float> ? T(std::strtof(text, &end)) : T(std::strtod(text, &end));
-  if (end == text) return {first, errc::invalid_argument};
-  if (errno == ERANGE) return {first + (end - text), errc::result_out_of_range};
+  if (end == text) return {first, std::errc::invalid_argument};
+  if (errno == ERANGE) return {first + (end - text), std::errc::result_out_of_range};
   value = parsed;
-  return {first + (end - text), errc{}};
+  return {first + (end - text), std::errc{}};
 }
 
-}  // namespace bw_float_chars
+}  // namespace bw::web
+
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+
+namespace std {
 
 inline to_chars_result to_chars(char* first, char* last, float value) {
-  return bw_float_chars::write(first, last, value);
+  return bw::web::writeFloat(first, last, value);
 }
 inline to_chars_result to_chars(char* first, char* last, double value) {
-  return bw_float_chars::write(first, last, value);
+  return bw::web::writeFloat(first, last, value);
 }
 inline from_chars_result from_chars(const char* first, const char* last, float& value) {
-  return bw_float_chars::read(first, last, value);
+  return bw::web::readFloat(first, last, value);
 }
 inline from_chars_result from_chars(const char* first, const char* last, double& value) {
-  return bw_float_chars::read(first, last, value);
+  return bw::web::readFloat(first, last, value);
 }
 
 }  // namespace std
