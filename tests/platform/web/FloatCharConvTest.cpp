@@ -46,9 +46,23 @@ void expectReadsBack(T value) {
 }
 
 TEST(FloatCharConvTest, WrittenNumbersReadBackExactly) {
-  const float floats[] = {0.f, -0.f, 1.f, -1.f, 0.1f, 0.5f, 1e6f, 1.2e6f, 123.456f, 3.4028235e38f, 1.17549435e-38f,
-                          1e-45f, 16777216.f, 0.016666668f, std::numeric_limits<float>::infinity(),
-                          -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+  const float floats[] = {0.f,
+                          -0.f,
+                          1.f,
+                          -1.f,
+                          0.1f,
+                          0.5f,
+                          1e6f,
+                          1.2e6f,
+                          123.456f,
+                          3.4028235e38f,
+                          1.17549435e-38f,
+                          1e-45f,
+                          16777216.f,
+                          0.016666668f,
+                          std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity(),
+                          std::numeric_limits<float>::quiet_NaN()};
   for (float f : floats) expectReadsBack(f);
   const double doubles[] = {0.0, 0.1, 1.0 / 3, 1e300, 5e-324, 9007199254740993.0, -2.5};
   for (double d : doubles) expectReadsBack(d);
@@ -78,9 +92,9 @@ TEST(FloatCharConvTest, TooSmallABufferIsRefused) {
 }
 
 TEST(FloatCharConvTest, ReadsWhatTheStandardLibraryReads) {
-  const char* inputs[] = {"1",      "-1.5",  "0.016666668", "1e10",  "1.5xyz", "+1",   " 1",   "",     "-",
-                          "abc",    ".5",    "5.",          "1e",    "1e+",    "0x10", "-0x1", "inf",  "-infinity",
-                          "nan",    "1e999", "-1e999",      "1e-60", "00012",  "1,5",  "\t2",  "1e5e5"};
+  const char* inputs[] = {"1",   "-1.5",  "0.016666668", "1e10",  "1.5xyz", "+1",   " 1",   "",     "-",
+                          "abc", ".5",    "5.",          "1e",    "1e+",    "0x10", "-0x1", "inf",  "-infinity",
+                          "nan", "1e999", "-1e999",      "1e-60", "00012",  "1,5",  "\t2",  "1e5e5"};
   for (const char* text : inputs) {
     const std::size_t n = std::strlen(text);
     float ours = 42.f;
