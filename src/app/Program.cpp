@@ -501,8 +501,16 @@ class Run {
 int Program::run(const CommandLine& options, const ProgramSetup& setup) {
   std::ostream& err = setup.err ? *setup.err : std::cerr;
   try {
+#ifdef __EMSCRIPTEN__
+    // In a page this call returns to the browser, which then calls each frame; what the frames use
+    // must outlive it, and the page lives as long as the game.
+    static const CommandLine keptOptions = options;
+    static const ProgramSetup keptSetup = setup;
+    return (new Run(keptOptions, keptSetup))->go();
+#else
     Run run(options, setup);
     return run.go();
+#endif
   } catch (const std::exception& e) {
     err << "bubblewake: stopped by an error: " << e.what() << "\n";
     return 1;

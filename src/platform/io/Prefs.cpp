@@ -19,6 +19,9 @@
 #include <vector>
 
 #include "platform/io/Log.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/BrowserPage.h"
+#endif
 
 namespace bw {
 
@@ -552,6 +555,10 @@ bool Prefs::save() {
     ::fsync(dfd);
     ::close(dfd);
   }
+#ifdef __EMSCRIPTEN__
+  // In a page the folder lives in memory; the browser's storage holds it across reloads.
+  web::keepDataFolder();
+#endif
   changed_ = false;
   failedSaves_ = 0;
   retryAt_ = 0;

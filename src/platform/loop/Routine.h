@@ -1,11 +1,12 @@
 #pragma once
 
-#include <coroutine>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <utility>
+
+#include "platform/loop/Coroutine.h"
 
 namespace bw {
 

@@ -11,6 +11,9 @@
 #include "platform/render/Application.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/BrowserPage.h"
+#endif
 
 namespace bw {
 
@@ -95,6 +98,11 @@ bool WindowedLoop::turn(const LoopOptions& options) {
   }
   if (Application::quitRequested()) return false;
   if (Application::inBackground()) {
+#ifdef __EMSCRIPTEN__
+    // The browser stops calling while the page is away; a turn must never block it.
+    last_ = 0;
+    return true;
+#endif
     // Nothing to show; sleep until the system brings us back.
     if (SDL_WaitEventTimeout(&e, 100)) {
       if (onEvent) onEvent(e);
@@ -110,7 +118,9 @@ bool WindowedLoop::turn(const LoopOptions& options) {
   if (afterStep) afterStep(frames_);
   Renderer& r = window_.renderer();
   r.present();
-  pace(options);
+#ifndef __EMSCRIPTEN__
+  pace(options);  // in a page the browser's frames pace the loop
+#endif
   if (options.maxFrames >= 0 && frames_ >= options.maxFrames) return false;
   return !Application::quitRequested();
 }
@@ -130,6 +140,12 @@ void WindowedLoop::pace(const LoopOptions& options) {
 std::int64_t WindowedLoop::run(const LoopOptions& options) {
   const std::int64_t start = frames_;
   if (options.maxFrames == 0) return 0;
+#ifdef __EMSCRIPTEN__
+  // The browser calls each frame after this call has returned to it, so the loop that runs them
+  // cannot be the one on the caller's stack.
+  auto* kept = new WindowedLoop(*this);
+  web::runFrames([kept, options] { return kept->turn(options); });
+#endif
   while (turn(options)) {
   }
   return frames_ - start;

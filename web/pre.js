@@ -1,0 +1,98 @@
+// The page's side of the game: what the program is asked to run, where its settings are kept, and
+// what the page shows until the first frame. Runs before the program, in the same scope as it.
+(function () {
+  'use strict';
+
+  // Only these page options reach the program, each as one argument, so that an address can choose a
+  // scene or a seed but never a file to write or read.
+  var allowed = {
+    scene: /^[A-Za-z0-9_.-]{1,64}$/,
+    seed: /^[0-9]{1,10}$/,
+    verbose: /^(1|)$/,
+  };
+  var args = ['--data-dir=/data'];
+  var query = new URLSearchParams(window.location.search);
+  query.forEach(function (value, name) {
+    if (!Object.prototype.hasOwnProperty.call(allowed, name) || !allowed[name].test(value)) {
+      console.warn('bubblewake: page option ' + JSON.stringify(name) + ' ignored');
+      return;
+    }
+    args.push(name === 'verbose' ? '--verbose' : '--' + name + '=' + value);
+  });
+  Module['arguments'] = args;
+  Module['canvas'] = document.getElementById('canvas');
+
+  var bar = document.getElementById('progress-fill');
+  var status = document.getElementById('status');
+  Module['setStatus'] = function (text) {
+    var m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || '');
+    if (m && bar) bar.style.width = Math.min(100, (100 * Number(m[1])) / Math.max(1, Number(m[2]))) + '%';
+    if (status && text) status.textContent = text.replace(/\s*\(.*\)$/, '');
+  };
+  Module['print'] = function (text) { console.log(text); };
+  Module['printErr'] = function (text) { console.warn(text); };
+
+  // Frame times as the page sees them, for tests and for anyone looking at the console.
+  var timing = { started: performance.now(), firstFrame: 0, frames: 0, work: [] };
+  Module['bwTiming'] = timing;
+  var frameStart = 0;
+  Module['preMainLoop'] = function () { frameStart = performance.now(); };
+  Module['postMainLoop'] = function () {
+    var now = performance.now();
+    if (timing.frames === 0) {
+      timing.firstFrame = now - timing.started;
+      var loading = document.getElementById('loading');
+      if (loading) loading.style.display = 'none';
+    }
+    timing.frames++;
+    if (timing.work.length < 100000) timing.work.push(now - frameStart);
+  };
+
+  // Settings live in /data. IndexedDB keeps it across reloads; without one (a private window,
+  // storage turned off) it stays in memory and the program says so once.
+  var syncing = false;
+  var again = false;
+  function keep() {
+    if (Module['bwStorageMissing']) return;
+    if (syncing) { again = true; return; }
+    syncing = true;
+    FS.syncfs(false, function (err) {
+      syncing = false;
+      if (err) console.warn('bubblewake: settings could not be stored: ' + err);
+      if (again) { again = false; keep(); }
+    });
+  }
+  Module['bwKeepData'] = keep;
+  Module['bwDataKept'] = function () { return !syncing && !again; };
+
+  Module['preRun'] = Module['preRun'] || [];
+  Module['preRun'].push(function () {
+    ENV['SDL_VIDEODRIVER'] = 'emscripten';
+    FS.mkdir('/data');
+    var idb = null;
+    try { idb = window.indexedDB; } catch (e) { idb = null; }
+    if (!idb) {
+      Module['bwStorageMissing'] = true;
+      return;
+    }
+    FS.mount(IDBFS, {}, '/data');
+    addRunDependency('bw-data');
+    var done = false;
+    function ready(err) {
+      if (done) return;
+      done = true;
+      if (err) Module['bwStorageMissing'] = true;
+      removeRunDependency('bw-data');
+    }
+    // Some browsers never answer a private window's storage; the game starts without it then.
+    setTimeout(function () { ready('no answer from the browser storage'); }, 5000);
+    try {
+      FS.syncfs(true, ready);
+    } catch (e) {
+      ready(e);
+    }
+  });
+
+  document.addEventListener('touchmove', function (e) { e.preventDefault(); }, { passive: false });
+  document.addEventListener('gesturestart', function (e) { e.preventDefault(); });
+})();
