@@ -381,7 +381,7 @@ void ArchetypePlayer::OnDeathEvent(const GameEndEvent& e) {
   if (!scene.empty()) {
     // The end being reported counts: a scene's first win (or loss) is reported as 1.
     ++(WonGame ? GameConfig::DictWonCount : GameConfig::DictLostCount)[scene];
-    const auto countOf = [&scene](const std::map<std::string, int>& counts) {
+    const auto countOf = [&](const std::map<std::string, int>& counts) {
       const auto it = counts.find(scene);
       return it == counts.end() ? 0 : it->second;
     };
