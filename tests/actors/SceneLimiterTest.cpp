@@ -11,6 +11,7 @@
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Camera.h"
 #include "support/Harness.h"
+#include "support/PlayField.h"
 
 namespace bw {
 namespace {
@@ -21,13 +22,7 @@ constexpr float kDt = 1.f / 64;
 class SceneLimiterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    GameConfig::RestoreStartValuesForTesting();
-    GameConfig::GamePaused = false;
-    SceneObject& cam = h.make("Main Camera");
-    cam.transform().setPosition({0, 0, -10});
-    Camera& camera = cam.addComponent<Camera>();
-    camera.orthographicSize = 9.6f;
-    camera.main = true;
+    test::startPlayField(h);
     SceneObject& area = h.make("Play Area");
     area.addComponent<BoxCollider>(Vector3{10, 10, 1}).setTrigger(true);
     area.addComponent<SceneLimiter>();

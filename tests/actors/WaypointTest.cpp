@@ -15,6 +15,7 @@
 #include "platform/content/Resources.h"
 #include "platform/render/Camera.h"
 #include "support/Harness.h"
+#include "support/PlayField.h"
 
 namespace bw {
 namespace {
@@ -29,13 +30,7 @@ constexpr float kPathSpeed = 10;
 class PathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    GameConfig::RestoreStartValuesForTesting();
-    GameConfig::GamePaused = false;
-    SceneObject& cam = h.make("Main Camera");
-    cam.transform().setPosition({0, 0, -10});
-    Camera& camera = cam.addComponent<Camera>();
-    camera.orthographicSize = 9.6f;
-    camera.main = true;
+    test::startPlayField(h);
   }
   void TearDown() override { GameConfig::RestoreStartValuesForTesting(); }
 
