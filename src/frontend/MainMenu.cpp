@@ -60,14 +60,9 @@ void MainMenu::Animate() {
 }
 
 Routine MainMenu::AnimateBubbles() {
-  // The keys come from the game's one random source, so a run with the same seed pops the bubbles
-  // in the same order; equal keys keep the scene's order.
-  std::vector<std::pair<int, Ref<SceneObject>>> keyed;
-  keyed.reserve(_bubbles.size());
-  for (Ref<SceneObject>& bubble : _bubbles)
-    keyed.emplace_back(Random::range(0, std::numeric_limits<int>::max()), std::move(bubble));
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (std::size_t i = 0; i < keyed.size(); ++i) _bubbles[i] = std::move(keyed[i].second);
+  // The game's one random source orders them, so a run with the same seed pops the bubbles in the
+  // same order.
+  Random::shuffle(_bubbles);
 
   for (const Ref<SceneObject>& bubble : _bubbles)
     if (SceneObject* b = bubble.get()) b->transform().setLocalScale(Vector3::zero());

@@ -58,16 +58,6 @@ void setGroupAlpha(SceneObject* object, float alpha) {
   if (CanvasGroup* group = object->getComponent<CanvasGroup>()) group->alpha = alpha;
 }
 
-// Decorations pop in a different order each time: every one gets a random key and they are sorted
-// by it.
-void shuffle(std::vector<Ref<SceneObject>>& objects) {
-  std::vector<std::pair<int, Ref<SceneObject>>> keyed;
-  keyed.reserve(objects.size());
-  for (const Ref<SceneObject>& o : objects) keyed.emplace_back(Random::range(0, std::numeric_limits<int>::max()), o);
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (std::size_t i = 0; i < objects.size(); ++i) objects[i] = keyed[i].second;
-}
-
 std::vector<Ref<SceneObject>> refsOf(const std::vector<SceneObject*>& objects) {
   return std::vector<Ref<SceneObject>>(objects.begin(), objects.end());
 }
@@ -191,8 +181,9 @@ void GameEndUI::SetContent(bool win) {
 }
 
 Routine GameEndUI::AnimateBubbles() {
-  shuffle(_bubbles);
-  shuffle(_bubbleStars);
+  // Decorations pop in a different order each time.
+  Random::shuffle(_bubbles);
+  Random::shuffle(_bubbleStars);
   for (auto* list : {&_bubbles, &_bubbleStars})
     for (const Ref<SceneObject>& o : *list)
       if (SceneObject* p = o.get()) p->transform().setLocalScale(Vector3::zero());

@@ -12,7 +12,18 @@
 namespace bw {
 namespace {
 
-class GUIManagerTest : public test::HudFixture {};
+class GUIManagerTest : public test::HudFixture {
+ protected:
+  // A level whose hero fills a meter in `steps` pickups, with its HUD bound; returns the burst a
+  // pickup sends flying to its meter.
+  SceneObject& startLevel(int steps) {
+    makeHero(steps);
+    makeHud();
+    SceneObject& burst = h.make("Burst");
+    gui().Initialize();
+    return burst;
+  }
+};
 
 TEST_F(GUIManagerTest, InitializeBindsTheHudHidesItsPartsAndSizesOneStep) {
   makeHero(4);
@@ -41,10 +52,7 @@ TEST_F(GUIManagerTest, InitializeBindsTheHudHidesItsPartsAndSizesOneStep) {
 }
 
 TEST_F(GUIManagerTest, PickupSoundsCountFromOneUntilTheMeterSwitchesOrCompletes) {
-  makeHero(3);
-  makeHud();
-  SceneObject& burst = h.make("Burst");
-  gui().Initialize();
+  SceneObject& burst = startLevel(3);
   gui().NewSpell(*bars[0]);
   gui().AddSpellJuice(Spells::SpeedShoot, *bars[0], burst);
   gui().AddSpellJuice(Spells::SpeedShoot, *bars[0], burst);
@@ -60,10 +68,7 @@ TEST_F(GUIManagerTest, PickupSoundsCountFromOneUntilTheMeterSwitchesOrCompletes)
 }
 
 TEST_F(GUIManagerTest, SwitchingMetersHidesTheOldOneWithoutEmptyingIt) {
-  makeHero(3);
-  makeHud();
-  SceneObject& burst = h.make("Burst");
-  gui().Initialize();
+  SceneObject& burst = startLevel(3);
   gui().NewSpell(*bars[0]);
   gui().AddSpellJuice(Spells::SpeedShoot, *bars[0], burst);
   h.run(2.1);
@@ -77,10 +82,7 @@ TEST_F(GUIManagerTest, SwitchingMetersHidesTheOldOneWithoutEmptyingIt) {
 }
 
 TEST_F(GUIManagerTest, PauseCopiesShowWholeStepsOfTheirOwnSpellOnly) {
-  makeHero(4);
-  makeHud();
-  SceneObject& burst = h.make("Burst");
-  gui().Initialize();
+  SceneObject& burst = startLevel(4);
   gui().NewSpell(*bars[0]);
   gui().AddSpellJuice(Spells::SpeedShoot, *bars[0], burst);
   gui().AddSpellJuice(Spells::SpeedShoot, *bars[0], burst);  // queued behind the first fill
@@ -96,10 +98,7 @@ TEST_F(GUIManagerTest, PauseCopiesShowWholeStepsOfTheirOwnSpellOnly) {
 }
 
 TEST_F(GUIManagerTest, ACompletedMeterLeavesItsPauseCopyFull) {
-  makeHero(1);
-  makeHud();
-  SceneObject& burst = h.make("Burst");
-  gui().Initialize();
+  SceneObject& burst = startLevel(1);
   gui().NewSpell(*bars[1]);
   gui().AddSpellJuice(Spells::BigShoot, *bars[1], burst);
   h.run(2.2);
