@@ -1,7 +1,6 @@
 #include "audio/AudioControl.h"
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -17,6 +16,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/content/Content.h"
 #include "platform/content/Resources.h"
+#include "support/SoundFiles.h"
 #include "support/Harness.h"
 
 namespace bw {
@@ -31,15 +31,7 @@ constexpr double kClipHz = 880;   // clips carried by events
 constexpr double kLevelHz = 550;  // the level music
 
 void writeOgg(const fs::path& path, const std::vector<std::int16_t>& samples) {
-  fs::create_directories(path.parent_path());
-  SF_INFO info{};
-  info.samplerate = test::kClipRate;
-  info.channels = 1;
-  info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-  ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
-  sf_writef_short(f, samples.data(), sf_count_t(samples.size()));
-  sf_close(f);
+  ASSERT_TRUE(test::writeOggClip(path, samples, test::kClipRate)) << path;
 }
 
 // The controller from the game's own template, with a small clip library of its own searched

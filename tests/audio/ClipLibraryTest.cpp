@@ -1,7 +1,6 @@
 // The game's clip library as baked: every sound the game asks for by name is there, and every
 // clip is audible without clipping.
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +16,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/content/Resources.h"
 #include "support/Harness.h"
+#include "support/SoundFiles.h"
 
 namespace bw {
 namespace {
@@ -30,12 +30,9 @@ struct Levels {
 };
 
 Levels measure(const fs::path& file) {
-  SF_INFO info{};
-  SNDFILE* f = sf_open(file.c_str(), SFM_READ, &info);
-  if (!f) return {};
-  std::vector<float> samples(std::size_t(info.frames) * std::size_t(info.channels));
-  sf_readf_float(f, samples.data(), info.frames);
-  sf_close(f);
+  const test::SoundSamples sound = test::readSoundFile(file);
+  if (sound.rate == 0) return {};
+  const std::vector<float>& samples = sound.samples;
   Levels out;
   double sum = 0;
   for (float x : samples) {
@@ -43,7 +40,7 @@ Levels measure(const fs::path& file) {
     sum += double(x) * x;
   }
   out.rms = samples.empty() ? 0 : std::sqrt(sum / double(samples.size()));
-  out.seconds = double(info.frames) / info.samplerate;
+  out.seconds = double(samples.size()) / sound.channels / sound.rate;
   return out;
 }
 

@@ -1,3 +1,4 @@
+// Kept among the engine tests, as the program test is: it reads the program's raw JSON output.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
