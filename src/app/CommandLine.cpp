@@ -148,7 +148,10 @@ ParsedCommandLine CommandLine::parse(const std::vector<std::string>& args) {
 
   if (!c.audioOut.empty() && !c.headless)
     return failed("--audio-out needs --headless: a window plays its sound on the sound card");
-  if (!c.record.empty() && !c.replay.empty()) return failed("--record and --replay cannot be used together");
+  // Recording a replay writes its touches again with the game's checksums of today: how a
+  // recording is brought up to date after a deliberate change to the scenes it plays.
+  if (!c.record.empty() && !c.replay.empty() && !c.headless)
+    return failed("--record with --replay needs --headless: it writes the replay again with new checks");
   if (c.bot && !c.replay.empty()) return failed("--bot and --replay cannot be used together: both play the game");
   if (c.frames) {
     for (const auto& s : c.screenshots)
@@ -180,7 +183,8 @@ std::string CommandLine::usage(std::string_view program) {
          "  --data-dir DIR        keep saved preferences and analytics in DIR\n"
          "  --content DIR         look for scenes, templates, art and audio in DIR first (repeatable)\n"
          "  --record FILE         write every frame's touches to FILE\n"
-         "  --replay FILE         play the touches recorded in FILE (and its frame time and seed)\n"
+         "  --replay FILE         play the touches recorded in FILE (and its frame time and seed);\n"
+         "                        with --record and --headless, write them again with new checks\n"
          "  --screenshot FILE@N   save a PNG of frame N to FILE (repeatable)\n"
          "  --audio-out FILE      with --headless: write the sound mix to FILE (a WAV file)\n"
          "  --dump-state          print the game state as JSON at the end\n"

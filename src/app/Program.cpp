@@ -434,7 +434,8 @@ class Run {
     InputRecorder* recorder = input_->recorder();
     const bool record = recorder && frame % Program::kChecksumEvery == 0;
     std::uint64_t expected = 0;
-    const bool check = player_ && player_->checksumOf(frame, expected);
+    // A replay being recorded again takes today's checksums instead of checking the old ones.
+    const bool check = player_ && !recorder && player_->checksumOf(frame, expected);
     if (record || check) {
       const std::uint64_t got = StateDump::checksum(*engine_);
       if (record) recorder->writeCheck(frame, got);

@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--seed", "4294967296"}, "--seed expects a whole number"},
         BadCase{{"--headless=yes"}, "--headless takes no value"},
         BadCase{{"--frames", "1", "--frames", "2"}, "--frames is given twice"},
-        BadCase{{"--record", "a", "--replay", "b"}, "--record and --replay cannot be used together"},
+        BadCase{{"--record", "a", "--replay", "b"}, "--record with --replay needs --headless"},
         BadCase{{"--bot", "--replay", "b"}, "--bot and --replay"},
         BadCase{{"--audio-out", "mix.wav"}, "--audio-out needs --headless"},
         BadCase{{"--screenshot", "shot.png"}, "--screenshot expects FILE@FRAME"},

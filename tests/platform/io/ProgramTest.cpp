@@ -342,6 +342,37 @@ TEST_F(ProgramTest, TheDemoRecordingReplaysWithEveryCheckMatching) {
   GameConfig::RestoreStartValuesForTesting();
 }
 
+TEST_F(ProgramTest, RecordingAReplayAgainWritesTodaysChecksInsteadOfCheckingTheOldOnes) {
+  const fs::path rec = fs::path(BW_SOURCE_DIR) / "tests/fixtures/demo/finger-left-right.rec";
+  std::string error;
+  auto original = InputRecording::read(rec, error);
+  ASSERT_TRUE(original) << error;
+
+  // The same touches with every check gone wrong, as after a change to the scene they play.
+  std::ifstream in(rec);
+  std::string text, line;
+  while (std::getline(in, line)) text += (line.rfind("check ", 0) == 0 ? line.substr(0, line.rfind(' ')) + " 0" : line) + "\n";
+  const fs::path stale = root_ / "stale.rec", fresh = root_ / "fresh.rec";
+  writeFile(stale, text);
+  const std::vector<std::string> base{"--headless", "--content", BW_CONTENT_DIR, "--scene", "HeroDemo"};
+  auto with = [&](std::vector<std::string> extra) {
+    std::vector<std::string> args = base;
+    args.insert(args.end(), extra.begin(), extra.end());
+    GameConfig::RestoreStartValuesForTesting();
+    return run(args, false);
+  };
+  EXPECT_EQ(with({"--replay", stale.string()}), 3);
+  err_.str("");
+  ASSERT_EQ(with({"--replay", stale.string(), "--record", fresh.string()}), 0) << err_.str();
+
+  auto again = InputRecording::read(fresh, error);
+  ASSERT_TRUE(again) << error;
+  EXPECT_EQ(again->frames, original->frames);
+  EXPECT_EQ(again->checks, original->checks);
+  EXPECT_EQ(with({"--replay", fresh.string()}), 0) << err_.str();
+  GameConfig::RestoreStartValuesForTesting();
+}
+
 TEST_F(ProgramTest, AFrameTimeLongerThanAFrameMayBeIsCutWithOneWarning) {
   ASSERT_EQ(run({"--headless", "--frames", "3", "--dt", "100000", "--dump-state"}), 0) << err_.str();
   const json d = dump();
