@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/Files.h"
 #include "platform/input/InputRecorder.h"
 #include "platform/input/RecordingPlayer.h"
 #include "platform/io/Log.h"
@@ -19,11 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path tempFile(const std::string& name) {
-  fs::path dir = fs::temp_directory_path() / ("bw-input-test-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  return dir / name;
-}
+fs::path tempFile(const std::string& name) { return test::scratchFile("bw-input-test", name); }
 
 std::string readAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -8,17 +8,14 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/Files.h"
 #include "platform/render/RenderFixture.h"
 #include "platform/render/Sprite.h"
 
 namespace bw {
 namespace {
 
-std::filesystem::path scratch(const std::string& name) {
-  auto dir = std::filesystem::temp_directory_path() / ("bw-render-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  return dir / name;
-}
+std::filesystem::path scratch(const std::string& name) { return test::scratchFile("bw-render", name); }
 
 std::uint32_t argbAt(SDL_Surface* s, int x, int y) {
   return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch)[x];
