@@ -1,6 +1,11 @@
 #include "support/ServiceReset.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "core/Events.h"
 #include "core/GameConfig.h"
@@ -17,9 +22,32 @@
 
 namespace bw::test {
 
+namespace {
+
+// The user's data folder of every run inside the tests: a folder of the test program's own, so
+// that no test reads or writes the settings and analytics of whoever runs the tests.
+struct DataHome {
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("bw-test-data-" + std::to_string(::getpid()));
+  DataHome() { ::setenv("XDG_DATA_HOME", dir.c_str(), 1); }
+  ~DataHome() { empty(); }
+  void empty() const {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+DataHome& dataHome() {
+  static DataHome home;
+  return home;
+}
+
+}  // namespace
+
 // Everything the game keeps for the whole process goes back to how a fresh start has it, so that
 // no test sees what the one before it left, whatever order they run in.
 void resetServices() {
+  dataHome().empty();
   Screen::reset();
   Application::reset();
   Input::reset();
@@ -49,6 +77,7 @@ class ServiceReset : public ::testing::EmptyTestEventListener {
 };
 
 [[maybe_unused]] const bool kInstalled = [] {
+  dataHome();
   ::testing::UnitTest::GetInstance()->listeners().Append(new ServiceReset);
   return true;
 }();
