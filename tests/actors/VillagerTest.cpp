@@ -195,3 +195,29 @@ TEST_F(VillagerTest, TheVillagerTemplateCarriesOneMovingActorAndLoadsCleanly) {
 
 }  // namespace
 }  // namespace bw
+
+namespace bw {
+namespace {
+
+// The hits demo of the game's own content, its finger resting under the column of villagers:
+// every villager is freed and counted, and the juice they drop fills the speed meter to a power-up.
+TEST(HitsDemo, TheFingerUnderTheVillagersFreesThemAllAndTheirJuicePowersTheHeroUp) {
+  GameConfig::RestoreStartValuesForTesting();
+  test::Harness h;
+  Random::seed(1);
+  Content::install(h.engine(), {BW_CONTENT_DIR});
+  ASSERT_TRUE(h.engine().scenes().load("HitsDemo"));
+  h.touch({540, 500});
+  h.run(15.0);
+  EXPECT_EQ(GameConfig::Multiplier, 7) << "every villager the scene places";
+  EXPECT_EQ(GameConfig::VillagersSaved, 7);
+  EXPECT_GE(GameConfig::Score, 7 * 50);
+  EXPECT_FLOAT_EQ(GameConfig::NumBubblesInterval, 0.25f) << "a full speed meter";
+  EXPECT_FALSE(GameConfig::GameOver);
+  EXPECT_EQ(h.log().messages(LogLevel::Warning), std::vector<std::string>{});
+  GameConfig::RestoreStartValuesForTesting();
+  Resources::setRoots({});
+}
+
+}  // namespace
+}  // namespace bw
