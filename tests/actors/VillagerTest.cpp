@@ -180,6 +180,26 @@ TEST_F(VillagerTest, TheTranceSparklesRestartThinWithEachHitAndStopWhenFreed) {
   EXPECT_TRUE(system.isStopped()) << "a freed villager's trance does not come back";
 }
 
+TEST_F(VillagerTest, ASceneSetsAVillagersMovingFieldsByTheMovingActorsName) {
+  auto file = Content::parse("scenes/Villagers.json", R"({"objects": [
+    {"template": "Actors/Villager", "name": "Waiting",
+     "components": [{"type": "ArchetypeMove", "MoveEnabled": false, "MoveDelay": 2},
+                    {"type": "VillagerObject", "ExitSpeed": 5}]}
+  ]})");
+  ASSERT_NE(file, nullptr);
+  auto roots = file->buildScene();
+  ASSERT_EQ(roots.size(), 1u);
+  const std::vector<ArchetypeMove*> actors = roots[0]->getComponents<ArchetypeMove>();
+  ASSERT_EQ(actors.size(), 1u) << "the villager's own behaviour takes the fields, no second actor joins it";
+  auto* v = dynamic_cast<VillagerObject*>(actors[0]);
+  ASSERT_NE(v, nullptr);
+  EXPECT_FALSE(v->MoveEnabled);
+  EXPECT_EQ(v->MoveDelay, 2.f);
+  EXPECT_EQ(v->ExitSpeed, 5);
+  EXPECT_EQ(v->HitPoints, 3) << "the template's own values stay";
+  EXPECT_EQ(h.warnings() + h.errors(), 0);
+}
+
 TEST_F(VillagerTest, TheVillagerTemplateCarriesOneMovingActorAndLoadsCleanly) {
   makeHero();
   ObjectTemplate tmpl = Resources::loadTemplate("Actors/Villager");

@@ -208,24 +208,22 @@ class Builder {
     }
     Component* c = nullptr;
     if (changed) {
-      // A copy of a template: the first component of exactly this type not changed yet, else the
-      // first one derived from it, so a scene can set a villager's moving fields by the moving
-      // actor's name.
-      const auto unchanged = [&](const Component* existing) {
-        return std::find(changed->begin(), changed->end(), existing) == changed->end();
-      };
+      // A copy of a template: the first component of exactly this type not changed yet. Failing
+      // that, the first one derived from it: a scene sets a villager's moving fields by the moving
+      // actor's name, and that entry and one by the villager's own name change the same behaviour.
       for (const auto& existing : obj.components())
-        if (ComponentTypes::of(*existing) == type && unchanged(existing.get())) {
+        if (ComponentTypes::of(*existing) == type &&
+            std::find(changed->begin(), changed->end(), existing.get()) == changed->end()) {
           c = existing.get();
+          changed->push_back(c);
           break;
         }
       if (!c)
         for (const auto& existing : obj.components())
-          if (type->self(*existing) && unchanged(existing.get())) {
+          if (ComponentTypes::of(*existing) != type && type->self(*existing)) {
             c = existing.get();
             break;
           }
-      if (c) changed->push_back(c);
     }
     if (!c) {
       if (!type->creatable()) {
