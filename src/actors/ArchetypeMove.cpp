@@ -4,16 +4,24 @@
 #include <cmath>
 #include <string>
 
+#include "core/Events.h"
 #include "core/GameConfig.h"
+#include "core/ScoreEvent.h"
+#include "core/SoundEvent.h"
 #include "core/Utilities.h"
 #include "gameplay/ArchetypePlayer.h"
 #include "platform/content/ComponentTypes.h"
+#include "platform/content/Resources.h"
+#include "platform/io/Device.h"
 #include "platform/io/Log.h"
+#include "platform/io/Random.h"
 #include "platform/loop/Engine.h"
+#include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/UiLayout.h"
+#include "spells/ArchetypeSpellJuice.h"
 
 namespace bw {
 
@@ -27,6 +35,7 @@ constexpr float kLeaveLeft = -0.05f;
 constexpr float kLeaveRight = 1.05f;
 constexpr float kLeaveBottom = -1.f;
 constexpr float kDegreesPerRadian = 57.29578f;
+constexpr const char* kJuiceTemplate = "SpellObject";
 
 bool OnScreenAxis(ArchetypeMove::Dirs d) {
   switch (d) {
@@ -212,7 +221,79 @@ bool ArchetypeMove::HasWaypoints() const {
   return count > 0;
 }
 
-void ArchetypeMove::onOverlapBegin(Collider&) {}
+void ArchetypeMove::onOverlapBegin(Collider& other) {
+  ArchetypePlayer* heroScript = _playerScript.get();
+  if (!heroScript) return;
+  SceneObject& self = object();
+  SceneObject& touched = other.object();
+
+  if (touched.hasTag("Player")) {
+    if (heroScript->LifeLossRunning) return;
+    ArchetypePlayer* hero = touched.getComponent<ArchetypePlayer>();
+    if (!hero) hero = heroScript;
+    if (!KillsPlayer || GameConfig::GameOver) {
+      Bump(*hero);
+    } else if (hero->WonGame || hero->PoweredUp()) {
+      // The power-up takes the hit; after a win the contact is only a bump.
+      if (hero->PoweredUp()) {
+        hero->Killed = false;
+        hero->BeginPlayerHit(false, "");
+      }
+      Bump(*hero);
+    } else {
+      hero->Killed = true;
+      hero->BeginPlayerHit(true, self.name());
+    }
+  }
+
+  if (!PlayerCanKill || !touched.hasTag("Bubble") || self.hasTag("Boss")) return;
+  // An actor on its way out has already paid its points; the bubble flies on.
+  if (self.isDestroying() || !IsLiveBubble(touched)) return;
+  _bubblesHit += heroScript->Strength;
+  engine().destroy(&touched);
+  const auto& pops = heroScript->BubblePopSounds;
+  // Two pop sounds take turns at random; a hero with only one always plays it.
+  if (!pops.empty()) {
+    const int pick = Random::range(0, int(std::min<std::size_t>(pops.size(), 2)));
+    Events::instance().Raise(SoundEvent::WithClip(pops[std::size_t(pick)], SoundEvent::SoundType::SFX, false));
+  }
+  if (_bubblesHit >= HitPoints) {
+    DestroyObject();
+    Events::instance().Raise(ScoreEvent(pointsWorth));
+  }
+}
+
+bool ArchetypeMove::IsLiveBubble(const SceneObject& other) { return other.hasTag("Bubble") && !other.isDestroying(); }
+
+void ArchetypeMove::Bump(ArchetypePlayer& hero) {
+  Device::vibrate();
+  Events::instance().Raise(SoundEvent::WithClip(hero.ObstacleSound, SoundEvent::SoundType::SFX, false));
+}
+
+void ArchetypeMove::SpawnSpellComponent() {
+  Spells spell = SpellGiven;
+  if (SpellRandom || spell == Spells::None)
+    spell = Random::range(0, 2) == 0 ? Spells::SpeedShoot : Spells::ScatterShoot;
+  _powerUpGiven = spell;
+  ObjectTemplate juiceTemplate = Resources::loadTemplate(kJuiceTemplate);
+  if (!juiceTemplate) return;
+  const Vector3 here = transform().position();
+  SceneObject* juice = engine().instantiate(juiceTemplate, here, Quaternion::identity());
+  if (!juice) return;
+  if (SceneObject* level = engine().findWithTag("Parent")) {
+    juice->setParent(level, true);
+  } else if (!_levelWarned) {
+    Log::warning("The actor \"" + object().name() + "\" finds no object tagged \"Parent\"; its spell juice stays put");
+    _levelWarned = true;
+  }
+  ArchetypeSpellJuice* pickup = juice->getComponent<ArchetypeSpellJuice>();
+  if (!pickup) {
+    Log::warning(std::string("The template \"") + kJuiceTemplate + "\" has no ArchetypeSpellJuice");
+    return;
+  }
+  pickup->Type(_powerUpGiven);
+  pickup->StartMovement(here);
+}
 
 void ArchetypeMove::onDestroy() {
   if (SceneObject* parent = _localParent.get(); parent && !parent->isDestroying()) engine().destroy(parent);
@@ -339,7 +420,8 @@ void ArchetypeMove::TurnAlongPath() {
   _lerpPoint = Vector3::lerp(_lastPoint, _toPoint, std::min(dt, 1.f));
   const Vector3 d = _lerpPoint - transform().position();
   const float angle = -std::atan2(d.x, d.y) * kDegreesPerRadian;
-  transform().setRotation(Nlerp(transform().rotation(), Quaternion::angleAxis(angle, Vector3::forward()), std::min(2 * dt, 1.f)));
+  transform().setRotation(
+      Nlerp(transform().rotation(), Quaternion::angleAxis(angle, Vector3::forward()), std::min(2 * dt, 1.f)));
 }
 
 BW_COMPONENT(ArchetypeMove) {

@@ -87,6 +87,11 @@ class ArchetypeMove : public Behaviour {
   void onDestroy() override;
   // Contact with the hero and with bubbles is handled with the hit rules.
   void onOverlapBegin(Collider& other) override;
+  // Drops spell juice where the actor is, riding with the scrolling level.
+  void SpawnSpellComponent();
+  // A bubble that may still count: a bubble already spent on another actor in the same step is
+  // gone for everyone else.
+  static bool IsLiveBubble(const SceneObject& other);
 
   // Path following: building the path from the waypoint children (on the first frame), issuing
   // the move to the next waypoint, and turning to face along the way. An actor without waypoint
@@ -140,9 +145,12 @@ class ArchetypeMove : public Behaviour {
 
   // Each path move's completion: picks the next waypoint by the end mode and moves on.
   void Complete();
+  // A harmless touch: the phone rumbles and the hero's obstacle sound plays.
+  static void Bump(ArchetypePlayer& hero);
 
   // Content problems are reported once, not every frame.
   bool _cameraWarned = false;
+  bool _levelWarned = false;
 };
 
 }  // namespace bw

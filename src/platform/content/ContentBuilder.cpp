@@ -208,15 +208,22 @@ class Builder {
     }
     Component* c = nullptr;
     if (changed) {
-      // A copy of a template: the first component of exactly this type not changed yet.
-      for (const auto& existing : obj.components()) {
+      // A copy of a template: the first component of exactly this type not changed yet. Failing
+      // that, the first one derived from it: a scene sets a villager's moving fields by the moving
+      // actor's name, and that entry and one by the villager's own name change the same behaviour.
+      for (const auto& existing : obj.components())
         if (ComponentTypes::of(*existing) == type &&
             std::find(changed->begin(), changed->end(), existing.get()) == changed->end()) {
           c = existing.get();
           changed->push_back(c);
           break;
         }
-      }
+      if (!c)
+        for (const auto& existing : obj.components())
+          if (ComponentTypes::of(*existing) != type && type->self(*existing)) {
+            c = existing.get();
+            break;
+          }
     }
     if (!c) {
       if (!type->creatable()) {

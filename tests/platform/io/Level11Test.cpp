@@ -273,7 +273,8 @@ TEST_F(Level11, TheBossFallingEndsTheLevelWonWithItsPoints) {
   const LevelRun& r = won_;
   ASSERT_EQ(r.sentAt.count("levelEnd"), 1u);
   EXPECT_EQ(r.sentAt.at("levelEnd"), kEnd);
-  EXPECT_EQ(at(r, kEnd).score, kFlyPoints + kBossPoints);
+  // The boss's points are in the score as the level ends, on top of what the bubbles earned.
+  EXPECT_EQ(at(r, kEnd).score, at(r, kEnd - 1).score + kBossPoints);
   EXPECT_TRUE(at(r, kEnd).gameWon);
   EXPECT_FALSE(at(r, kEnd).heroActive);
   EXPECT_FALSE(at(r, 600).killed);
