@@ -1,13 +1,21 @@
 #include "actors/ArchetypeBoss.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "actors/ArchetypeFollow.h"
+#include "app/Program.h"
 #include "core/Events.h"
 #include "core/GameConfig.h"
 #include "core/GameEndEvent.h"
@@ -454,6 +462,118 @@ TEST_F(BossTest, AMissingHealthBarIsReportedAndBubblesStillDefeatTheWizard) {
   bubbleAt({0, 2, 0});
   h.run(3);
   EXPECT_EQ(ends, std::vector<std::string>{"won"});
+}
+
+}  // namespace
+}  // namespace bw
+
+namespace bw {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the boss demo run showed, frame by frame.
+struct DemoSeen {
+  std::int64_t takeOver = 0, levelStopped = 0, chaseOver = 0, won = 0;
+  int multiplierFirst = -1, multiplierLast = -1, scoreAtWin = -1;
+  std::set<std::uint64_t> villagers, flies;
+  bool snakeChasedDown = false;
+};
+
+// The boss demo scene of the game's own content, played headless by a finger sweeping slowly from
+// side to side near the bottom of the screen: the spawners place their villagers and flies, the
+// scorpion-snake chases the hero and then takes its zig-zag path, and the wizard comes down, takes
+// over, stops the level and is defeated by the hero's bubbles.
+class BossDemo : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    GameConfig::RestoreStartValuesForTesting();
+    seen_ = DemoSeen{};
+    const fs::path data = fs::temp_directory_path() / ("bw-boss-demo-" + std::to_string(::getpid()));
+    fs::create_directories(data);
+    const fs::path recording = data / "sweep.rec";
+    {
+      std::ofstream rec(recording);
+      rec << "bubblewake-input 2\ndt 0.016666668\nseed 1\n";
+      for (int f = 1; f <= kFrames; ++f)
+        rec << f << " 1 " << int(std::lround(540 + 260 * std::sin(f / 60.0 * 0.9))) << " 500\n";
+      rec << "end\n";
+    }
+    std::vector<std::string> args{"bubblewake", "--headless", "--content",        BW_CONTENT_DIR, "--scene",
+                                  "BossDemo",   "--replay",   recording.string(), "--data-dir",   data.string()};
+    std::vector<const char*> argv;
+    for (auto& a : args) argv.push_back(a.c_str());
+    std::ostringstream out, err;
+    ProgramSetup setup;
+    setup.searchInstalledContent = false;
+    setup.out = &out;
+    setup.err = &err;
+    setup.afterFrame = [](std::int64_t frame) {
+      Engine& engine = Engine::current();
+      if (seen_.multiplierFirst < 0) seen_.multiplierFirst = GameConfig::Multiplier;
+      seen_.multiplierLast = GameConfig::Multiplier;
+      for (SceneObject* v : engine.findAllWithTag("Villager")) seen_.villagers.insert(Ref<SceneObject>(v).key());
+      for (SceneObject* f : engine.findAllWithTag("Fly")) seen_.flies.insert(Ref<SceneObject>(f).key());
+      SceneObject* wizard = engine.find("Wizard");
+      if (wizard && !wizard->parent() && !seen_.takeOver) seen_.takeOver = frame;
+      if (SceneObject* level = engine.find("Level"))
+        if (!level->getComponent<ArchetypeMove>()->MoveEnabled && !seen_.levelStopped) seen_.levelStopped = frame;
+      if (SceneObject* snake = engine.find("Snake")) {
+        auto* follow = snake->getComponent<ArchetypeFollow>();
+        if (!follow->AnimateOnlyInCamera && !seen_.chaseOver) seen_.chaseOver = frame;
+        if (SceneObject* hero = engine.findWithTag("Player"))
+          if (!seen_.chaseOver && snake->transform().position().y < hero->transform().position().y + 3)
+            seen_.snakeChasedDown = true;
+      }
+      if (GameConfig::GameWon && !seen_.won) {
+        seen_.won = frame;
+        seen_.scoreAtWin = GameConfig::Score;
+      }
+    };
+    {
+      Log::Capture log;
+      exitCode_ = Program::main(int(argv.size()), argv.data(), setup);
+      warnings_ = log.messages(LogLevel::Warning);
+    }
+    errText_ = err.str();
+    std::error_code ec;
+    fs::remove_all(data, ec);
+    GameConfig::RestoreStartValuesForTesting();
+  }
+
+  static constexpr int kFrames = 2400;
+  static inline DemoSeen seen_;
+  static inline int exitCode_ = -1;
+  static inline std::vector<std::string> warnings_;
+  static inline std::string errText_;
+};
+
+TEST_F(BossDemo, RunsWithoutAProblem) {
+  EXPECT_EQ(exitCode_, 0) << errText_;
+  EXPECT_EQ(warnings_, std::vector<std::string>{});
+}
+
+TEST_F(BossDemo, TheSpawnersCountTheVillagersTheyReallyPlace) {
+  // The repeating spawner runs villager, fly twice and a villager again; the one-shot adds a fly.
+  EXPECT_EQ(seen_.villagers.size(), 3u);
+  EXPECT_EQ(seen_.flies.size(), 3u);
+  EXPECT_EQ(seen_.multiplierFirst, 3) << "planned before any villager came";
+  EXPECT_EQ(seen_.multiplierLast, 3);
+}
+
+TEST_F(BossDemo, TheSnakeChasesTheHeroThenTakesItsPath) {
+  EXPECT_TRUE(seen_.snakeChasedDown);
+  // The snake reaches the top edge (y 9.6) after about (19 - 9.6) / 1.5 s of scrolling, then
+  // chases for 3 s.
+  EXPECT_NEAR(seen_.chaseOver / 60.0, (19 - 9.6) / 1.5 + 3, 0.2);
+}
+
+TEST_F(BossDemo, TheWizardTakesOverStopsTheLevelAndItsDefeatWinsWithItsPoints) {
+  // Viewport 0.87 is y 7.104: the wizard placed at 31 gets there after about 16 s of scrolling.
+  EXPECT_NEAR(seen_.takeOver / 60.0, (31 - 7.104) / 1.5, 0.1);
+  EXPECT_NEAR(double(seen_.levelStopped - seen_.takeOver) / 60, 2, 0.05) << "BackgroundDelay";
+  ASSERT_GT(seen_.won, seen_.takeOver);
+  EXPECT_GE(seen_.scoreAtWin, 1000) << "the wizard's points are in before the end screen";
 }
 
 }  // namespace
