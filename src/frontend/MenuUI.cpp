@@ -511,6 +511,8 @@ bool MenuUI::interstitialShown() const {
 }
 
 void MenuUI::GoBack() {
+  // The level is on its way: there is no screen left to step back to.
+  if (const LevelLoader* loader = engine().findComponent<LevelLoader>(); loader && loader->loading()) return;
   SceneObject* confirm = QuitConfirm.get();
   if (confirm && confirm->isActive()) {
     CancelQuit();

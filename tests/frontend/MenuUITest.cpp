@@ -457,6 +457,8 @@ TEST(MenuUI, AFreshGameGoesFromTheSplashThroughTheMenuIntoTheFirstLevelAndBack) 
   s.run(1);
   s.tap("Interstitials/PlayButton");
   EXPECT_TRUE(s.at("Loader/Progress").isActive()) << "the progress bar shows";
+  s.back();
+  EXPECT_TRUE(s.at("Interstitials").isActive()) << "back while the level loads changes nothing";
   for (int i = 0; i < 600 && scenes.currentName() != "Level1.1"; ++i) s.ui.h().step();
   EXPECT_EQ(scenes.currentName(), "Level1.1");
   EXPECT_EQ(GameConfig::CurrentScene, "Level1.1");
