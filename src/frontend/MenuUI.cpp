@@ -260,8 +260,8 @@ void MenuUI::OpenInfo() {
   popIn(_infoBack.get(), 0.3f);
 }
 
-// The spec's resting places of settings and info were half a screen aside; at our 1080-unit
-// canvas that leaves them half in view, so they rest a full screen width and a margin aside.
+// Half a screen aside would leave a full-width panel half in view on our 1080-unit canvas, so
+// settings and info leave by a full screen width and a margin, like the main menu.
 void MenuUI::CloseSettings() {
   if (_screen != Screen::Settings) return;
   _screen = Screen::Main;
