@@ -1,5 +1,7 @@
 #include "frontend/InterstitialUI.h"
 
+#include <cmath>
+
 #include "core/GameConfig.h"
 #include "frontend/LocalizedSprite.h"
 #include "platform/content/ComponentTypes.h"
@@ -11,6 +13,7 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/UiLayout.h"
@@ -124,7 +127,11 @@ void InterstitialUI::OpenLevelInterstitial(int level, bool hideBack) {
     PreviousFinished();
     return;
   }
-  Tween::moveTo(*previous, {.to = {float(w + w / 2), 0, 0},
+  // The previous screen moves in its canvas's units, which are the window's pixels only at the
+  // reference size: in a smaller window a slide by pixels would leave it half in view.
+  const Canvas* canvas = UiLayout::canvasOf(*previous);
+  const int units = canvas ? int(std::lround(canvas->size().x)) : w;
+  Tween::moveTo(*previous, {.to = {float(units + units / 2), 0, 0},
                             .time = kSlideTime,
                             .ease = Ease::EaseInBack,
                             .local = true,

@@ -18,19 +18,29 @@ namespace bw {
 
 bool LanguageSelect::HasSavedLanguage() {
   const Prefs* prefs = Prefs::active();
+  return prefs != nullptr && prefs->hasKey(GameConfig::kLanguageKey);
+}
+
+bool LanguageSelect::SavedLanguageIsValid() {
+  const Prefs* prefs = Prefs::active();
   if (prefs == nullptr) return false;
   const auto& entries = prefs->entries();
   const auto found = entries.find(GameConfig::kLanguageKey);
   if (found == entries.end()) return false;
   const int* number = std::get_if<int>(&found->second);
-  if (number && LocalizedSprite::IsLanguage(*number)) return true;
-  Log::warning(std::string("The saved \"") + GameConfig::kLanguageKey +
-               "\" is not a language number 0, 1 or 2; the language chooser asks again");
-  return false;
+  return number && LocalizedSprite::IsLanguage(*number);
 }
 
 void LanguageSelect::onFirstFrame() {
   if (HasSavedLanguage()) {
+    // The player chose once; a value we cannot read (a hand-edited or old file) is not a reason to
+    // ask again, and English is what the game speaks until they change it in the settings.
+    if (!SavedLanguageIsValid()) {
+      Log::warning(std::string("The saved \"") + GameConfig::kLanguageKey +
+                   "\" is not a language number 0, 1 or 2; the menu speaks English");
+      GameConfig::CurrentLanguage = 0;
+      Events::instance().Raise(LanguageChangeEvent{});
+    }
     openMainMenu();
     return;
   }

@@ -17,9 +17,10 @@ class LanguageSelect : public Behaviour {
 
   void ChooseLanguage(int language);
 
-  // Whether the saved preferences hold a language the game speaks. A value of another type or out
-  // of range (a hand-edited or old file) counts as no choice: the player is asked again.
+  // Whether the player has chosen a language on an earlier launch: the key exists, whatever it holds.
   static bool HasSavedLanguage();
+  // Whether the saved value is a language number the game speaks.
+  static bool SavedLanguageIsValid();
 
  protected:
   void onFirstFrame() override;

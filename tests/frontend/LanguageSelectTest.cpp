@@ -101,7 +101,9 @@ TEST(LanguageSelect, ALaterLaunchOpensTheMenuInTheSavedLanguageOnTheFirstFrame) 
   EXPECT_EQ(s.ui.h().warnings(), 0);
 }
 
-TEST(LanguageSelect, ABrokenSavedLanguageBringsTheChooserBackInEnglish) {
+// A player who chose once is not asked again because the file was edited or is old: the menu opens
+// in English, and the settings can set the language right.
+TEST(LanguageSelect, ABrokenSavedLanguageStillSkipsTheChooserAndSpeaksEnglish) {
   const struct {
     const char* what;
     void (*save)(Prefs&);
@@ -114,18 +116,14 @@ TEST(LanguageSelect, ABrokenSavedLanguageBringsTheChooserBackInEnglish) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     FirstScreen s(c.save);
-    EXPECT_TRUE(s.chooserShown());
+    EXPECT_TRUE(s.menuShown());
     EXPECT_EQ(GameConfig::CurrentLanguage, 0);
     EXPECT_EQ(s.logo(), "title-en-us");
     EXPECT_EQ(s.ui.h().warnings(), 1);
-
-    // Choosing mends the saved value.
-    s.chooser->ChooseLanguage(1);
-    const auto& entry = s.ui.h().prefs().entries().at(GameConfig::kLanguageKey);
-    ASSERT_TRUE(std::holds_alternative<int>(entry));
-    EXPECT_EQ(std::get<int>(entry), 1);
-    EXPECT_TRUE(s.menuShown());
     EXPECT_TRUE(LanguageSelect::HasSavedLanguage());
+    EXPECT_FALSE(LanguageSelect::SavedLanguageIsValid());
+    s.ui.h().run(2.2);
+    EXPECT_GT(s.playScale(), 0.f) << "the title animates as on any later launch";
   }
 }
 

@@ -158,15 +158,17 @@ TEST_F(GameUITest, NextAfterAChaptersSecondLevelOpensTheNextChaptersStory) {
 TEST_F(GameUITest, TheEndScreensButtonsLeadOnThroughTheLevelControls) {
   auto press = [&](const std::string& path) { part(path).getComponent<Button>()->onClick.invoke(); };
   GameConfig::CurrentLevel = 0;
-  // No menu scene among the game's scenes yet: the press warns and leaves the other buttons working.
-  h.log().clear();
-  press("GameEndUI/Wrapper/Buttons/Menu");
-  EXPECT_EQ(h.warnings(), 1);
-  EXPECT_FALSE(ui->leaving());
   press("GameEndUI/Wrapper/Buttons/Next");
   press("GameEndUI/Wrapper/Buttons/Next");
   EXPECT_EQ(loadRequests, 1);
   EXPECT_EQ(GameConfig::CurrentLevel, 1);
+
+  TearDown();
+  SetUp();
+  h.log().clear();
+  press("GameEndUI/Wrapper/Buttons/Menu");
+  EXPECT_EQ(h.warnings(), 0);
+  EXPECT_TRUE(ui->leaving()) << "the menu is among the game's scenes";
 }
 
 TEST_F(GameUITest, TheStoryAfterAChapterPlaysTheNextChaptersFirstLevelOnce) {
