@@ -1,5 +1,7 @@
 #include "actors/ArchetypeSpawner.h"
 
+#include "actors/VillagerObject.h"
+
 #include <string>
 
 #include "core/GameConfig.h"
@@ -121,7 +123,7 @@ void ArchetypeSpawner::Spawn() {
   tree->transform().setLocalPosition(e.UseSpawnerParent ? transform().localPosition() : transform().position());
   const bool villager = tree->hasTag("Villager");
   // Marked before it joins the scene, long before the first frame in which a villager counts itself.
-  if (villager && MarkSpawned) MarkSpawned(*tree);
+  if (VillagerObject* v = villager ? tree->getComponent<VillagerObject>() : nullptr) v->Spawned = true;
   SceneObject& made = engine().adopt(std::move(tree));
   _spawnObject = Ref<SceneObject>(&made);
   if (villager && _villagersLeft > 0) --_villagersLeft;

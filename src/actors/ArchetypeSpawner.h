@@ -40,10 +40,6 @@ class ArchetypeSpawner : public Behaviour {
   // Seconds from reaching the top of the screen to the first spawn.
   float SpawnDelay = 0;
 
-  // Marks a villager made by a spawner as already counted in the level's villager total. The
-  // villager behaviour installs it; until then spawned villagers are only tagged.
-  static inline void (*MarkSpawned)(SceneObject& villager) = nullptr;
-
   // How many villagers this spawner's sequence creates, entry by entry: a repeating spawner runs
   // its list SpawnRepeatCount times and then makes the first entry once more.
   int PlannedVillagers() const;

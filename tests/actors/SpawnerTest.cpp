@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/VillagerObject.h"
 #include "core/GameConfig.h"
 #include "platform/content/Resources.h"
 #include "platform/loop/Engine.h"
@@ -29,17 +30,6 @@ namespace {
 // A binary fraction, so that delays in quarter seconds are whole numbers of exact frames.
 constexpr float kDt = 1.f / 64;
 
-// Stands in for a villager as far as the level's total goes: it counts itself on its first frame
-// unless a spawner marked it as counted already.
-class CountedVillager : public Behaviour {
- public:
-  bool Spawned = false;
-
- protected:
-  void onFirstFrame() override {
-    if (!Spawned) ++GameConfig::Multiplier;
-  }
-};
 
 // The field of the actor tests: the view runs y -9.6..9.6, so a spawner below y 9.6 has reached
 // the top edge, and one below y -32.64 (viewport -1.2) is far below the screen.
@@ -47,12 +37,8 @@ class SpawnerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::startPlayField(h);
-    ArchetypeSpawner::MarkSpawned = [](SceneObject& o) {
-      if (auto* v = o.getComponent<CountedVillager>()) v->Spawned = true;
-    };
   }
   void TearDown() override {
-    ArchetypeSpawner::MarkSpawned = nullptr;
     GameConfig::RestoreStartValuesForTesting();
   }
 
@@ -63,7 +49,7 @@ class SpawnerTest : public ::testing::Test {
       o->transform().setLocalEulerAngles(turn);
       if (villager) {
         o->setTag("Villager");
-        o->addComponent<CountedVillager>();
+        o->addComponent<VillagerObject>();
       }
       return o;
     });
@@ -88,7 +74,7 @@ class SpawnerTest : public ::testing::Test {
     });
     return names;
   }
-  int villagersInScene() { return int(h.engine().findComponents<CountedVillager>().size()); }
+  int villagersInScene() { return int(h.engine().findComponents<VillagerObject>().size()); }
   bool spawnerExists() { return h.engine().find("Spawner", true) != nullptr; }
 
   test::Harness h;
@@ -209,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, VillagerTotal,
 TEST_F(SpawnerTest, AVillagerPlacedByHandStillCountsItself) {
   auto tree = std::make_unique<SceneObject>("Placed");
   tree->setTag("Villager");
-  tree->addComponent<CountedVillager>();
+  tree->addComponent<VillagerObject>();
   h.engine().adopt(std::move(tree));
   h.step(1, kDt);
   EXPECT_EQ(GameConfig::Multiplier, 1);
@@ -224,7 +210,8 @@ TEST_F(SpawnerTest, FarBelowTheScreenItGoesAfterSpawningAndGivesBackTheVillagers
   EXPECT_EQ(GameConfig::Multiplier, 3);
   h.step(64 * 5, kDt);
   EXPECT_FALSE(spawnerExists());
-  EXPECT_EQ(villagersInScene(), 1);
+  // The one villager it made counts; being far below the screen as well, it has gone too.
+  EXPECT_EQ(villagersInScene(), 0);
   EXPECT_EQ(GameConfig::Multiplier, 1);
 }
 
