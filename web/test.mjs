@@ -1,15 +1,20 @@
 // Loads the browser build in headless Chromium and checks what a player would see: the splash after
-// Boot, the hero demo moved by a recorded finger, and settings that outlive a reload.
-//   node web/test.mjs http://127.0.0.1:PORT/ SHOT_FOLDER
+// Boot, settings that outlive a reload, the first level played by a recorded finger as touches, the
+// game letterboxed in pages of other shapes, a hidden tab, and a replay that ends in the same state
+// as the desktop build's.
+//   node web/test.mjs http://127.0.0.1:PORT/ SHOT_FOLDER DESKTOP_GAME
+// DESKTOP_GAME is the desktop build's bubblewake, which plays the same replay for the comparison.
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
-const [base, shots = 'test-shots'] = process.argv.slice(2);
-if (!base || !/^http:\/\/127\.0\.0\.1:\d+\/$/.test(base)) {
-  console.error('usage: node web/test.mjs http://127.0.0.1:PORT/ [SHOT_FOLDER]');
+const [base, shots, desktopGame] = process.argv.slice(2);
+if (!base || !/^http:\/\/127\.0\.0\.1:\d+\/$/.test(base) || !shots || !desktopGame) {
+  console.error('usage: node web/test.mjs http://127.0.0.1:PORT/ SHOT_FOLDER DESKTOP_GAME');
   process.exit(2);
 }
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -19,7 +24,16 @@ fs.mkdirSync(shots, { recursive: true });
 // two of the game's units.
 const kWidth = 540;
 const kHeight = 960;
+const kReferenceWidth = 1080;
 const kReferenceHeight = 1920;
+const kFixtures = path.join(here, '..', 'tests', 'fixtures');
+const kLevelRecording = path.join(kFixtures, 'level', 'level1-1.rec');
+const kDemoRecording = path.join(kFixtures, 'demo', 'finger-left-right.rec');
+// Colours of the pictures, as the screenshots show them.
+const kHeroRobe = [43, 169, 175];
+const kDemoSky = [41, 77, 117];
+const kPauseButton = [255, 163, 50];
+const kBar = [0, 0, 0];
 
 let failures = 0;
 function check(ok, what) {
@@ -74,8 +88,15 @@ function decodePng(buffer) {
 
 // The share of pixels in a box (fractions of the picture) within tolerance of a colour.
 function shareOf(img, rgb, box = [0, 0, 1, 1], tolerance = 24) {
+  return shareIn(img, rgb, box.map((f, i) => Math.round(f * (i % 2 ? img.height : img.width))), tolerance);
+}
+
+// The same for a box in the page's pixels, cut to the picture.
+function shareIn(img, rgb, box, tolerance = 24) {
   let match = 0, all = 0;
-  const [x0, y0, x1, y1] = box.map((f, i) => Math.round(f * (i % 2 ? img.height : img.width)));
+  const [x0, y0, x1, y1] = [
+    Math.max(0, Math.round(box[0])), Math.max(0, Math.round(box[1])),
+    Math.min(img.width, Math.round(box[2])), Math.min(img.height, Math.round(box[3]))];
   for (let y = y0; y < y1; y++) {
     for (let x = x0; x < x1; x++) {
       const i = (y * img.width + x) * img.channels;
@@ -121,22 +142,33 @@ async function waitFrames(page, count, timeout = 60000) {
                              start + count);
 }
 
-async function open(browser, query = '', { noStorage = false } = {}) {
+// A phone by default; a desktop window has a mouse and no touch, but takes touches all the same.
+async function open(browser, query = '', { noStorage = false, width = kWidth, height = kHeight, phone = true,
+                                         replay = null } = {}) {
   const page = await browser.newPage();
   // As in a private window that refuses storage: the game must still start, and say so once.
   if (noStorage)
     await page.evaluateOnNewDocument(() => {
       Object.defineProperty(window, 'indexedDB', { get() { throw new Error('storage refused'); } });
     });
+  // A recording the page asks for as replays/NAME.rec comes from here rather than from the site.
+  if (replay) {
+    await page.setRequestInterception(true);
+    page.on('request', (r) => {
+      if (new URL(r.url()).pathname === `/replays/${replay.name}.rec`)
+        r.respond({ status: 200, contentType: 'text/plain', body: replay.text });
+      else r.continue();
+    });
+  }
   await page.emulate({
-    viewport: { width: kWidth, height: kHeight, deviceScaleFactor: 1, isMobile: true, hasTouch: true },
-    userAgent: 'Mozilla/5.0 (Linux; Android 14) bubblewake-test',
+    viewport: { width, height, deviceScaleFactor: 1, isMobile: phone, hasTouch: true },
+    userAgent: phone ? 'Mozilla/5.0 (Linux; Android 14) bubblewake-test' : 'Mozilla/5.0 (X11; Linux) bubblewake-test',
   });
   page.problems = [];
   page.on('pageerror', (e) => page.problems.push(String(e)));
   page.on('console', (m) => {
     const text = m.text();
-    consoleLog.push(text);
+    if (consoleLog.length < 20000) consoleLog.push(text);
     if (/Aborted|exception|RuntimeError/i.test(text)) page.problems.push(text);
   });
   const loadStart = Date.now();
@@ -146,33 +178,103 @@ async function open(browser, query = '', { noStorage = false } = {}) {
   return page;
 }
 
-// One recorded frame per shown frame, as touches on the canvas: "frame down x y" in the game's
-// reference units from the bottom left.
+// Where the game's 9:16 view sits in a page: as large as fits, in the middle, bars around it.
+function gameArea(width, height) {
+  const scale = Math.min(width / kReferenceWidth, height / kReferenceHeight);
+  const left = (width - kReferenceWidth * scale) / 2;
+  const top = (height - kReferenceHeight * scale) / 2;
+  return { scale, left, top, right: width - left, bottom: height - top };
+}
+
+// A point in the game's reference units (from the bottom left) in the page's pixels.
+function toPage(area, x, y) {
+  return { x: area.left + x * area.scale, y: area.top + (kReferenceHeight - y) * area.scale };
+}
+
+// "frame down x y" lines: one frame each, in the game's reference units from the bottom left.
 function readRecording(file) {
   const frames = [];
   for (const line of fs.readFileSync(file, 'utf8').split('\n')) {
     const m = /^(\d+) ([01]) (-?[\d.]+) (-?[\d.]+)/.exec(line);
-    if (m) frames.push({ down: m[2] === '1', x: Number(m[3]) / 2, y: (kReferenceHeight - Number(m[4])) / 2 });
+    if (m) frames.push({ down: m[2] === '1', x: Number(m[3]), y: Number(m[4]) });
+    else if (/^\d+ 0\b/.test(line)) frames.push({ down: false });
   }
   return frames;
 }
 
-async function playRecording(page, frames, onFrame) {
+// One recorded frame per shown frame, as touches on the page where the game shows that point.
+async function playRecording(page, frames, area, upTo, onFrame) {
   const cdp = await page.createCDPSession();
   let down = false;
-  for (let i = 0; i < frames.length; i++) {
+  for (let i = 0; i < Math.min(upTo, frames.length); i++) {
     const f = frames[i];
     if (f.down) {
+      const p = toPage(area, f.x, f.y);
       await cdp.send('Input.dispatchTouchEvent', {
-        type: down ? 'touchMove' : 'touchStart', touchPoints: [{ x: f.x, y: f.y, id: 1 }] });
+        type: down ? 'touchMove' : 'touchStart', touchPoints: [{ x: p.x, y: p.y, id: 1 }] });
     } else if (down) {
       await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
     }
     down = f.down;
     await waitFrames(page, 1);
-    if (onFrame) await onFrame(i + 1);
+    if (onFrame) await onFrame(i + 1, f);
   }
-  if (down) await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  return async () => {
+    if (down) await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  };
+}
+
+// The hero hovers just above the finger: the share of its robe's colour in a band over the finger.
+function heroOver(img, area, finger) {
+  const p = toPage(area, finger.x, finger.y);
+  return shareIn(img, kHeroRobe, [p.x - 70 * area.scale, p.y - 400 * area.scale, p.x + 70 * area.scale,
+                                  p.y + 20 * area.scale], 30);
+}
+
+// The median and 95th percentile of the page's work per frame (the game's step and its drawing), in ms.
+async function frameWork(page, from) {
+  return page.evaluate((skip) => {
+    const w = Module.bwTiming.work.slice(skip).sort((a, b) => a - b);
+    const at = (q) => Number(w[Math.min(w.length - 1, Math.floor(w.length * q))].toFixed(2));
+    return { median: at(0.5), p95: at(0.95), frames: w.length };
+  }, from);
+}
+
+// The paths where two dumps differ, up to a few.
+function differences(a, b, where = '', out = []) {
+  if (out.length >= 10) return out;
+  if (typeof a !== typeof b || Array.isArray(a) !== Array.isArray(b) || (a === null) !== (b === null)) {
+    out.push(`${where}: ${JSON.stringify(a)} / ${JSON.stringify(b)}`.slice(0, 200));
+  } else if (a && typeof a === 'object') {
+    const keys = new Set([...Object.keys(a), ...Object.keys(b)]);
+    if (Array.isArray(a) && a.length !== b.length) out.push(`${where}: ${a.length} / ${b.length} entries`);
+    for (const k of keys) {
+      if (!(k in a) || !(k in b)) out.push(`${where}/${k}: only in the ${k in a ? 'desktop' : 'browser'} run`);
+      else differences(a[k], b[k], `${where}/${k}`, out);
+    }
+  } else if (a !== b) {
+    out.push(`${where}: ${JSON.stringify(a)} / ${JSON.stringify(b)}`);
+  }
+  return out;
+}
+
+// The desktop build plays the recording headless from fresh settings, writing it again with its
+// state checksum every second: the browser must meet each of them, then end in the same state.
+function desktopReplay(scene, recording) {
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'bubblewake-web-test-'));
+  try {
+    const checked = path.join(scratch, 'checked.rec');
+    const run = (args) =>
+      execFileSync(desktopGame, ['--headless', '--data-dir', path.join(scratch, 'data'), '--scene', scene, ...args],
+                   { encoding: 'utf8', maxBuffer: 256 << 20, stdio: ['ignore', 'pipe', 'ignore'] });
+    run(['--replay', recording, '--record', checked]);
+    const started = process.hrtime.bigint();
+    const dump = JSON.parse(run(['--replay', checked, '--dump-state']));
+    const seconds = Number(process.hrtime.bigint() - started) / 1e9;
+    return { text: fs.readFileSync(checked, 'utf8'), dump, msPerFrame: (1000 * seconds) / dump.run.frames };
+  } finally {
+    fs.rmSync(scratch, { recursive: true, force: true });
+  }
 }
 
 const browser = await puppeteer.launch({
@@ -194,8 +296,9 @@ try {
   check(white < 0.995, 'the splash has a logo on it');
   check(splash.problems.length === 0, `no errors on the splash page ${splash.problems.join(' | ')}`);
 
-  // Settings: the game writes its defaults on first start; they must be in the browser's storage,
-  // and a setting changed in the file must come back after a reload as it was left.
+  // Settings: the game writes its defaults on first start; they must be in the browser's storage.
+  // A setting changed, then the page reloaded at once: leaving the page must store it, without
+  // waiting for the game's next save.
   const prefsWritten = await splash.waitForFunction(
     () => { try { return FS.analyzePath('/data/prefs.json').exists && Module.bwDataKept(); } catch (e) { return false; } },
     { timeout: 30000, polling: 200 }).then(() => true, () => false);
@@ -204,16 +307,14 @@ try {
     const prefs = JSON.parse(FS.readFile('/data/prefs.json', { encoding: 'utf8' }));
     prefs.entries.sound = { int: 0 };
     FS.writeFile('/data/prefs.json', JSON.stringify(prefs));
-    Module.bwKeepData();
     return !Module.bwStorageMissing;
   });
   check(stored, 'the page found the browser storage');
-  await splash.waitForFunction(() => Module.bwDataKept(), { timeout: 10000 });
   await splash.reload({ waitUntil: 'load' });
   await splash.waitForFunction(() => Module.bwTiming && Module.bwTiming.frames > 10, { timeout: 90000 });
   const kept = await splash.evaluate(
     () => JSON.parse(FS.readFile('/data/prefs.json', { encoding: 'utf8' })).entries.sound.int);
-  check(kept === 0, `the sound setting turned off is still off after a reload (${kept})`);
+  check(kept === 0, `the sound setting turned off just before a reload is still off after it (${kept})`);
   await splash.close();
 
   // No storage: settings are kept in memory only, with one warning, and the splash still shows.
@@ -227,37 +328,117 @@ try {
   check(private_.problems.length === 0, `no errors without storage ${private_.problems.join(' | ')}`);
   await private_.close();
 
-  // The hero demo, played by the recorded finger: the hero hovers above it, so it must move away
-  // from where it rested when the finger slides left.
-  const demo = await open(browser, '?scene=HeroDemo&seed=1');
-  const frames = readRecording(path.join(here, '..', 'tests', 'fixtures', 'demo', 'finger-left-right.rec'));
-  const pictures = {};
-  const before = performance.now();
-  await playRecording(demo, frames, async (frame) => {
-    if (frame === 55 || frame === 150) pictures[frame] = await shoot(demo, `hero-${frame}`);
+  // The first level, played by the recorded finger as touches on the page: it rests low in the
+  // middle and slides right for two seconds. The hero hovers over it; the HUD holds the score plate
+  // top left and the pause button top right.
+  const level = await open(browser, '?scene=Level1.1&seed=1');
+  const levelArea = gameArea(kWidth, kHeight);
+  const levelFrames = readRecording(kLevelRecording);
+  const levelShots = {};
+  const lift = await playRecording(level, levelFrames, levelArea, 120, async (frame, finger) => {
+    if (frame === 60 || frame === 120) levelShots[frame] = { img: await shoot(level, `level-${frame}`), finger };
   });
-  report.demoFrames = frames.length;
-  const blue = shareOf(pictures[55], [41, 77, 117], [0, 0, 1, 1], 30);
-  check(blue > 0.4, `the hero demo's sky fills the screen (${(100 * blue).toFixed(0)}% of it)`);
-  const moved = changedShare(pictures[55], pictures[150], [0, 0.5, 1, 1]);
-  check(moved > 0.005, `the hero followed the finger (${(100 * moved).toFixed(1)}% of the lower half changed)`);
-  const work = await demo.evaluate(() => {
-    const w = Module.bwTiming.work.slice(10).sort((a, b) => a - b);
-    return { median: w[Math.floor(w.length / 2)], p95: w[Math.floor(w.length * 0.95)], frames: w.length };
-  });
-  report.demoWorkMs = work;
-  report.demoWallSeconds = (performance.now() - before) / 1000;
-  // Leaving the tab pauses the sound at once, though no frame runs while the tab is away.
-  const setHidden = (hidden) => demo.evaluate((h) => {
+  for (const frame of [60, 120]) {
+    const { img, finger } = levelShots[frame];
+    const hero = heroOver(img, levelArea, finger);
+    check(hero > 0.015, `frame ${frame}: the hero hovers over the finger (${(100 * hero).toFixed(1)}% of its robe's colour there)`);
+    const pause = shareOf(img, kPauseButton, [0.8, 0, 1, 0.1], 40);
+    check(pause > 0.15, `frame ${frame}: the pause button is top right (${(100 * pause).toFixed(0)}% orange)`);
+    const plate = 1 - shareOf(img, [134, 184, 92], [0.05, 0.03, 0.4, 0.07], 60);
+    check(plate > 0.9, `frame ${frame}: the score plate covers the grass top left (${(100 * plate).toFixed(0)}%)`);
+  }
+  const away = heroOver(levelShots[60].img, levelArea, levelShots[120].finger);
+  check(away < 0.005, `the hero was not yet where the finger went later (${(100 * away).toFixed(1)}%)`);
+  report.level = { workMs: await frameWork(level, 10), shownFrames: await framesShown(level) };
+
+  // Another tab: the sound stops at once, though no frame runs meanwhile, and the finger that was
+  // down counts as lifted when the player comes back.
+  const setHidden = (hidden) => level.evaluate((h) => {
     Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
     Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
     document.dispatchEvent(new Event('visibilitychange'));
     return AL.paused;
   }, hidden);
+  check((await level.evaluate(() => Module.bwState().input.touches.length)) === 1, 'the finger is down before the tab is left');
   check((await setHidden(true)) === true, 'a hidden tab pauses the sound');
   check((await setHidden(false)) === false, 'coming back to the tab plays the sound again');
-  check(demo.problems.length === 0, `no errors while the demo played ${demo.problems.join(' | ')}`);
-  await demo.close();
+  await waitFrames(level, 5);
+  const back = await level.evaluate(() => Module.bwState());
+  check(back.input.touches.length === 0, `after the tab came back the finger counts as lifted (${back.input.touches.length} touches)`);
+  report.level.pausedAfterHiddenTab = back.GameConfig.GamePaused;
+  await lift();
+  check(level.problems.length === 0, `no errors while the level played ${level.problems.join(' | ')}`);
+  await level.close();
+
+  // Pages of other shapes: the canvas fills the page, the game keeps its 9:16 view in the middle
+  // with bars beside it (a desktop window) or above and below it (a tall phone), and a touch lands
+  // where the game shows it.
+  const demoFrames = readRecording(kDemoRecording);
+  for (const shape of [{ name: 'desktop', width: 960, height: 540, phone: false },
+                       { name: 'tall-phone', width: 360, height: 800, phone: true }]) {
+    const page = await open(browser, '?scene=HeroDemo&seed=1', shape);
+    const area = gameArea(shape.width, shape.height);
+    const canvas = await page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      const r = c.getBoundingClientRect();
+      return { width: c.width, height: c.height, box: [r.left, r.top, r.width, r.height] };
+    });
+    check(canvas.width === shape.width && canvas.height === shape.height &&
+          canvas.box.join() === [0, 0, shape.width, shape.height].join(),
+          `${shape.name}: the canvas fills the ${shape.width}x${shape.height} page (${JSON.stringify(canvas)})`);
+    let img = null;
+    let finger = null;
+    const lift = await playRecording(page, demoFrames, area, 120, async (frame, f) => {
+      if (frame === 120) {
+        img = await shoot(page, `letterbox-${shape.name}`);
+        finger = f;
+      }
+    });
+    await lift();
+    // Bars where no HUD widget reaches: low on the sides, or across the bottom.
+    const bars = shape.width > shape.height
+      ? [[0, 0.75 * shape.height, area.left - 2, shape.height], [area.right + 2, 0.2 * shape.height, shape.width, shape.height]]
+      : [[0, area.bottom + 2, shape.width, shape.height]];
+    for (const box of bars) {
+      const bar = shareIn(img, kBar, box, 8);
+      check(bar > 0.98, `${shape.name}: a bar fills ${box.map(Math.round).join(',')} (${(100 * bar).toFixed(0)}% black)`);
+    }
+    const sky = shareIn(img, kDemoSky, [area.left + 2, area.top + 0.3 * (area.bottom - area.top), area.right - 2,
+                                         area.bottom - 2], 30);
+    check(sky > 0.6, `${shape.name}: the game's sky fills the view between the bars (${(100 * sky).toFixed(0)}%)`);
+    const hero = heroOver(img, area, finger);
+    const mirrored = heroOver(img, area, { x: kReferenceWidth - finger.x, y: finger.y });
+    check(hero > 0.015 && mirrored < 0.005,
+          `${shape.name}: the hero hovers over the finger's touch (${(100 * hero).toFixed(1)}% there, ` +
+          `${(100 * mirrored).toFixed(1)}% on the other side)`);
+    check(page.problems.length === 0, `${shape.name}: no errors ${page.problems.join(' | ')}`);
+    await page.close();
+  }
+
+  // The same replay in the browser and on the desktop: every checksum the desktop run wrote is met
+  // in the page, and the states at the end are the same. The page is the game's reference size, so
+  // that even the HUD's positions in pixels and the touches agree; its settings start fresh, as the
+  // desktop run's do.
+  const desktop = desktopReplay('Level1.1', kLevelRecording);
+  report.desktopRunMsPerFrame = Number(desktop.msPerFrame.toFixed(3));
+  const fresh = await browser.createBrowserContext();
+  const replayStart = Date.now();
+  const replayed = await open(fresh, '?scene=Level1.1&replay=level1-1', {
+    width: kReferenceWidth, height: kReferenceHeight, replay: { name: 'level1-1', text: desktop.text } });
+  await replayed.waitForFunction(() => Module.bwExitCode !== undefined, { timeout: 180000, polling: 500 });
+  const exit = await replayed.evaluate(() => Module.bwExitCode);
+  check(exit === 0, `the replay met each of the desktop run's checksums in the browser (exit code ${exit})`);
+  const browserDump = JSON.parse(await replayed.evaluate(() => Module.bwPrinted.join('\n')));
+  check(browserDump.run.frames === desktop.dump.run.frames && browserDump.run.replay === '/replays/level1-1.rec',
+        `the browser played the whole replay (${browserDump.run.frames} of ${desktop.dump.run.frames} frames)`);
+  delete browserDump.run;
+  delete desktop.dump.run;
+  const differ = differences(desktop.dump, browserDump);
+  check(differ.length === 0, `the replay ends in the desktop run's state${differ.length ? ': ' + differ.join('; ') : ''}`);
+  report.replay = { seconds: (Date.now() - replayStart) / 1000, workMs: await frameWork(replayed, 10) };
+  check(replayed.problems.length === 0, `no errors while the replay played ${replayed.problems.join(' | ')}`);
+  await replayed.close();
+  await fresh.close();
 } catch (e) {
   console.error(`The page's console, last lines:\n  ${consoleLog.slice(-30).join('\n  ')}`);
   throw e;

@@ -34,6 +34,9 @@
 #include "platform/render/Screen.h"
 #include "platform/render/Window.h"
 #include "platform/render/WindowedLoop.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/BrowserPage.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -267,7 +270,7 @@ class Run {
         r->writeCheck(stepped_, StateDump::checksum(*engine_));
       if (!r->close()) code = 1;
     }
-    if (o_.dumpState) out_ << StateDump::text(*engine_, {{"run", [this](ValueWriter& w) { writeRun(w); }}}) << "\n";
+    if (o_.dumpState) out_ << stateText() << "\n";
     out_.flush();
 
     // Behaviours may still change the settings as they are torn down; save after them. At exit the
@@ -425,6 +428,16 @@ class Run {
     LoopOptions lo;
     lo.fixedFrameTime = fixedFrameTime_;
     lo.maxFrames = o_.frames.value_or(-1);
+#ifdef __EMSCRIPTEN__
+    // The loop's run never comes back to this call in a page: the run ends where its frames do, and
+    // its dump and exit code go to the page.
+    loop.afterStep = [this, step = loop.afterStep](std::int64_t frame) {
+      stepped_ = frame;
+      step(frame);
+    };
+    web::whenFramesEnd([this] { return finish(); });
+    web::offerState([this] { return engine_ ? stateText() : std::string(); });
+#endif
     stepped_ = loop.run(lo);
   }
 
@@ -455,6 +468,10 @@ class Run {
     char buf[17];
     std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
     return buf;
+  }
+
+  std::string stateText() {
+    return StateDump::text(*engine_, {{"run", [this](ValueWriter& w) { writeRun(w); }}});
   }
 
   void writeRun(ValueWriter& w) {

@@ -5,7 +5,11 @@
 
 #include <utility>
 
+#include "platform/io/Prefs.h"
 #include "platform/render/Application.h"
+
+// Outside the namespace: Emscripten's macro declares a C function.
+EM_JS(void, pageExitCode, (int code), { Module["bwExitCode"] = code; });
 
 namespace bw::web {
 
@@ -16,11 +20,34 @@ std::function<bool()>& frameTurn() {
   return turn;
 }
 
+std::function<std::string()>& stateText() {
+  static std::function<std::string()> state;
+  return state;
+}
+
+std::function<int()>& frameEnding() {
+  static std::function<int()> ending;
+  return ending;
+}
+
 void oneFrame() {
   if (!frameTurn()()) {
     emscripten_cancel_main_loop();
     frameTurn() = nullptr;
+    const int code = frameEnding() ? frameEnding()() : 0;
+    frameEnding() = nullptr;
+    pageExitCode(code);
   }
+}
+
+// A page can be closed or reloaded right after a change, before the end of its frame saved it, and
+// a phone's browser may drop a hidden page without another word: what changed is saved now and
+// the folder handed to the browser's storage.
+void keepSettingsNow() {
+  if (Prefs* prefs = Prefs::active(); prefs && prefs->changed()) prefs->save();
+  EM_ASM({
+    if (Module["bwKeepDataAtOnce"]) Module["bwKeepDataAtOnce"]();
+  });
 }
 
 // A tab the player leaves gets no frames until they come back, so the game hears of it here, as the
@@ -28,6 +55,7 @@ void oneFrame() {
 // as they would for a desktop window that lost focus and was put away.
 EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, void*) {
   if (event->hidden) {
+    keepSettingsNow();
     Application::report(Application::Change::FocusLost);
     Application::report(Application::Change::EnteredBackground);
   } else {
@@ -39,13 +67,32 @@ EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, voi
 
 }  // namespace
 
+extern "C" EMSCRIPTEN_KEEPALIVE void bwPageHidden() { keepSettingsNow(); }
+
+// The text lives until the next call; the page copies it at once.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* bwStateText() {
+  static std::string text;
+  text = stateText() ? stateText()() : std::string();
+  return text.c_str();
+}
+
 void runFrames(std::function<bool()> turn) {
   frameTurn() = std::move(turn);
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibilityChanged);
+  // Leaving the page (a reload, another address, a closed tab) has no callback of its own in
+  // Emscripten's set; pagehide is the one event a browser sends for each of them.
+  EM_ASM({
+    window.addEventListener(
+        "pagehide", function() { Module["_bwPageHidden"](); });
+  });
   // 0 frames per second: paced by the browser's own frames. The last argument unwinds the call so
   // that the browser gets its thread back; nothing after this line runs.
   emscripten_set_main_loop(oneFrame, 0, 1);
 }
+
+void whenFramesEnd(std::function<int()> ending) { frameEnding() = std::move(ending); }
+
+void offerState(std::function<std::string()> state) { stateText() = std::move(state); }
 
 void keepDataFolder() {
   // The page's glue mounted the folder and knows whether a storage is there to copy it to.

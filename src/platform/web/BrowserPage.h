@@ -1,12 +1,22 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace bw::web {
 
 // Hands the frame loop to the browser: turn runs once for each frame the page is drawn, until it
 // returns false. Never returns to its caller; the program's objects stay alive for the frames.
 void runFrames(std::function<bool()> turn);
+
+// What runs once the frames have ended (a replay played to its end, the game quit): the program's
+// own ending, which the loop's caller never gets to in a page. Its result is the page's
+// Module.bwExitCode, where a test reads how the run went.
+void whenFramesEnd(std::function<int()> ending);
+
+// What the page's Module.bwState() answers: the game's state as JSON text, for a test or a developer
+// looking at a running page from the browser's console. Empty text while there is no game.
+void offerState(std::function<std::string()> state);
 
 // Copies the data folder to the browser's storage, so that a save outlives the page. Does nothing
 // when the page had no storage.
