@@ -10,7 +10,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/PointerTarget.h"
 #include "platform/ui/UiEvents.h"
 #include "platform/ui/UiLayout.h"
@@ -157,7 +157,11 @@ FrameInput Bot::atEndScreen(Engine& engine) {
   if (button == nullptr || !button->isActiveInTree()) return lift();
   // The finger comes off the play first, so that the tap is a press of its own.
   if (down_ && tapFrames_ == 0) return lift();
+  // A button still growing in is not there to be pressed yet.
   const auto corners = UiLayout::worldCorners(*button);
+  const Canvas* canvas = UiLayout::canvasOf(*button);
+  const float full = UiLayout::size(*button).x * (canvas ? canvas->scaleFactor() : 1.f);
+  if (std::fabs(corners[2].x - corners[0].x) < 0.9f * full) return lift();
   const Vector2 centre{(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
   ++tapFrames_;
   return tapFrames_ < kTapFrames ? press(centre) : lift();

@@ -15,11 +15,14 @@
 #include "actors/ArchetypeMove.h"
 #include "app/Program.h"
 #include "app/bot/Bot.h"
+#include "core/Events.h"
 #include "core/GameConfig.h"
+#include "core/GameEndEvent.h"
 #include "platform/input/InputRecording.h"
 #include "platform/loop/Engine.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/ui/CanvasGroup.h"
 
 namespace bw {
 namespace {
@@ -53,7 +56,7 @@ class BotRun : public ::testing::Test {
     setup.searchInstalledContent = false;
     setup.out = &out_;
     setup.err = &err_;
-    setup.makeBot = [seed] { return std::make_unique<Bot>(seed); };
+    setup.makeBot = [this, seed] { return std::make_unique<Bot>(seed, endButton_); };
     setup.afterFrame = afterFrame;
     return Program::main(int(argv.size()), argv.data(), setup);
   }
@@ -67,6 +70,7 @@ class BotRun : public ::testing::Test {
 
   fs::path root_;
   std::ostringstream out_, err_;
+  std::string endButton_;
   std::function<void(std::int64_t)> afterFrame;
 };
 
@@ -148,6 +152,36 @@ TEST_F(BotRun, OnTheFirstLevelTheHeroKeepsClearOfFliesAndStandsUnderEveryVillage
     EXPECT_GE(underVillager.size(), 9u) << "the level's villagers all came into view";
     EXPECT_EQ(aimedAt, int(underVillager.size())) << "seed " << seed << ": villagers the hero stood under";
   }
+}
+
+// The level is won on a fixed frame, as the boss's fall would win it. The bot stays at the end
+// screen unless it is asked to tap one of its buttons; "Retry" asks for the level again, and the
+// end screen's buttons lock while it goes.
+TEST_F(BotRun, AtTheEndScreenTheBotTapsOnlyTheButtonItIsAskedTo) {
+  constexpr std::int64_t kWon = 200, kLast = 700;
+  bool locked = false;
+  afterFrame = [&locked](std::int64_t frame) {
+    if (frame == kWon) {
+      GameConfig::GameOver = true;
+      Events::instance().Raise(GameEndEvent(true, ""));
+    }
+    if (frame != kLast) return;
+    SceneObject* hud = Engine::current().find("GameUI");
+    SceneObject* buttons = hud ? hud->findChild("GameEndUI/Wrapper/Buttons") : nullptr;
+    CanvasGroup* group = buttons ? buttons->getComponent<CanvasGroup>() : nullptr;
+    locked = group != nullptr && !group->interactable;
+  };
+  const std::vector<std::string> args{"--scene",     "Level1.1", "--bot", "--frames", std::to_string(kLast),
+                                      "--dump-state"};
+  ASSERT_EQ(run(args), 0) << err_.str();
+  const json stayed = json::parse(out_.str());
+  EXPECT_TRUE(stayed["GameConfig"]["GameWon"].get<bool>());
+  EXPECT_EQ(stayed["input"]["touches"].size(), 0u) << "the finger is off the screen";
+  EXPECT_FALSE(locked) << "no button was tapped";
+
+  endButton_ = "Retry";
+  ASSERT_EQ(run(args), 0) << err_.str();
+  EXPECT_TRUE(locked) << "Retry was tapped";
 }
 
 }  // namespace
