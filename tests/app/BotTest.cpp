@@ -134,6 +134,18 @@ TEST_F(BotTest, AFlyDriftingAcrossTheHeroesWayIsKeptClearOf) {
   }
 }
 
+TEST_F(BotTest, TheHeroLeadsTheBossWhereItWillBeWhenTheBubblesGetThere) {
+  // The wizard slides left at six units a second near the top; bubbles take about a second to
+  // climb to it.
+  SceneObject& boss = thing("Wizard", {3, 7, 0}, 1.f);
+  boss.setTag("Boss");
+  Bot bot(1);
+  const Vector3 goal = heroFor(play(bot, 6, {&boss}, {-0.1f, 0, 0}));
+  const float now = boss.transform().position().x;
+  EXPECT_LT(goal.x, now - 2.f) << "ahead of it, not under it";
+  EXPECT_GT(goal.x, -5.4f);
+}
+
 TEST_F(BotTest, JuiceNearbyIsCollected) {
   SceneObject& j = juice({2, -4, 0});
   Bot bot(1);

@@ -59,17 +59,30 @@ std::uint64_t mix(std::uint64_t& state) {
   return z ^ (z >> 31);
 }
 
-// Where the hero, smoothing toward `goal` from where it is now, will be after `frames` frames
-// (critically damped, as it follows the finger).
-Vector3 heroAfter(const Sight& s, Vector3 goal, int frames) {
-  const float omega = 2.f * s.frameTime / kHeroSmoothing;  // per frame
-  const float t = float(frames);
-  const Vector3 from = s.heroPosition - goal;
-  const Vector3 moved = (from + (s.heroVelocity + from * omega) * t) * std::exp(-omega * t);
-  return goal + moved;
+// Whether two boxes around a stretch of way, grown by `reach`, can meet at all.
+bool mayMeet(Vector3 a0, Vector3 a1, Vector3 b0, Vector3 b1, float reach) {
+  return std::max(a0.x, a1.x) + reach >= std::min(b0.x, b1.x) && std::max(b0.x, b1.x) + reach >= std::min(a0.x, a1.x) &&
+         std::max(a0.y, a1.y) + reach >= std::min(b0.y, b1.y) && std::max(b0.y, b1.y) + reach >= std::min(a0.y, a1.y);
 }
 
 }  // namespace
+
+// How the hero closes in on where the finger puts it, frame by frame: critically damped, as it
+// follows the finger. After `frames` frames it is at goal + offset * keep + velocity * carry, for
+// the offset and velocity it has now; the same for every goal, so worked out once a frame.
+struct Bot::Approach {
+  std::array<float, kLookAhead.size()> keep{}, carry{};
+
+  explicit Approach(float frameTime) {
+    const float omega = 2.f * frameTime / kHeroSmoothing;  // per frame
+    for (std::size_t k = 0; k < kLookAhead.size(); ++k) {
+      const float t = float(kLookAhead[k]);
+      const float decay = std::exp(-omega * t);
+      keep[k] = (1.f + omega * t) * decay;
+      carry[k] = t * decay;
+    }
+  }
+};
 
 Bot::Bot(std::uint32_t seed, std::string endButton) : random_(seed), endButton_(std::move(endButton)) {}
 
@@ -188,13 +201,14 @@ Vector3 Bot::choose(const Sight& s) const {
   // Low on the screen, where the hero started: the most time to see what comes down.
   const float home = std::clamp(s.bottom + offset + 0.11f * height, yLow, yHigh);
 
+  const Approach approach(s.frameTime);
   Vector3 best = s.heroPosition;
   float bestCost = std::numeric_limits<float>::infinity();
   for (int row = 0; row < kRows; ++row) {
     const float y = yLow + (yHigh - yLow) * float(row) / float(kRows - 1);
     for (int column = 0; column < kColumns; ++column) {
       const Vector3 c{xLow + (xHigh - xLow) * float(column) / float(kColumns - 1), y, s.heroPosition.z};
-      const float value = cost(s, c, home);
+      const float value = cost(s, approach, c, home);
       if (value < bestCost) {
         bestCost = value;
         best = c;
@@ -204,7 +218,7 @@ Vector3 Bot::choose(const Sight& s) const {
   return best;
 }
 
-float Bot::cost(const Sight& s, Vector3 c, float home) const {
+float Bot::cost(const Sight& s, const Approach& approach, Vector3 c, float home) const {
   const float height = s.top - s.bottom;
   // With nothing to do the hero waits low in the middle, where it can go either way.
   float total = 0.35f * std::max(0.f, c.y - home) + 0.1f * std::max(0.f, home - c.y) +
@@ -212,10 +226,14 @@ float Bot::cost(const Sight& s, Vector3 c, float home) const {
   if (targetSet_) total += 0.08f * gap2d(c, target_);
 
   std::array<Vector3, kLookAhead.size()> way;
-  for (std::size_t k = 0; k < kLookAhead.size(); ++k) way[k] = heroAfter(s, c, kLookAhead[k]);
+  const Vector3 from = s.heroPosition - c;
+  for (std::size_t k = 0; k < kLookAhead.size(); ++k)
+    way[k] = c + from * approach.keep[k] + s.heroVelocity * approach.carry[k];
+  const float farthest = float(kLookAhead.back());
 
   for (const SeenThing& t : s.things) {
-    if (t.harmful()) {
+    const float reach = s.heroRadius + t.radius + kClearance;
+    if (t.harmful() && mayMeet(s.heroPosition, c, t.position, t.position + t.velocity * farthest, reach + 1.f)) {
       for (std::size_t k = 0; k < kLookAhead.size(); ++k) {
         const Vector3 at = t.position + t.velocity * float(kLookAhead[k]);
         const float gap = gap2d(way[k], at) - (s.heroRadius + t.radius);

@@ -45,7 +45,8 @@ class Bot : public InputSource {
   void noticeLevel(Engine& engine);
 
   Vector3 choose(const Sight& sight) const;
-  float cost(const Sight& sight, Vector3 candidate, float home) const;
+  struct Approach;
+  float cost(const Sight& sight, const Approach& approach, Vector3 candidate, float home) const;
   Vector2 fingerFor(const Camera& camera, Vector3 heroTarget) const;
 
   std::uint32_t next();
