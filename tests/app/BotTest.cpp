@@ -13,6 +13,10 @@
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/UiEvents.h"
 #include "support/Harness.h"
 #include "support/PlayField.h"
 
@@ -171,6 +175,26 @@ TEST_F(BotTest, TheFingerNeverLeavesTheScreenNorItsLowerPart) {
       EXPECT_LE(p.y, float(Screen::height()) * Bot::kFingerTop + 1);
     }
   }
+}
+
+TEST_F(BotTest, AFingerNeverLandsOnAButton) {
+  // The villager draws the finger to (240, 182); a button lies right there.
+  villager({-3, 3, 0});
+  SceneObject& canvas = h.make("HUD");
+  canvas.makeRect();
+  canvas.addComponent<Canvas>();
+  SceneObject& button = h.make("Pause", &canvas);
+  UiRect& r = button.makeRect();
+  r.anchoredPosition = {-300, -778};
+  r.sizeDelta = {200, 200};
+  button.addComponent<Image>();
+  button.addComponent<Button>();
+  h.step();
+  Bot bot(1);
+  const FrameInput first = play(bot, 1);
+  ASSERT_EQ(first.touches.size(), 1u);
+  EXPECT_NE(UiEvents::raycast(h.engine(), first.touches.front()).object, &button);
+  EXPECT_NEAR(heroFor(play(bot, 1)).x, -3, 0.55f) << "once down, the finger slides where it is wanted";
 }
 
 TEST_F(BotTest, OnTheSlowMotionOverlayTheFingerLiftsAndLandsAgain) {

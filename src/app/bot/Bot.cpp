@@ -138,7 +138,6 @@ void Bot::noticeLevel(Engine& engine) {
 
 FrameInput Bot::press(Vector2 screen) {
   down_ = true;
-  finger_ = screen;
   return {{screen}, false};
 }
 
@@ -148,14 +147,12 @@ FrameInput Bot::lift() {
 }
 
 FrameInput Bot::land(Engine& engine, const Camera& camera, Vector2 screen) {
-  // A landing that did not bring play back was not on the play area: the next goes to the bottom
-  // middle of the view, which always is.
-  if (landings_ > 1) {
-    const Camera::PixelRect r = camera.pixelRect();
-    screen = {r.x + r.w * 0.5f, r.y + r.h * 0.12f};
-  }
+  // A landing on a button would press it; one that did not bring play back was not on the
+  // overlay's play area. Either way the finger goes to the bottom middle of the view instead,
+  // which is play area in every level.
   const UiHit hit = UiEvents::raycast(engine, screen);
-  if (hit.object != nullptr && UiEvents::targetFor(hit.object, PointerTarget::kPress) != nullptr) {
+  const bool onButton = hit.object != nullptr && UiEvents::targetFor(hit.object, PointerTarget::kPress) != nullptr;
+  if (onButton || landings_ > 1) {
     const Camera::PixelRect r = camera.pixelRect();
     screen = {r.x + r.w * 0.5f, r.y + r.h * 0.12f};
   }

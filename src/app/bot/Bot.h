@@ -57,7 +57,6 @@ class Bot : public InputSource {
 
   std::uint64_t heroKey_ = 0;
   bool down_ = false;
-  Vector2 finger_;
   Vector3 target_;
   bool targetSet_ = false;
 
