@@ -1,4 +1,8 @@
+#include <memory>
+#include <random>
+
 #include "app/Program.h"
+#include "app/bot/Bot.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/io/Log.h"
 #include "platform/web/BrowserPage.h"
@@ -14,5 +18,14 @@ int main(int argc, char** argv) {
 #elif defined(BW_CONTENT_DIR)
   setup.builtInContent = BW_CONTENT_DIR;
 #endif
+  // The bot plays from the seed of the run, so that --seed repeats its game as well as the game's
+  // own chances; without one it picks as the run does (1 headless, a new one in a window).
+  const auto parsed = bw::CommandLine::parse(argc, argv);
+  std::uint32_t botSeed = 1;
+  if (parsed.options && parsed.options->seed)
+    botSeed = *parsed.options->seed;
+  else if (parsed.options && !parsed.options->headless)
+    botSeed = std::random_device{}();
+  setup.makeBot = [botSeed] { return std::make_unique<bw::Bot>(botSeed); };
   return bw::Program::main(argc, argv, setup);
 }

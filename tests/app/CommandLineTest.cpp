@@ -119,10 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLine, UsageNamesEveryOption) {
   const std::string usage = CommandLine::usage();
   for (const char* o : {"--headless", "--scene", "--frames", "--dt", "--seed", "--data-dir", "--content", "--record",
-                        "--replay", "--screenshot", "--dump-state", "--help", "--version"})
+                        "--replay", "--screenshot", "--dump-state", "--help", "--version", "--bot"})
     EXPECT_NE(usage.find(o), std::string::npos) << o;
-  // Parsed, but not offered while the game has no bot.
-  EXPECT_EQ(usage.find("--bot"), std::string::npos);
 }
 
 TEST(CommandLine, ArgvSkipsTheProgramName) {
