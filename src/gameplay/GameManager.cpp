@@ -106,7 +106,8 @@ void GameManager::onFrame() {
   if (GameConfig::GameOver) return;
   ArchetypePlayer* hero = _playerArchetype.get();
   if (_player == nullptr || hero == nullptr || hero->Killed) return;
-  if (_slowMo) return;
+  // A finger still down when the back key opened the menu must not start play behind it.
+  if (_slowMo || _pauseOpen) return;
   if (Input::touchCount() > 0) {
     GameConfig::GamePaused = false;
     GameConfig::SlowMo = false;
