@@ -7,8 +7,10 @@
 
 #include "core/Events.h"
 #include "core/GameConfig.h"
+#include "core/LanguageChangeEvent.h"
 #include "core/LoadLevelEvent.h"
 #include "frontend/InterstitialUI.h"
+#include "frontend/LocalizedSprite.h"
 #include "gameplay/ArchetypePlayer.h"
 #include "gameplay/GameManager.h"
 #include "hud/GUIManager.h"
@@ -439,6 +441,36 @@ TEST_F(GameUITest, LosingTheFocusWithThePauseMenuOpenOrTheLevelOverChangesNothin
   Application::report(Application::Change::FocusLost);
   EXPECT_NE(pauseState(), PauseUiState::Open);
   EXPECT_FALSE(GameConfig::GamePaused);
+}
+
+TEST_F(GameUITest, EveryLocalisedPictureOfTheHudFollowsTheLanguage) {
+  // The end screen opens in the language chosen before it.
+  GameConfig::CurrentLanguage = 1;
+  GameConfig::GameOver = true;
+  GUIManager::Instance().GameEnd(true);
+  h.step();
+  const std::vector<LocalizedSprite*> pictures = hud->findAllInSubtree<LocalizedSprite>(true);
+  std::vector<std::string> names;
+  for (LocalizedSprite* p : pictures) names.push_back(p->object().name());
+  EXPECT_NE(std::find(names.begin(), names.end(), "Super!"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), "GameOver"), names.end());
+  for (LocalizedSprite* p : pictures) {
+    ASSERT_TRUE(p->EnglishSprite && p->TamilSprite && p->HindiSprite) << p->object().name();
+    if (p->object().isActiveInTree()) {
+      EXPECT_EQ(p->sprite, p->TamilSprite) << p->object().name();
+    }
+  }
+  for (int language : {2, 0, 1}) {
+    SCOPED_TRACE(language);
+    GameConfig::CurrentLanguage = language;
+    Events::instance().Raise(LanguageChangeEvent{});
+    for (LocalizedSprite* p : pictures) {
+      if (!p->object().isActiveInTree()) continue;
+      const auto& wanted = language == 0 ? p->EnglishSprite : language == 1 ? p->TamilSprite : p->HindiSprite;
+      EXPECT_EQ(p->sprite, wanted) << p->object().name();
+    }
+  }
+  EXPECT_EQ(h.warnings(), 0) << ::testing::PrintToString(h.log().messages(LogLevel::Warning));
 }
 
 }  // namespace
