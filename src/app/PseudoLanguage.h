@@ -14,7 +14,7 @@ namespace bw {
 // by the game is rewritten again.
 class PseudoLanguage : public EngineSystem {
  public:
-  // Per letter of the English text, this many fifths of a letter of padding (rounded down).
+  // Per letter of an English word, this many fifths of a letter of padding after it (rounded down).
   static constexpr int kPaddingFifths = 2;
 
   static std::string Of(std::string_view english);
