@@ -201,6 +201,29 @@ TEST_F(PseudoLanguageFit, NoLabelOverflowsItsBox) {
       measure(*root, "scene " + name, overflows);
     }
   }
+  // Labels the game writes as it plays, at their longest.
+  struct Written {
+    const char* templatePath;
+    const char* label;
+    const char* text;
+  };
+  const Written written[] = {
+      {"GameEndUI", "Wrapper/Board/ScoreWrap/English", "Score: 999999"},
+      {"GameEndUI", "Wrapper/Board/VillagersMultiplier/English", "Villagers Saved: 99/99"},
+  };
+  for (const Written& w : written) {
+    SceneObject& canvas = h.make("Canvas");
+    canvas.makeRect();
+    canvas.addComponent<Canvas>();
+    SceneObject* o = h.engine().instantiate(Resources::loadTemplate(w.templatePath), &canvas);
+    ASSERT_NE(o, nullptr) << w.templatePath;
+    SceneObject* label = o->findChild(w.label);
+    ASSERT_NE(label, nullptr) << w.label;
+    label->getComponent<Text>()->text = w.text;
+    measure(*label, std::string("written ") + w.templatePath, overflows);
+    h.engine().destroy(&canvas);
+    h.step();
+  }
   EXPECT_GT(measured, 20);
   EXPECT_EQ(overflows, std::vector<std::string>{});
 }
