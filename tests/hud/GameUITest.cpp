@@ -15,6 +15,7 @@
 #include "gameplay/GameManager.h"
 #include "hud/GUIManager.h"
 #include "hud/GameEndUI.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/content/Content.h"
 #include "platform/content/Resources.h"
 #include "platform/input/Input.h"
@@ -400,12 +401,17 @@ TEST_F(GameUITest, LosingTheFocusPausesTheLevelAndLetsGoOfTheFinger) {
     SCOPED_TRACE(c.what);
     SetUp();
     play();
+    const bool soundOn = GameConfig::SoundOn, musicOn = GameConfig::MusicOn;
     for (C change : c.away) Application::report(change);
+    EXPECT_EQ(AudioDevice::current()->isPaused(), Application::inBackground()) << "silent only in the background";
     EXPECT_EQ(Input::touchCount(), 0);
     EXPECT_TRUE(GameConfig::GamePaused);
     EXPECT_EQ(pauseState(), PauseUiState::Open);
     h.step();
     for (C change : c.back) Application::report(change);
+    EXPECT_FALSE(AudioDevice::current()->isPaused());
+    EXPECT_EQ(GameConfig::SoundOn, soundOn) << "the player's own sound settings are left alone";
+    EXPECT_EQ(GameConfig::MusicOn, musicOn);
     h.step(120);
     EXPECT_TRUE(GameConfig::GamePaused) << "coming back, the game waits for the player";
     EXPECT_EQ(pauseState(), PauseUiState::Open);

@@ -336,7 +336,11 @@ TEST_F(ProgramTest, TheDemoRecordingReplaysWithEveryCheckMatching) {
   ASSERT_TRUE(parsed) << error;
   EXPECT_EQ(parsed->checks.size(), 10u);
   GameConfig::RestoreStartValuesForTesting();
-  EXPECT_EQ(run({"--headless", "--content", BW_CONTENT_DIR, "--scene", "HeroDemo", "--replay", rec.string()}, false), 0)
+  // A data folder of its own: settings saved in the player's folder must not change the run.
+  EXPECT_EQ(run({"--headless", "--content", BW_CONTENT_DIR, "--data-dir", (root_ / "demo-data").string(), "--scene",
+                 "HeroDemo", "--replay", rec.string()},
+                false),
+            0)
       << err_.str();
   EXPECT_EQ(err_.str(), "");
   GameConfig::RestoreStartValuesForTesting();
@@ -351,10 +355,12 @@ TEST_F(ProgramTest, RecordingAReplayAgainWritesTodaysChecksInsteadOfCheckingTheO
   // The same touches with every check gone wrong, as after a change to the scene they play.
   std::ifstream in(rec);
   std::string text, line;
-  while (std::getline(in, line)) text += (line.rfind("check ", 0) == 0 ? line.substr(0, line.rfind(' ')) + " 0" : line) + "\n";
+  while (std::getline(in, line))
+    text += (line.rfind("check ", 0) == 0 ? line.substr(0, line.rfind(' ')) + " 0" : line) + "\n";
   const fs::path stale = root_ / "stale.rec", fresh = root_ / "fresh.rec";
   writeFile(stale, text);
-  const std::vector<std::string> base{"--headless", "--content", BW_CONTENT_DIR, "--scene", "HeroDemo"};
+  const std::vector<std::string> base{
+      "--headless", "--content", BW_CONTENT_DIR, "--data-dir", (root_ / "demo-data").string(), "--scene", "HeroDemo"};
   auto with = [&](std::vector<std::string> extra) {
     std::vector<std::string> args = base;
     args.insert(args.end(), extra.begin(), extra.end());
