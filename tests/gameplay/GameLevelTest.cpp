@@ -22,6 +22,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "support/Harness.h"
+#include "support/PlayField.h"
 
 namespace bw {
 namespace {
@@ -60,11 +61,8 @@ class GameLevelTest : public ::testing::Test {
     SceneObject& hero = h.make("Hero");
     hero.setTag("Player");
     hero.addComponent<ArchetypePlayer>().SpellStepCount = 3;
-    SceneObject& cam = h.make("Main Camera");
-    cam.transform().setPosition({0, 0, -10});
-    Camera& camera = cam.addComponent<Camera>();
-    camera.orthographicSize = 9.6f;
-    camera.main = true;
+    SceneObject& cam = test::startPlayField(h).object();
+    GameConfig::GamePaused = true;  // as a level starts: waiting for the first touch
     cam.addComponent<Letterbox>();
     cam.addComponent<BoxCollider>(Vector3{10.8f, 19.2f, 1}).setTrigger(true);
     cam.addComponent<GameManager>();
@@ -162,12 +160,7 @@ TEST_F(GameLevelTest, AnUnsetGameSpeedTakesThePanelsOwn) {
 }
 
 TEST_F(GameLevelTest, TheIntervalSliderChangesTheHerosRateOfFireFromTheNextShot) {
-  GameConfig::GamePaused = false;
-  SceneObject& cam = h.make("Main Camera");
-  cam.transform().setPosition({0, 0, -10});
-  Camera& camera = cam.addComponent<Camera>();
-  camera.orthographicSize = 9.6f;
-  camera.main = true;
+  test::startPlayField(h);
   std::vector<std::int64_t> fired;
   SceneObject& root = h.make("Hero Root");
   SceneObject& hero = h.engine().createObject("Hero", &root);
