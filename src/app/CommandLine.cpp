@@ -17,12 +17,13 @@ struct Option {
 };
 
 constexpr Option kOptions[] = {
-    {"--headless", Kind::Flag},  {"--scene", Kind::Value},       {"--frames", Kind::Value},
-    {"--dt", Kind::Value},       {"--seed", Kind::Value},        {"--data-dir", Kind::Value},
-    {"--content", Kind::Values}, {"--bot", Kind::Flag},          {"--record", Kind::Value},
-    {"--replay", Kind::Value},   {"--screenshot", Kind::Values}, {"--audio-out", Kind::Value}, {"--dump-state", Kind::Flag},
-    {"--verbose", Kind::Flag},   {"--help", Kind::Flag},         {"--version", Kind::Flag},
-    {"--renderer", Kind::Value},
+    {"--headless", Kind::Flag},   {"--scene", Kind::Value},       {"--frames", Kind::Value},
+    {"--dt", Kind::Value},        {"--seed", Kind::Value},        {"--data-dir", Kind::Value},
+    {"--content", Kind::Values},  {"--bot", Kind::Flag},          {"--record", Kind::Value},
+    {"--replay", Kind::Value},    {"--screenshot", Kind::Values}, {"--audio-out", Kind::Value},
+    {"--dump-state", Kind::Flag}, {"--verbose", Kind::Flag},      {"--help", Kind::Flag},
+    {"--version", Kind::Flag},    {"--renderer", Kind::Value},    {"--tuning", Kind::Flag},
+    {"--language", Kind::Value},
 };
 
 const Option* findOption(std::string_view name) {
@@ -64,6 +65,8 @@ std::string apply(CommandLine& c, std::string_view name, std::string_view value)
     c.help = true;
   } else if (name == "--version") {
     c.version = true;
+  } else if (name == "--tuning") {
+    c.tuning = true;
   } else if (value.empty()) {
     return std::string(name) + " needs a value that is not empty";
   } else if (name == "--scene") {
@@ -80,6 +83,10 @@ std::string apply(CommandLine& c, std::string_view name, std::string_view value)
     auto s = whole<std::uint32_t>(value);
     if (!s) return "--seed expects a whole number from 0 to 4294967295, got " + inQuotes(value);
     c.seed = *s;
+  } else if (name == "--language") {
+    if (value != "pseudo")
+      return "--language expects pseudo (players choose their language in the game), got " + inQuotes(value);
+    c.language = value;
   } else if (name == "--renderer") {
     if (value != "auto" && value != "software" && value != "gpu")
       return "--renderer expects auto, software or gpu, got " + inQuotes(value);
@@ -193,6 +200,9 @@ std::string CommandLine::usage(std::string_view program) {
          "  --dump-state          print the game state as JSON at the end\n"
          "  --renderer KIND       auto, software or gpu: how a window draws (auto: software when the\n"
          "                        graphics driver itself draws in software)\n"
+         "  --tuning              show the testers' tuning panel in levels\n"
+         "  --language pseudo     show every text label in widened, accented English, to find\n"
+         "                        labels too small for longer translations\n"
          "  --verbose             print debug messages (touches among them)\n"
          "  --help                print this help\n"
          "  --version             print the game's version\n"

@@ -34,6 +34,8 @@ struct CommandLine {
   std::filesystem::path audioOut;  // a WAV file the silent mix of a headless run goes to
   bool dumpState = false;
   std::string renderer = "auto";  // auto, software or gpu
+  bool tuning = false;
+  std::string language;  // empty: the saved one; "pseudo": widened, accented English labels
   bool verbose = false;
   bool help = false;
   bool version = false;

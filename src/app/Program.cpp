@@ -10,7 +10,9 @@
 #include <system_error>
 #include <vector>
 
+#include "app/PseudoLanguage.h"
 #include "app/StateDump.h"
+#include "gameplay/GameLevel.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/content/ComponentTypes.h"
@@ -110,8 +112,10 @@ class RunScope {
         prefs_(Prefs::active()),
         hadAudio_(AudioDevice::current() != nullptr),
         screenWidth_(Screen::width()),
-        screenHeight_(Screen::height()) {}
+        screenHeight_(Screen::height()),
+        tuning_(GameLevel::PanelWanted) {}
   ~RunScope() {
+    GameLevel::PanelWanted = tuning_;
     Screen::setSize(screenWidth_, screenHeight_);
     Prefs::setActive(prefs_);
     Analytics::setFile({});
@@ -127,6 +131,7 @@ class RunScope {
   bool hadAudio_;
   int screenWidth_;
   int screenHeight_;
+  bool tuning_;
 };
 
 class Run {
@@ -147,6 +152,7 @@ class Run {
       return 0;
     }
     startFresh();
+    GameLevel::PanelWanted = o_.tuning;
     if (int code = setUp()) return code;
     if (o_.headless) {
       runHeadless();
@@ -157,6 +163,7 @@ class Run {
   }
 
   ~Run() {
+    Application::removeListener(prefsListener_);
     // The engine goes before the window and pictures its drawing uses.
     engine_.reset();
     if (haptics_) Device::stopHaptics();
@@ -210,6 +217,11 @@ class Run {
     prefs_ = std::make_unique<Prefs>(data.empty() ? fs::path{} : data / "prefs.json");
     Prefs::setActive(prefs_.get());
     if (!data.empty()) Analytics::setFile(data / "analytics.jsonl");
+    // A game sent away may never come back (a phone reclaims it): what the player set is kept now.
+    prefsListener_ = Application::addListener([this](Application::Change c) {
+      if (c != Application::Change::FocusLost && c != Application::Change::EnteredBackground) return;
+      if (prefs_ && prefs_->changed()) prefs_->save();
+    });
   }
 
   int openRecorder(std::unique_ptr<InputRecorder>& recorder) {
@@ -225,6 +237,8 @@ class Run {
     const bool speakers = window_ && Device::windowsAreShown();
     engine_->addSystem(
         std::make_unique<AudioSystem>(speakers ? AudioDevice::Mode::Output : AudioDevice::Mode::Loopback));
+    // Before drawing: it rewrites the labels that are about to be drawn.
+    if (o_.language == "pseudo") engine_->addSystem(std::make_unique<PseudoLanguage>());
     auto drawing = std::make_unique<Drawing>(window_ ? &window_->renderer() : nullptr);
     drawing_ = drawing.get();
     engine_->addSystem(std::move(drawing));
@@ -512,6 +526,7 @@ class Run {
   std::vector<CommandLine::Screenshot> taken_;
   bool warnedLongFrame_ = false;
   bool differs_ = false;
+  int prefsListener_ = 0;
 };
 
 }  // namespace

@@ -35,7 +35,7 @@ void LocalizedSprite::activationChanged(bool active) {
 }
 
 void LocalizedSprite::UpdateSprite(const LanguageChangeEvent& /*e*/) {
-  if (!TamilSprite) {
+  if (!TamilSprite || EnglishOnly) {
     sprite = EnglishSprite;
     return;
   }

@@ -24,6 +24,9 @@ class LocalizedSprite : public Image {
   // The language a saved or current number stands for: English for any number that is not one.
   static Languages LanguageOf(int number);
   static bool IsLanguage(int number) { return number >= 0 && number <= 2; }
+  // Every image shows its English picture, whatever the language: a run in the testers'
+  // pseudo-language.
+  static inline bool EnglishOnly = false;
 
   ~LocalizedSprite() override;
 

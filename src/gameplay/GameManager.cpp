@@ -6,6 +6,7 @@
 #include "audio/AudioControl.h"
 #include "core/GameConfig.h"
 #include "gameplay/ArchetypePlayer.h"
+#include "gameplay/GameLevel.h"
 #include "hud/GUIManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/content/ComponentTypes.h"
@@ -15,6 +16,7 @@
 #include "platform/io/Log.h"
 #include "platform/loop/Engine.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/Application.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Letterbox.h"
 #include "platform/scene/SceneObject.h"
@@ -37,6 +39,7 @@ void GameManager::onCreate() {
     if (SceneObject* ui = e.instantiate(hud, Vector3::zero(), Quaternion::identity())) {
       Log::info("The level's HUD is \"" + ui->name() + "\"");
       ui->setName(kHudTemplate);
+      if (GameLevel::PanelWanted) addTuningPanel(*ui);
     }
   }
   GUIManager::Instance().Initialize();
@@ -68,6 +71,27 @@ void GameManager::onCreate() {
   Analytics::send("levelStart", {{"level", GameConfig::CurrentScene}, {"playCount", GameConfig::LevelPlayCount}});
 
   AudioController = AudioControl::FindOrCreate();
+
+  Ref<GameManager> self(this);
+  _appListener = Application::addListener([self](Application::Change c) {
+    if (c != Application::Change::FocusLost && c != Application::Change::EnteredBackground) return;
+    if (GameManager* m = self.get()) m->PauseForAbsence();
+  });
+}
+
+void GameManager::addTuningPanel(SceneObject& hud) {
+  ObjectTemplate panel = Resources::loadTemplate(GameLevel::kPanelTemplate);
+  if (!panel) return;
+  engine().instantiate(panel, &hud);
+}
+
+// The player has gone elsewhere: the level must not play on without them, and the finger they had
+// down is gone. The pause menu stays until they choose to resume.
+void GameManager::PauseForAbsence() {
+  Input::releaseAll();
+  if (GameConfig::GameOver || _pauseOpen) return;
+  if (!object().isActiveInTree()) return;
+  Pause();
 }
 
 void GameManager::onFirstFrame() {
@@ -82,7 +106,8 @@ void GameManager::onFrame() {
   if (GameConfig::GameOver) return;
   ArchetypePlayer* hero = _playerArchetype.get();
   if (_player == nullptr || hero == nullptr || hero->Killed) return;
-  if (_slowMo) return;
+  // A finger still down when the back key opened the menu must not start play behind it.
+  if (_slowMo || _pauseOpen) return;
   if (Input::touchCount() > 0) {
     GameConfig::GamePaused = false;
     GameConfig::SlowMo = false;
@@ -115,6 +140,7 @@ AudioSource* GameManager::DuckedMusic() const {
 
 void GameManager::Pause() {
   GameConfig::GamePaused = true;
+  _pauseOpen = true;
   GUIManager& hud = GUIManager::Instance();
   hud.HideSloMo();
   hud.ShowPause();
@@ -132,11 +158,14 @@ Routine GameManager::UnPause() {
   hud.HidePause();
   if (AudioSource* music = _ducked.get()) music->setVolume(music->volume() * 2);
   _ducked = nullptr;
+  _pauseOpen = false;
   GameConfig::GamePaused = false;
   co_return;
 }
 
 void GameManager::onDestroy() {
+  Application::removeListener(_appListener);
+  _appListener = 0;
   // Time stopped for this level's overlay must not hold the next scene still.
   if (_slowMo) engine().time().setTimeScale(1);
 }

@@ -42,10 +42,13 @@ class GameManager : public Behaviour {
   // level controls run it on their own behaviour.
   Routine UnPause();
 
+  // Pauses a level in play when the window loses the focus or the game goes to the background.
+  void PauseForAbsence();
+
   bool slowMoOn() const { return _slowMo; }
+  bool pauseOpen() const { return _pauseOpen; }
   SceneObject* player() const;
   ArchetypePlayer* playerArchetype() const;
-
 
  protected:
   void onCreate() override;
@@ -57,6 +60,7 @@ class GameManager : public Behaviour {
  private:
   // The music that pause ducks and resume restores: the one really heard.
   AudioSource* DuckedMusic() const;
+  void addTuningPanel(SceneObject& hud);
 
   Ref<SceneObject> _player;
   Ref<ArchetypePlayer> _playerArchetype;
@@ -64,6 +68,8 @@ class GameManager : public Behaviour {
   bool _slowMo = false;
   // The music source the open pause menu halved, to bring back up on resume.
   Ref<AudioSource> _ducked;
+  bool _pauseOpen = false;
+  int _appListener = 0;
 };
 
 }  // namespace bw

@@ -130,6 +130,7 @@ void GameUI::LoadLevel(std::string level) {
 // The overlay answers the finger as it lands, not as it lifts like a button: play runs only while a
 // finger is down, so a resume on release would fall straight back into slow motion.
 void GameUI::onFrame() {
+  if (Input::backPressed()) Back();
   const bool touching = Input::touchCount() > 0;
   const bool landed = touching && !_touchedLastFrame;
   _touchedLastFrame = touching;
@@ -143,6 +144,21 @@ void GameUI::onFrame() {
       !UiLayout::localRect(*zone).contains(local))
     return;
   HideSlowMo(false);
+}
+
+// Back on the end screen leads where its menu button does; during play it opens the pause menu, and
+// closes it again when it is open.
+void GameUI::Back() {
+  if (_leaving) return;
+  GameEndUI* end = GameEnd.get();
+  if (end && end->object().isActiveInTree()) {
+    LoadLevel(kMenuScene);
+    return;
+  }
+  if (GameConfig::GameOver) return;
+  GameManager* g = Game();
+  if (!g) return;
+  PauseUnpause(!g->pauseOpen());
 }
 
 bool GameUI::pauseMenuOpen() const {

@@ -36,11 +36,13 @@ class GameUI : public Behaviour {
   // "next", a scene name, or empty for another try of this level.
   void LoadLevel(std::string level);
 
+  // The back key (Escape, a phone's back): the pause menu in and out, or off the end screen.
+  void Back();
+
   // The story's play control: loads the level the story led to.
   void PlayStory();
 
   bool leaving() const { return _leaving; }
-
 
  protected:
   void onCreate() override;

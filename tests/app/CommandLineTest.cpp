@@ -74,6 +74,18 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_TRUE(c.version);
                    EXPECT_TRUE(c.verbose);
                    EXPECT_EQ(c.replay, "in.txt");
+                 }},
+        GoodCase{"the testers' panel and the pseudo-language",
+                 {"--tuning", "--language", "pseudo"},
+                 [](const CommandLine& c) {
+                   EXPECT_TRUE(c.tuning);
+                   EXPECT_EQ(c.language, "pseudo");
+                 }},
+        GoodCase{"a player's run: no panel, the saved language",
+                 {"--headless"},
+                 [](const CommandLine& c) {
+                   EXPECT_FALSE(c.tuning);
+                   EXPECT_TRUE(c.language.empty());
                  }}),
     [](const auto& info) { return std::to_string(info.index); });
 
@@ -114,12 +126,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--screenshot", "@4"}, "file name before '@'"},
         BadCase{{"--screenshot", "s.png@0"}, "frame number of 1 or more"},
         BadCase{{"--screenshot", "s.png@x"}, "frame number of 1 or more"},
-        BadCase{{"--frames", "10", "--screenshot", "s.png@11"}, "after the last frame (10)"}));
+        BadCase{{"--frames", "10", "--screenshot", "s.png@11"}, "after the last frame (10)"},
+        BadCase{{"--language", "klingon"}, "--language expects pseudo"},
+        BadCase{{"--language", "en-us"}, "--language expects pseudo"},
+        BadCase{{"--tuning=1"}, "--tuning takes no value"}));
 
 TEST(CommandLine, UsageNamesEveryOption) {
   const std::string usage = CommandLine::usage();
-  for (const char* o : {"--headless", "--scene", "--frames", "--dt", "--seed", "--data-dir", "--content", "--record",
-                        "--replay", "--screenshot", "--dump-state", "--help", "--version", "--bot"})
+  for (const char* o :
+       {"--headless", "--scene", "--frames", "--dt", "--seed", "--data-dir", "--content", "--record", "--replay",
+        "--screenshot", "--dump-state", "--help", "--version", "--bot", "--tuning", "--language pseudo"})
     EXPECT_NE(usage.find(o), std::string::npos) << o;
 }
 

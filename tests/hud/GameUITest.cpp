@@ -7,20 +7,26 @@
 
 #include "core/Events.h"
 #include "core/GameConfig.h"
+#include "core/LanguageChangeEvent.h"
 #include "core/LoadLevelEvent.h"
 #include "frontend/InterstitialUI.h"
+#include "frontend/LocalizedSprite.h"
 #include "gameplay/ArchetypePlayer.h"
 #include "gameplay/GameManager.h"
 #include "hud/GUIManager.h"
 #include "hud/GameEndUI.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/content/Content.h"
 #include "platform/content/Resources.h"
+#include "platform/input/Input.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Animator.h"
+#include "platform/render/Application.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Drawing.h"
 #include "platform/render/Letterbox.h"
 #include "platform/render/Screen.h"
+#include "platform/scene/Scenes.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/UiLayout.h"
@@ -28,6 +34,8 @@
 
 namespace bw {
 namespace {
+
+enum class PauseUiState { Closed, Open, Closing };
 
 // A level as the game starts one: the "Test" scene loaded, a hero, and the main camera's game
 // manager, which builds the game's own HUD template.
@@ -65,6 +73,9 @@ class GameUITest : public ::testing::Test {
     h.step();
   }
   void TearDown() override {
+    Input::setBackPressed(false);
+    Application::report(Application::Change::EnteredForeground);
+    Application::report(Application::Change::FocusGained);
     Events::instance().RemoveListener(this);
     GUIManager::ResetForTesting();
     GameConfig::RestoreStartValuesForTesting();
@@ -89,6 +100,34 @@ class GameUITest : public ::testing::Test {
     h.step();
     ASSERT_TRUE(GameConfig::SlowMo);
     ASSERT_EQ(h.engine().time().timeScale(), 0);
+  }
+
+  // The level in play: the first touch on the overlay, and the finger kept down.
+  void play() {
+    h.touch({300, 900});
+    h.step(2);
+    ASSERT_FALSE(GameConfig::GamePaused);
+    ASSERT_EQ(h.engine().time().timeScale(), 1);
+  }
+  // The back key held for one frame, as the input layer gives it.
+  void pressBack() {
+    Input::setBackPressed(true);
+    h.step();
+    Input::setBackPressed(false);
+  }
+  // A menu scene to leave for; the game's own comes with the front end.
+  void standInMenu() {
+    h.engine().scenes().add(GameUI::kMenuScene, std::make_shared<FunctionSceneSource>([] {
+                              std::vector<std::unique_ptr<SceneObject>> roots;
+                              roots.push_back(std::make_unique<SceneObject>("Menu Root"));
+                              return roots;
+                            }));
+  }
+  PauseUiState pauseState() {
+    auto* animator = part("PauseUI").getComponent<Animator>();
+    if (!part("PauseUI").isActiveInTree()) return PauseUiState::Closed;
+    if (animator->isPlaying("HidePause")) return PauseUiState::Closing;
+    return PauseUiState::Open;
   }
 
   test::Harness h;
@@ -290,6 +329,156 @@ TEST_F(GameUITest, TheBannerSpeaksThePlayersLanguage) {
     h.engine().destroy(another);
     h.step();
   }
+}
+
+TEST_F(GameUITest, BackOpensThePauseMenuInPlayAndClosesItWhenOpen) {
+  play();
+  pressBack();
+  EXPECT_TRUE(GameConfig::GamePaused);
+  EXPECT_EQ(pauseState(), PauseUiState::Open);
+  EXPECT_TRUE(manager->pauseOpen());
+  // Still held down: the game stays paused behind the menu.
+  h.step(10);
+  EXPECT_TRUE(GameConfig::GamePaused);
+
+  pressBack();
+  EXPECT_FALSE(GameConfig::GamePaused);
+  EXPECT_EQ(pauseState(), PauseUiState::Closing);
+  h.run(GameUI::kPauseSlideTime + 0.1);
+  // And again: one press, one change each time.
+  pressBack();
+  EXPECT_EQ(pauseState(), PauseUiState::Open);
+  pressBack();
+  EXPECT_EQ(pauseState(), PauseUiState::Closing);
+  EXPECT_EQ(loadRequests, 0);
+  EXPECT_FALSE(h.engine().scenes().switchPending());
+}
+
+TEST_F(GameUITest, BackFromSlowMotionPausesAndResumingReturnsToTheOverlay) {
+  enterSlowMotion();
+  pressBack();
+  EXPECT_TRUE(GameConfig::GamePaused);
+  EXPECT_FALSE(part("SlowMoWrap").isActive());
+  pressBack();
+  EXPECT_TRUE(part("SlowMoWrap").isActive());
+  EXPECT_EQ(h.engine().time().timeScale(), 0) << "the player's touch on the overlay resumes play";
+}
+
+TEST_F(GameUITest, BackOnTheEndScreenLeadsWhereItsMenuButtonDoes) {
+  standInMenu();
+  GameConfig::GameOver = true;
+  GUIManager::Instance().GameEnd(true);
+  h.step();
+  const float pausedBefore = GameConfig::GamePaused;
+  Input::setBackPressed(true);
+  h.engine().step(1.f / 60);
+  Input::setBackPressed(false);
+  // The level is gone with the frame that heard the key, its pause menu never opened.
+  EXPECT_EQ(h.engine().scenes().currentName(), "Menu");
+  EXPECT_EQ(h.engine().find("GameUI", true), nullptr);
+  EXPECT_EQ(float(GameConfig::GamePaused), pausedBefore);
+  EXPECT_EQ(h.engine().time().timeScale(), 1);
+}
+
+TEST_F(GameUITest, BackAfterTheLevelEndedButBeforeItsScreenDoesNothing) {
+  GameConfig::GameOver = true;
+  pressBack();
+  EXPECT_EQ(pauseState(), PauseUiState::Closed);
+  EXPECT_FALSE(ui->leaving());
+}
+
+TEST_F(GameUITest, LosingTheFocusPausesTheLevelAndLetsGoOfTheFinger) {
+  struct Case {
+    const char* what;
+    std::vector<Application::Change> away, back;
+  };
+  using C = Application::Change;
+  const Case cases[] = {
+      {"another window took the focus", {C::FocusLost}, {C::FocusGained}},
+      {"minimised or sent to the background",
+       {C::FocusLost, C::EnteredBackground},
+       {C::EnteredForeground, C::FocusGained}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    play();
+    const bool soundOn = GameConfig::SoundOn, musicOn = GameConfig::MusicOn;
+    for (C change : c.away) Application::report(change);
+    EXPECT_EQ(AudioDevice::current()->isPaused(), Application::inBackground()) << "silent only in the background";
+    EXPECT_EQ(Input::touchCount(), 0);
+    EXPECT_TRUE(GameConfig::GamePaused);
+    EXPECT_EQ(pauseState(), PauseUiState::Open);
+    h.step();
+    for (C change : c.back) Application::report(change);
+    EXPECT_FALSE(AudioDevice::current()->isPaused());
+    EXPECT_EQ(GameConfig::SoundOn, soundOn) << "the player's own sound settings are left alone";
+    EXPECT_EQ(GameConfig::MusicOn, musicOn);
+    h.step(120);
+    EXPECT_TRUE(GameConfig::GamePaused) << "coming back, the game waits for the player";
+    EXPECT_EQ(pauseState(), PauseUiState::Open);
+
+    // Resuming leads to the overlay, and the finger on it to play at full speed, as after any pause.
+    tap("PauseUI/Panel/Resume");
+    EXPECT_FALSE(GameConfig::GamePaused);
+    h.run(GameUI::kPauseSlideTime + 0.1);
+    h.touch({300, 900});
+    h.step(2);
+    EXPECT_EQ(h.engine().time().timeScale(), 1);
+    EXPECT_FALSE(GameConfig::SlowMo);
+    EXPECT_FALSE(GameConfig::GamePaused);
+    TearDown();
+  }
+}
+
+TEST_F(GameUITest, LosingTheFocusWithThePauseMenuOpenOrTheLevelOverChangesNothing) {
+  tap("PauseButton");
+  h.run(GameUI::kPauseSlideTime + 0.1);
+  ASSERT_EQ(pauseState(), PauseUiState::Open);
+  Application::report(Application::Change::FocusLost);
+  EXPECT_EQ(pauseState(), PauseUiState::Open);
+  EXPECT_TRUE(GameConfig::GamePaused);
+  // One resume brings the menu down: a second pause was not stacked on it.
+  tap("PauseUI/Panel/Resume");
+  EXPECT_EQ(pauseState(), PauseUiState::Closing);
+  EXPECT_FALSE(GameConfig::GamePaused);
+  Application::report(Application::Change::FocusGained);
+
+  h.run(GameUI::kPauseSlideTime + 0.1);
+  GameConfig::GameOver = true;
+  Application::report(Application::Change::FocusLost);
+  EXPECT_NE(pauseState(), PauseUiState::Open);
+  EXPECT_FALSE(GameConfig::GamePaused);
+}
+
+TEST_F(GameUITest, EveryLocalisedPictureOfTheHudFollowsTheLanguage) {
+  // The end screen opens in the language chosen before it.
+  GameConfig::CurrentLanguage = 1;
+  GameConfig::GameOver = true;
+  GUIManager::Instance().GameEnd(true);
+  h.step();
+  const std::vector<LocalizedSprite*> pictures = hud->findAllInSubtree<LocalizedSprite>(true);
+  std::vector<std::string> names;
+  for (LocalizedSprite* p : pictures) names.push_back(p->object().name());
+  EXPECT_NE(std::find(names.begin(), names.end(), "Super!"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), "GameOver"), names.end());
+  for (LocalizedSprite* p : pictures) {
+    ASSERT_TRUE(p->EnglishSprite && p->TamilSprite && p->HindiSprite) << p->object().name();
+    if (p->object().isActiveInTree()) {
+      EXPECT_EQ(p->sprite, p->TamilSprite) << p->object().name();
+    }
+  }
+  for (int language : {2, 0, 1}) {
+    SCOPED_TRACE(language);
+    GameConfig::CurrentLanguage = language;
+    Events::instance().Raise(LanguageChangeEvent{});
+    for (LocalizedSprite* p : pictures) {
+      if (!p->object().isActiveInTree()) continue;
+      const auto& wanted = language == 0 ? p->EnglishSprite : language == 1 ? p->TamilSprite : p->HindiSprite;
+      EXPECT_EQ(p->sprite, wanted) << p->object().name();
+    }
+  }
+  EXPECT_EQ(h.warnings(), 0) << ::testing::PrintToString(h.log().messages(LogLevel::Warning));
 }
 
 }  // namespace
