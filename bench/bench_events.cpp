@@ -2,6 +2,11 @@
 // "per_delivery" is the time of one raise divided by the number of listeners it reached. At the
 // end a table gives, for each form of listener and count, the bus's time over libsigc++'s in the same
 // run (median of the repetitions when there are several); 1.0 or less means the bus is no slower.
+// On a loaded machine one run of each says little, so unless told otherwise every benchmark is
+// repeated nine times with the repetitions of all of them shuffled together, and the ratio is that of
+// the medians; the table shows how much each side's repetitions spread (their coefficient of
+// variation). Pinned to one core the ratios are steadier still:
+//   taskset -c 3 bench_events
 
 #include <benchmark/benchmark.h>
 
@@ -102,6 +107,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (r.run_type == Run::RT_Iteration) times_[r.run_name.str()].push_back(r.GetAdjustedRealTime());
       if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
         medians_[r.run_name.str()] = r.GetAdjustedRealTime();
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "cv")
+        spreads_[r.run_name.str()] = r.real_accumulated_time;
     }
   }
   void Finalize() override {
@@ -112,14 +119,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
                  {"BM_BusRaiseBound<Listener>", "BM_SigcEmit<Listener>"},
                  {"BM_BusRaise<TrackedListener>", "BM_SigcEmit<SigcTrackedListener>"},
                  {"BM_BusRaiseBound<TrackedListener>", "BM_SigcEmit<SigcTrackedListener>"}};
-    std::printf("\n%-36s %9s %14s %14s %7s\n", "bus vs libsigc++", "listeners", "bus ns/deliv", "sigc ns/deliv",
-                "ratio");
+    std::printf("\n%-36s %9s %14s %14s %7s %8s %8s\n", "bus vs libsigc++", "listeners", "bus ns/deliv", "sigc ns/deliv",
+                "ratio", "bus cv", "sigc cv");
     for (const auto& p : pairs) {
       for (int n : {1, 8, 64}) {
         const std::string suffix = "/" + std::to_string(n);
         const double b = timeOf(p.bus + suffix), s = timeOf(p.peer + suffix);
         if (b <= 0 || s <= 0) continue;
-        std::printf("%-36s %9d %14.2f %14.2f %7.2f\n", p.bus, n, b / n, s / n, b / s);
+        std::printf("%-36s %9d %14.2f %14.2f %7.2f %8s %8s\n", p.bus, n, b / n, s / n, b / s,
+                    spreadOf(p.bus + suffix).c_str(), spreadOf(p.peer + suffix).c_str());
       }
     }
   }
@@ -134,13 +142,34 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
   }
+  // The repetitions' coefficient of variation as a percentage, blank for a single run.
+  std::string spreadOf(const std::string& name) const {
+    auto c = spreads_.find(name);
+    if (c == spreads_.end()) return "";
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f%%", 100 * c->second);
+    return text;
+  }
   std::map<std::string, std::vector<double>> times_;
   std::map<std::string, double> medians_;
+  std::map<std::string, double> spreads_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Interleaved repetitions by default; any repetition flag given on the command line wins.
+  std::vector<char*> args(argv, argv + argc);
+  bool repetitionsGiven = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0) repetitionsGiven = true;
+  static char repetitions[] = "--benchmark_repetitions=9";
+  static char interleaved[] = "--benchmark_enable_random_interleaving=true";
+  static char aggregatesOnly[] = "--benchmark_display_aggregates_only=true";
+  if (!repetitionsGiven) args.insert(args.begin() + 1, {repetitions, interleaved, aggregatesOnly});
+  argc = int(args.size());
+  args.push_back(nullptr);
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
