@@ -89,10 +89,10 @@ struct Physics::World : b2ContactListener, b2ContactFilter {
   // The one place that reaches into Box2D's broad phase, which the library does not open for
   // writing: a body moved by SetTransform tells its tree no direction of travel, so a steadily
   // moving trigger outgrows its box every few steps and is reinserted. Telling the tree the move
-  // first lets the box grow ahead. Written against Box2D 2.4.1 (the move buffer and the tree's
-  // margins as that version has them; it still calls itself 2.4.0) and used only with it; 1,000
-  // moving triggers step in about three quarters of the time with it (bench_physics, raw Box2D
-  // with and without).
+  // first lets the box grow ahead (or, for a trigger nothing can touch, all round). Written against
+  // Box2D 2.4.1 (the move buffer and the tree's margins as that version has them; it still calls
+  // itself 2.4.0) and used only with it; 1,000 moving triggers step in about three quarters of the
+  // time with it (bench_physics, raw Box2D with and without).
   const bool hintsMoves = b2_version.major == 2 && b2_version.minor == 4 && b2_version.revision == 0;
   void hintSteadyMove(int proxy, const b2AABB& box, b2Vec2 move) {
     const_cast<b2BroadPhase&>(broadPhase()).MoveProxy(proxy, box, move);
