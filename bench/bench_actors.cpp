@@ -3,14 +3,21 @@
 // spaced so that none touches another. The second argument places a PhysicsLayers that keeps flies
 // apart from each other (as a level does: nothing listens to a fly meeting a fly). A frame's logic and physics,
 // headless, per actor: the cost per actor should stay the same from 100 to 10,000 actors. For instruction counts, run
-// one row with a fixed count of frames (BW_BENCH_FRAMES) under valgrind, counting inside Engine::step only (one line):
+// one row with a fixed count of frames (BW_BENCH_FRAMES) under valgrind, counting inside Engine::step only (one line),
+// and divide the count by (frames + 1) × actors:
 //   BW_BENCH_FRAMES=300 valgrind --tool=callgrind --toggle-collect='bw::Engine::step(float)'
-//     bench_actors --benchmark_filter=BM_MovingActors/actors:1000/apart:1
+//     bench_actors --benchmark_filter=BM_MovingActors/actors:1000/apart:1/
+// At the end a table gives the time per actor per frame at each count and its growth over the
+// smallest count, which should stay near 1.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "actors/ArchetypeMove.h"
 #include "core/GameConfig.h"
@@ -85,5 +92,46 @@ void actorCounts(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_MovingActors)->Apply(actorCounts);
 
+// Prints the usual table, then the time per actor per frame by count, side by side, with the growth
+// from the smallest count.
+class GrowthReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
+      const auto perActor = r.counters.find("per_actor");
+      const auto actors = r.run_name.args.find("actors:");
+      const auto apart = r.run_name.args.find("apart:");
+      if (perActor == r.counters.end() || actors == std::string::npos || apart == std::string::npos) continue;
+      const int n = std::atoi(r.run_name.args.c_str() + actors + 7);
+      const int layers = std::atoi(r.run_name.args.c_str() + apart + 6);
+      perActor_[layers].push_back({n, perActor->second.value});
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\n%-28s %8s %16s %8s\n", "per actor per frame", "actors", "ns/actor/frame", "growth");
+    for (const auto& [layers, rows] : perActor_) {
+      for (const auto& [n, seconds] : rows) {
+        std::printf("%-28s %8d %16.1f %8.2f\n", layers ? "flies kept apart by layers" : "every pair tested", n,
+                    seconds * 1e9, seconds / rows.front().second);
+      }
+    }
+  }
+
+ private:
+  std::map<int, std::vector<std::pair<int, double>>> perActor_;
+};
+
 }  // namespace
 }  // namespace bw
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  bw::GrowthReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

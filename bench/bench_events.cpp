@@ -2,12 +2,18 @@
 // "per_delivery" is the time of one raise divided by the number of listeners it reached. At the
 // end a table gives, for each form of listener and count, the bus's time over libsigc++'s in the same
 // run (median of the repetitions when there are several); 1.0 or less means the bus is no slower.
+// On a loaded machine one run of each says little, so unless told otherwise every benchmark is
+// repeated nine times with the repetitions of all of them shuffled together; the table shows how
+// much each side's repetitions spread (their coefficient of variation). Pinned to one core the
+// ratios are steadier still:
+//   taskset -c 3 bench_events
 
 #include <benchmark/benchmark.h>
 
 #include <sigc++/sigc++.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -91,18 +97,20 @@ BENCHMARK_TEMPLATE(BM_BusRaise, TrackedListener)->Apply(counts);
 BENCHMARK_TEMPLATE(BM_BusRaiseBound, TrackedListener)->Apply(counts);
 BENCHMARK_TEMPLATE(BM_SigcEmit, SigcTrackedListener)->Apply(counts);
 
-// Prints the usual table, then the ratios of the bus to libsigc++ for the same listeners.
+// Prints the usual table (only the aggregates when there are repetitions), then the ratios of the
+// bus to libsigc++ for the same listeners. On a loaded machine the wall clock of a repetition counts
+// the time the benchmark waited for the core, so the ratios are of processor time: the median over
+// the repetitions, and the best of each side, which other work on the machine can only make worse.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
+    std::vector<Run> shown;
     for (const Run& r : runs) {
-      if (r.error_occurred) continue;
-      // With repetitions the median aggregate stands for the run; it may come without its parts.
-      if (r.run_type == Run::RT_Iteration) times_[r.run_name.str()].push_back(r.GetAdjustedRealTime());
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-        medians_[r.run_name.str()] = r.GetAdjustedRealTime();
+      if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+        times_[r.run_name.str()].push_back(r.GetAdjustedCPUTime());
+      if (r.run_type == Run::RT_Aggregate || r.repetitions <= 1) shown.push_back(r);
     }
+    ConsoleReporter::ReportRuns(shown);
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
@@ -112,35 +120,51 @@ class RatioReporter : public benchmark::ConsoleReporter {
                  {"BM_BusRaiseBound<Listener>", "BM_SigcEmit<Listener>"},
                  {"BM_BusRaise<TrackedListener>", "BM_SigcEmit<SigcTrackedListener>"},
                  {"BM_BusRaiseBound<TrackedListener>", "BM_SigcEmit<SigcTrackedListener>"}};
-    std::printf("\n%-36s %9s %14s %14s %7s\n", "bus vs libsigc++", "listeners", "bus ns/deliv", "sigc ns/deliv",
-                "ratio");
+    std::printf("\n%-36s %9s %14s %14s %7s %7s %8s %8s\n", "bus vs libsigc++", "listeners", "bus ns/deliv",
+                "sigc ns/deliv", "ratio", "best", "bus cv", "sigc cv");
     for (const auto& p : pairs) {
       for (int n : {1, 8, 64}) {
         const std::string suffix = "/" + std::to_string(n);
-        const double b = timeOf(p.bus + suffix), s = timeOf(p.peer + suffix);
-        if (b <= 0 || s <= 0) continue;
-        std::printf("%-36s %9d %14.2f %14.2f %7.2f\n", p.bus, n, b / n, s / n, b / s);
+        const Times b = timesOf(p.bus + suffix), s = timesOf(p.peer + suffix);
+        if (b.median <= 0 || s.median <= 0) continue;
+        std::printf("%-36s %9d %14.2f %14.2f %7.2f %7.2f %7.1f%% %7.1f%%\n", p.bus, n, b.median / n, s.median / n,
+                    b.median / s.median, b.best / s.best, 100 * b.cv, 100 * s.cv);
       }
     }
   }
 
  private:
-  // Median time of one raise, 0 when the benchmark did not run.
-  double timeOf(const std::string& name) const {
-    if (auto m = medians_.find(name); m != medians_.end()) return m->second;
+  struct Times {
+    double median = 0, best = 0, cv = 0;
+  };
+  // Processor time of one raise over the repetitions; zeros when the benchmark did not run.
+  Times timesOf(const std::string& name) const {
     auto t = times_.find(name);
-    if (t == times_.end() || t->second.empty()) return 0;
+    if (t == times_.end() || t->second.empty()) return {};
     std::vector<double> v = t->second;
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    double mean = 0, square = 0;
+    for (double x : v) mean += x / double(v.size());
+    for (double x : v) square += (x - mean) * (x - mean) / double(v.size());
+    return {v[v.size() / 2], v.front(), mean > 0 ? std::sqrt(square) / mean : 0};
   }
   std::map<std::string, std::vector<double>> times_;
-  std::map<std::string, double> medians_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Interleaved repetitions by default; any repetition flag given on the command line wins.
+  std::vector<char*> args(argv, argv + argc);
+  bool repetitionsGiven = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0) repetitionsGiven = true;
+  static char repetitions[] = "--benchmark_repetitions=9";
+  static char interleaved[] = "--benchmark_enable_random_interleaving=true";
+  if (!repetitionsGiven) args.insert(args.begin() + 1, {repetitions, interleaved});
+  argc = int(args.size());
+  args.push_back(nullptr);
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;

@@ -60,6 +60,40 @@ bool CarriesOtherActors(const SceneObject& self) {
   return actors > 1;
 }
 
+Vector3 WorldPosition(const Transform& t) { return t.object().parent() ? t.position() : t.localPosition(); }
+
+// A straight move from `from` at `speed` world units per second along the direction, for one frame
+// of at most a second however long the frame was. False for a direction that is none of the four.
+bool StepStraight(Transform* t, Vector3 from, ArchetypeMove::Dirs direction, float speed, float frameTime) {
+  if (!OnScreenAxis(direction)) {
+    Log::error("Unknown movement direction.");
+    return false;
+  }
+  if (speed <= 0 || !t) return true;
+  const float travel = speed * std::clamp(frameTime, 0.f, 1.f);
+  Vector3 to = from;
+  switch (direction) {
+    case ArchetypeMove::Dirs::Left:
+      to.x -= travel;
+      break;
+    case ArchetypeMove::Dirs::Right:
+      to.x += travel;
+      break;
+    case ArchetypeMove::Dirs::Up:
+      to.y += travel;
+      break;
+    case ArchetypeMove::Dirs::Down:
+      to.y -= travel;
+      break;
+  }
+  if (t->object().parent()) {
+    t->setPosition(to);
+  } else {
+    t->setLocalPosition(to);
+  }
+  return true;
+}
+
 // Normalised linear blend of two rotations, the short way round.
 Quaternion Nlerp(Quaternion a, Quaternion b, float t) {
   if (Quaternion::dot(a, b) < 0) b = {-b.x, -b.y, -b.z, -b.w};
@@ -120,7 +154,8 @@ void ArchetypeMove::onFrame() {
 
   SceneObject& self = object();
   const float dt = engine().time().frameTime();
-  const Vector3 v = camera->worldToViewport(moving->transform().position());
+  Transform& movingTransform = moving->transform();
+  const Vector3 at = WorldPosition(movingTransform);
   const bool background = self.layer() == kBackgroundLayer;
 
   // A plain actor (no path, no actors below it) may be thrown away once it has been seen. Actors
@@ -128,6 +163,13 @@ void ArchetypeMove::onFrame() {
   if (DontAutoDestroy && !_hasWaypoints && IsInView) {
     if (!CarriesOtherActors(self)) DontAutoDestroy = false;
   }
+
+  // Where the actor is on screen matters only while something still waits for the view: being
+  // thrown away off screen, a path or a move that starts in view, a parent to leave, a background
+  // to hold still. Most actors in a level are past all of these.
+  const bool watchesView = background || !DontAutoDestroy || AnimateOnlyInCamera ||
+                           (!MoveEnabled && MoveOnceInCamera) || (LeaveParentInCamera && moving->parent());
+  const Vector3 v = watchesView ? camera->worldToViewport(at) : Vector3{0.5f, 0.5f, 0};
 
   if (!background && !DontAutoDestroy && (v.x < kLeaveLeft || v.x > kLeaveRight || v.y < kLeaveBottom)) {
     // Taken away at the end of the frame; the rest of this step still runs.
@@ -139,7 +181,9 @@ void ArchetypeMove::onFrame() {
     _queueAnimation = false;
   }
 
-  if (v.y < kEnterTop) {
+  if (!watchesView) {
+    // Nothing below reads the view.
+  } else if (v.y < kEnterTop) {
     if (AnimateOnlyInCamera) {
       AnimateOnlyInCamera = false;
       Animate();
@@ -169,37 +213,18 @@ void ArchetypeMove::onFrame() {
     }
   }
 
-  if (!MoveStraight(dt)) return;
+  // Letting go of a parent keeps the world position, so the one read above still holds; a path's
+  // tween has not moved the actor yet this frame.
+  if (!StepStraight(&movingTransform, at, MovementDir, MoveEnabled ? MoveSpeed : 0, dt)) return;
 
   if (!_waypoints.empty() && RotateOnWaypoints) TurnAlongPath();
 }
 
 bool ArchetypeMove::MoveStraight(float frameTime) {
-  if (!OnScreenAxis(MovementDir)) {
-    Log::error("Unknown movement direction.");
-    return false;
-  }
-  if (MoveSpeed <= 0 || !MoveEnabled) return true;
+  const float speed = MoveEnabled ? MoveSpeed : 0;
+  if (!OnScreenAxis(MovementDir) || speed <= 0) return StepStraight(nullptr, {}, MovementDir, speed, frameTime);
   Transform& t = _movingTransform->transform();
-  const Vector3 p = t.position();
-  Vector3 target = p;
-  switch (MovementDir) {
-    case Dirs::Left:
-      target.x -= MoveSpeed;
-      break;
-    case Dirs::Right:
-      target.x += MoveSpeed;
-      break;
-    case Dirs::Up:
-      target.y += MoveSpeed;
-      break;
-    case Dirs::Down:
-      target.y -= MoveSpeed;
-      break;
-  }
-  // One second's travel at most, however long the frame was.
-  t.setPosition(Vector3::lerp(p, target, std::clamp(frameTime, 0.f, 1.f)));
-  return true;
+  return StepStraight(&t, WorldPosition(t), MovementDir, speed, frameTime);
 }
 
 void ArchetypeMove::DestroyObject() {

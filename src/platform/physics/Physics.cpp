@@ -37,6 +37,10 @@ void shapeTo(b2Shape* shape, Collider::Shape kind, Vector2 e) {
 // margins too big, so up to one margin the two agree; farther moves count as jumps.
 constexpr float kSteadyMove = 0.9f * b2_aabbExtension;
 
+// How far around its shape the box of a collider that can touch nothing reaches: it is rebuilt
+// only once the shape has gone that far, whichever way it went.
+constexpr float kAloneReach = 1.0f;
+
 // Box2D's own test for keeping a moved entry: the tree's box still holds the shape's box, and is no
 // more than four margins bigger than a fresh box (with no travel) would be.
 bool keepsEntry(const b2AABB& tree, const b2AABB& box) {
@@ -85,10 +89,10 @@ struct Physics::World : b2ContactListener, b2ContactFilter {
   // The one place that reaches into Box2D's broad phase, which the library does not open for
   // writing: a body moved by SetTransform tells its tree no direction of travel, so a steadily
   // moving trigger outgrows its box every few steps and is reinserted. Telling the tree the move
-  // first lets the box grow ahead. Written against Box2D 2.4.1 (the move buffer and the tree's
-  // margins as that version has them; it still calls itself 2.4.0) and used only with it; 1,000
-  // moving triggers step in about three quarters of the time with it (bench_physics, raw Box2D
-  // with and without).
+  // first lets the box grow ahead (or, for a trigger nothing can touch, all round). Written against
+  // Box2D 2.4.1 (the move buffer and the tree's margins as that version has them; it still calls
+  // itself 2.4.0) and used only with it; 1,000 moving triggers step in about three quarters of the
+  // time with it (bench_physics, raw Box2D with and without).
   const bool hintsMoves = b2_version.major == 2 && b2_version.minor == 4 && b2_version.revision == 0;
   void hintSteadyMove(int proxy, const b2AABB& box, b2Vec2 move) {
     const_cast<b2BroadPhase&>(broadPhase()).MoveProxy(proxy, box, move);
@@ -183,11 +187,13 @@ void Physics::add(Collider& c) {
   m.angle = pose.angle;
   m.extents = pose.extents;
   members_.push_back(m);
+  countLayer(m.layer, 1);
   if (layersBy_) filterFor(members_.back(), m.layer);
 }
 
 void Physics::remove(Collider& c) {
   if (c.physics_ != this || !c.body_) return;
+  countLayer(members_[c.index_].layer, -1);
   world_->world.DestroyBody(c.body_);
   c.body_ = nullptr;
   c.physics_ = nullptr;
@@ -203,7 +209,25 @@ void Physics::refilter(Collider& c) {
   members_[c.index_].valid = false;
 }
 
+void Physics::countLayer(int layer, int change) {
+  if (layer < 0 || layer >= int(layerCounts_.size())) return;
+  int& n = layerCounts_[std::size_t(layer)];
+  n += change;
+  const auto bit = std::uint16_t(1u << layer);
+  occupied_ = std::uint16_t(n > 0 ? occupied_ | bit : occupied_ & ~bit);
+}
+
+bool Physics::alone(const Member& m) const {
+  if (!layersBy_) return false;
+  const bool known = m.layer >= 0 && m.layer < int(layerMasks_.size());
+  return !known || !(layerMasks_[std::size_t(m.layer)] & occupied_);
+}
+
 void Physics::filterFor(Member& m, int layer) {
+  if (layer != m.layer) {
+    countLayer(m.layer, -1);
+    countLayer(layer, 1);
+  }
   m.layer = layer;
   b2Filter filter;
   filter.categoryBits = filter.maskBits = 0xFFFF;
@@ -289,8 +313,16 @@ Physics::Pose Physics::poseOf(const Member& m) {
 
 void Physics::sync(Member& m) {
   if (int layer = m.transform->object().layer(); layer != m.layer) filterFor(m, layer);
+  // A collider that has just found company has its box brought back within what Box2D keeps
+  // before any pair with it can be tested.
+  const bool lonely = alone(m);
+  if (m.widened && !lonely) m.valid = false;
   Pose pose = poseOf(m);
-  if (!pose.finite) return;  // the collider stays where it was
+  if (!pose.finite) {
+    // The collider stays where it was.
+    if (m.widened && !lonely) place(m);
+    return;
+  }
   if (m.valid && pose.x == m.x && pose.y == m.y && pose.angle == m.angle && pose.extents == m.extents) return;
   if (!(pose.extents == m.extents)) {
     shapeTo(m.body->GetFixtureList()->GetShape(), m.sphere ? Collider::Shape::Sphere : Collider::Shape::Box,
@@ -316,7 +348,18 @@ void Physics::sync(Member& m) {
       b2Transform xf(b2Vec2(pose.x, pose.y), b2Rot(pose.angle));
       m.body->GetFixtureList()->GetShape()->ComputeAABB(&box, xf, 0);
     }
-    if (!keepsEntry(world_->broadPhase().GetFatAABB(m.proxy), box)) {
+    const b2AABB& entry = world_->broadPhase().GetFatAABB(m.proxy);
+    if (lonely) {
+      // Nothing can touch it, so its body is never placed and its box need only hold the shape:
+      // a box wider all round outlasts steady moves and turns alike.
+      if (!entry.Contains(box)) {
+        const b2Vec2 reach(kAloneReach, kAloneReach);
+        box.lowerBound = box.lowerBound - reach;
+        box.upperBound = box.upperBound + reach;
+        world_->hintSteadyMove(m.proxy, box, b2Vec2(0, 0));
+        m.widened = true;
+      }
+    } else if (!keepsEntry(entry, box)) {
       // Only a collider with no pairs gets the long box: among others, a longer box makes more
       // pairs for Box2D to test every step than it saves in rebuilds.
       float step = std::max(std::fabs(dx), std::fabs(dy));
@@ -334,13 +377,15 @@ void Physics::sync(Member& m) {
   // above. A body without contacts whose box was kept waits until a pair with it is about to be
   // made (the contact filter places it then), which spares most moving triggers of a level the
   // whole of Box2D's own move.
-  if (steady && !rebuilt && m.body->GetContactList() == nullptr) return;
+  if (steady && (lonely || (!rebuilt && m.body->GetContactList() == nullptr))) return;
   place(m);
 }
 
 void Physics::place(Member& m) {
   if (m.placed) return;
   m.placed = true;
+  // Placing the body makes Box2D bring the box back to its own bounds.
+  m.widened = false;
   m.body->SetTransform(b2Vec2(m.x, m.y), m.angle);
 }
 

@@ -81,6 +81,9 @@ class Physics : public EngineSystem {
     int layer;  // the object's layer the fixture's filter was made for
     // Box2D's body stands at x, y, angle; its box in the broad phase always does.
     bool placed = true;
+    // Its box in the broad phase is wider than Box2D would keep when the body is placed: allowed
+    // only while no layer it can touch holds a collider, so that no pair with it is ever tested.
+    bool widened = false;
   };
   // A body in the world: what the step needs to move its object, side by side.
   struct Mover {
@@ -99,6 +102,9 @@ class Physics : public EngineSystem {
   void refilter(Collider& c);
   void reshape(Collider& c);
   void filterFor(Member& m, int layer);
+  void countLayer(int layer, int change);
+  // Whether no collider in the world is on a layer the member's layer touches.
+  bool alone(const Member& m) const;
   void add(Body& b);
   void remove(Body& b);
   struct Pose {
@@ -122,6 +128,9 @@ class Physics : public EngineSystem {
   std::uint64_t nextMembership_ = 1;
   const PhysicsLayers* layersBy_ = nullptr;
   std::array<std::uint16_t, 16> layerMasks_{};
+  // Colliders on each layer, and the layers that hold any.
+  std::array<int, 16> layerCounts_{};
+  std::uint16_t occupied_ = 0;
 };
 
 }  // namespace bw

@@ -43,6 +43,8 @@ class UiDrawing : public EngineSystem, public DepthDrawn {
     int pieces = 0;    // pictures and fans handed to the renderer
   };
   const Stats& lastFrame() const { return stats_; }
+  // The frame whose drawing last laid out the canvases; -1 before any.
+  std::int64_t laidOutFrame() const { return preparedFrame_; }
 
  private:
   // Scroll views and layout, once a frame, before whichever drawing step comes first.

@@ -15,6 +15,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Mask.h"
+#include "platform/ui/UiDrawing.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/UiParts.h"
 
@@ -140,8 +141,14 @@ SceneObject* UiEvents::targetFor(SceneObject* from, unsigned interest) {
 }
 
 void UiEvents::physicsStep(Engine& engine, float) {
-  for (Canvas* c : Canvas::drawingOrder(engine)) UiLayout::updateTree(*c);
   const bool touching = Input::touchCount() > 0;
+  // Only a touch that starts or ends looks for what lies under it; a held touch hands its moves to
+  // what it pressed or drags, and those place themselves. So while the drawing lays the canvases out
+  // every frame, this frame's layout here is needed only then.
+  const UiDrawing* drawing = engine.system<UiDrawing>();
+  const bool drawnLastFrame = drawing && drawing->laidOutFrame() == engine.time().frameCount() - 1;
+  if (touching != down_ || !drawnLastFrame)
+    for (Canvas* c : Canvas::drawingOrder(engine)) UiLayout::updateTree(*c);
   const Vector2 at = Input::touchPosition();
   if (touching && !down_) {
     press(engine, at);

@@ -36,6 +36,8 @@ std::vector<Written>& writtenPositions() {
   return table;
 }
 
+std::uint64_t treeLayouts = 0;
+
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
 
 bool isRootCanvas(const SceneObject& o) {
@@ -154,7 +156,10 @@ void UiLayout::walk(SceneObject& o, Vector2 size, bool interactable) {
   }
 }
 
+std::uint64_t UiLayout::treesLaidOut() { return treeLayouts; }
+
 void UiLayout::updateTree(Canvas& canvas) {
+  ++treeLayouts;
   canvas.placeRoot();
   walk(canvas.object(), canvas.size(), true);
 }

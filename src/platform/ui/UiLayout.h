@@ -51,6 +51,8 @@ class UiLayout {
   // Lays out a canvas's subtree, inactive parts included: layout groups and slider parts first,
   // then every rectangle, parents before children.
   static void updateTree(Canvas& canvas);
+  // Canvas subtrees laid out by updateTree so far, to tell how often a frame does it.
+  static std::uint64_t treesLaidOut();
 
   // Corners of the rectangle in canvas space (screen pixels for a screen overlay, world units for
   // a world canvas): bottom-left, top-left, top-right, bottom-right.

@@ -4,6 +4,7 @@
 
 #include "PhysicsTestSupport.h"
 #include "platform/content/Content.h"
+#include "platform/physics/Body.h"
 #include "platform/physics/PhysicsLayers.h"
 
 namespace bw::test::physics {
@@ -97,6 +98,61 @@ TEST(PhysicsLayers, OverlapQueriesKeepTheirOwnLayerMask) {
   auto onTwo = physics.overlapping({0, 0, 0}, 0.1f, 1 << 2);
   ASSERT_EQ(onTwo.size(), 1u);
   EXPECT_EQ(onTwo[0]->object().name(), "c");
+}
+
+// A trigger whose partner layer holds no collider drifts alone for a while; then a partner turns up
+// under it, switched on or moved onto the partner layer, next to another that sits where the
+// trigger was long ago. Only the one it overlaps now is met, on the next step, and it is left on the
+// frame their shapes part; overlap queries see the trigger where it is all along.
+TEST(PhysicsLayers, ATriggerThatDriftedAloneMeetsAPartnerWhereItIsNow) {
+  for (bool byLayer : {false, true}) {
+    for (int late = 0; late < 70; late += 9) {
+      SCOPED_TRACE(std::string(byLayer ? "moved onto the layer " : "switched on ") + std::to_string(late) +
+                   " frames after the trigger reached it");
+      Harness h;
+      Journal j;
+      h.make("layers").addComponent<PhysicsLayers>().setPairs({{0, 1}});
+      // A creeps 0.025 per frame and first overlaps Here (both r 0.5) on frame 120.
+      SceneObject& a = placeAt(h.make("A"), {-3.9876f, 0, 0});
+      a.addComponent<SphereCollider>(0.5f).setTrigger(true);
+      a.addComponent<Body>().setVelocity({1.5f, 0, 0});
+      a.addComponent<ContactRecorder>(j, "a");
+      SceneObject& here = h.make("Here");
+      SceneObject& there = placeAt(h.make("There"), {-3.9876f, 0, 0});
+      std::vector<Collider*> partners;
+      for (SceneObject* o : {&here, &there}) {
+        partners.push_back(&o->addComponent<SphereCollider>(0.5f));
+        o->setLayer(byLayer ? 2 : 1);
+        partners.back()->setEnabled(byLayer);
+      }
+      Physics& physics = Physics::of(h.engine());
+      for (int frame = 0; frame < 120 + late; ++frame) {
+        h.step(1);
+        const float x = a.transform().position().x;
+        const auto seen = physics.overlapping({x + 0.49f, 0, 0}, 0, 1 << 0);
+        ASSERT_EQ(seen.size(), 1u) << "frame " << frame;
+        ASSERT_TRUE(physics.overlapping({x - 0.6f, 0, 0}, 0, 1 << 0).empty()) << "frame " << frame;
+      }
+      ASSERT_TRUE(j.empty());
+      for (std::size_t i = 0; i < partners.size(); ++i) {
+        if (byLayer) {
+          partners[i]->object().setLayer(1);
+        } else {
+          partners[i]->setEnabled(true);
+        }
+      }
+      h.step(1);
+      EXPECT_EQ(texts(j), std::vector<std::string>{"A/a +Here"});
+      std::int64_t expectedExit = -1;
+      while (expectedExit < 0 && h.engine().time().frameCount() < 400) {
+        h.step(1);
+        if (a.transform().position().x > 1) expectedExit = h.engine().time().frameCount();
+      }
+      ASSERT_EQ(j.size(), 2u);
+      EXPECT_EQ(j[1].text(), "A/a -Here");
+      EXPECT_EQ(j[1].frame, expectedExit);
+    }
+  }
 }
 
 TEST(PhysicsLayers, ReadFromTheSceneFile) {

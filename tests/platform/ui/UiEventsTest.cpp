@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -29,7 +31,6 @@ class PointerLog : public Behaviour, public PointerTarget {
   void dragBegin(const PointerEvent&) override { note("dragBegin"); }
   void drag(const PointerEvent&) override { note("drag"); }
   void dragEnd(const PointerEvent&) override { note("dragEnd"); }
-
 
  private:
   void note(const std::string& what) { journal_->push_back(label_ + ":" + what); }
@@ -353,6 +354,33 @@ TEST(UiScrollViewTest, DraggingMovesTheContentAndNotifiesBeginAndEnd) {
   // A tap on the row with no drag clicks it.
   f.tap({540, 1160});
   EXPECT_EQ(clicks, 1);
+}
+
+// The canvases are laid out once a frame for drawing, with a picture to draw into or without; a
+// touch that starts or ends has them laid out first as well, so that it meets what the game moved
+// since the last frame was drawn.
+TEST(UiLayoutPasses, OnceAFrameWhileDrawnAndFirstForATouchThatStartsOrEnds) {
+  for (bool draws : {true, false}) {
+    SCOPED_TRACE(draws ? "drawn" : "not drawn");
+    UiFixture f(1080, 1920, draws);
+    Canvas& canvas = f.canvas();
+    int clicks = 0;
+    Button& b = f.button("B", canvas.object(), {0, 0}, {200, 200}, clicks);
+    f.h().step(2);
+    const auto passes = [](const std::function<void()>& frame) {
+      const std::uint64_t before = UiLayout::treesLaidOut();
+      frame();
+      return UiLayout::treesLaidOut() - before;
+    };
+    EXPECT_EQ(passes([&] { f.h().step(); }), 1u) << "a frame without touches";
+    b.object().rect()->anchoredPosition = {300, 0};
+    EXPECT_EQ(passes([&] { f.down({840, 960}); }), 2u) << "a touch that starts";
+    EXPECT_EQ(passes([&] { f.down({846, 960}); }), 1u) << "a held touch";
+    EXPECT_EQ(passes([&] { f.up(); }), 2u) << "a touch that ends";
+    EXPECT_EQ(clicks, 1) << "the button is pressed and released where it was moved to";
+    f.tap({540, 960});
+    EXPECT_EQ(clicks, 1) << "where it stood before is empty";
+  }
 }
 
 }  // namespace
