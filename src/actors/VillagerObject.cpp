@@ -45,12 +45,11 @@ void VillagerObject::onCreate() {
 
 void VillagerObject::onFirstFrame() {
   ArchetypeMove::onFirstFrame();
-  const int set = Random::range(1, kPictureSets + 1);
-  _spriteFrames = Resources::loadSprites("Villagers/" + std::to_string(set));
-  ShowFrame(0);
-  // A villager set to no hit points is freed by its first bubble; it counts as one for the
-  // pictures rather than dividing by nothing.
-  _frame = int(_spriteFrames.size()) / std::max(HitPoints, 1);
+  // A bubble may already have stepped the pictures of a villager spawned into its path.
+  if (!_picturesChosen) {
+    ChoosePictures();
+    ShowFrame(0);
+  }
   if (ParticleSystem* system = _particleSystem.get(); system && _particleReady) system->stop(true, true);
   if (!Spawned) GameConfig::Multiplier += 1;
 }
@@ -65,6 +64,15 @@ void VillagerObject::onFrame() {
     if (Particles* particles = _particles.get()) particles->PlayParticles(true);
     SetParticleRate();
   }
+}
+
+void VillagerObject::ChoosePictures() {
+  _picturesChosen = true;
+  const int set = Random::range(1, kPictureSets + 1);
+  _spriteFrames = Resources::loadSprites("Villagers/" + std::to_string(set));
+  // A villager set to no hit points is freed by its first bubble; it counts as one for the
+  // pictures rather than dividing by nothing.
+  _frame = int(_spriteFrames.size()) / std::max(HitPoints, 1);
 }
 
 void VillagerObject::SetParticleRate() {
@@ -89,6 +97,7 @@ void VillagerObject::onOverlapBegin(Collider& other) {
   if (IsDestroyed || !bubble.hasTag("Bubble")) return;
   ArchetypePlayer* hero = _playerScript.get();
   if (!hero || !IsLiveBubble(bubble)) return;
+  if (!_picturesChosen) ChoosePictures();
 
   if (_bubblesHit < HitPoints - 1) {
     _bubblesHit += hero->Strength;

@@ -44,6 +44,8 @@ class VillagerObject : public ArchetypeMove {
   // starts.
   Routine RemoveVillager();
   void CompleteWalkOff();
+  // Picks one of the picture sets, on the first frame or at the first bubble if that comes sooner.
+  void ChoosePictures();
   void SetParticleRate();
   void ShowFrame(std::size_t index);
 
@@ -59,6 +61,7 @@ class VillagerObject : public ArchetypeMove {
   float _rate = 0;
   Vector3 _toPosition{};
   bool _framesWarned = false;
+  bool _picturesChosen = false;
 };
 
 }  // namespace bw

@@ -137,6 +137,25 @@ TEST_F(VillagerTest, AFreedVillagerLetsBubblesThroughDropsJuiceAndWalksOffTheOth
   EXPECT_FALSE(exists("Left"));
 }
 
+// A spawner at the top of the screen can place a villager right into a stream of bubbles: the
+// physics step meets them before the villager's first frame.
+TEST_F(VillagerTest, ABubbleBeforeTheFirstFrameStepsThePicturesAsAnyOther) {
+  makeHero().Strength = 1;
+  VillagerObject& v = villager("Spawned", {1, 2, 0}, 3, true);
+  SceneObject& b = bubble(v.transform().position());
+  h.step(1, kDt);
+  const auto& frames = v.spriteFrames();
+  ASSERT_EQ(frames.size(), 5u);
+  EXPECT_EQ(shown(v), frames[1]) << "one step from dazed, not back to dazed on the first frame";
+  if (!b.isDestroying()) h.engine().destroy(&b);
+  h.step(1, kDt);
+  shoot(v);
+  shoot(v);
+  EXPECT_TRUE(v.IsDestroyed);
+  EXPECT_EQ(shown(v), frames[4]);
+  EXPECT_EQ(h.warnings() + h.errors(), 0);
+}
+
 TEST_F(VillagerTest, PlacedVillagersCountTowardTheTotalAndSpawnedOnesWereCountedAlready) {
   makeHero();
   villager("Placed", {0, 2, 0}, 3);

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -114,9 +115,9 @@ TEST_F(BotRun, TheSameSeedPlaysTheSameTouchesAndAnotherSeedOthers) {
   EXPECT_NE(touches(4), first);
 }
 
-// Until the first level's actors can hit, the run is judged from outside: on three seeds the hero
-// never comes within reach of a fly for a whole level's length, and stands under nearly every
-// villager long enough to free it.
+// Judged from outside as well as by the game: on three seeds the hero never comes within reach of
+// a fly for a whole level's length, and stands under every villager long enough to free it, unless
+// its bubbles freed it sooner.
 constexpr int kFreedAfter = 30;
 
 TEST_F(BotRun, OnTheFirstLevelTheHeroKeepsClearOfFliesAndStandsUnderEveryVillager) {
@@ -137,10 +138,12 @@ TEST_F(BotRun, OnTheFirstLevelTheHeroKeepsClearOfFliesAndStandsUnderEveryVillage
         const Vector3 p = v->transform().position();
         if (p.y > 9.6f) continue;
         int& frames = underVillager[Ref<SceneObject>(v).key()];
+        auto* villager = v->getComponent<ArchetypeMove>();
+        // Freed by the bubbles themselves, sooner than the half second.
+        if (villager && villager->IsDestroyed) frames = std::max(frames, kFreedAfter);
         if (!(p.y > h.y && std::fabs(p.x - h.x) < 0.5f)) continue;
         // Half a second in the line of fire frees it, as its bubbles would.
-        if (++frames == kFreedAfter)
-          if (auto* villager = v->getComponent<ArchetypeMove>()) villager->IsDestroyed = true;
+        if (++frames == kFreedAfter && villager) villager->IsDestroyed = true;
       }
     };
     ASSERT_EQ(run({"--scene", "Level1.1", "--bot", "--frames", "5400", "--seed", std::to_string(seed)}, seed), 0)
