@@ -8,19 +8,21 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "actors/ArchetypeBoss.h"
 #include "actors/ArchetypeFollow.h"
 #include "actors/VillagerObject.h"
 #include "app/Program.h"
 #include "app/bot/Bot.h"
 #include "core/GameConfig.h"
 #include "gameplay/ArchetypePlayer.h"
+#include "platform/io/Device.h"
 #include "platform/io/Log.h"
 #include "platform/loop/Engine.h"
 #include "platform/scene/SceneObject.h"
@@ -63,11 +65,48 @@ struct Track {
   float span() const { return maxX - minX; }
 };
 
-struct BotLevelRun {
+// One run of `bubblewake --headless --scene Level1.1 args... --dump-state` in a data folder of its
+// own, watched after every frame.
+struct ProgramRun {
   int exitCode = -1;
   json dump;
   std::string err;
   std::vector<std::string> warnings, errors;
+};
+
+ProgramRun runLevel(const std::string& name, std::vector<std::string> args,
+                    std::function<void(std::int64_t)> afterFrame,
+                    std::function<std::unique_ptr<InputSource>()> bot = {}) {
+  ProgramRun run;
+  GameConfig::RestoreStartValuesForTesting();
+  const fs::path data = fs::temp_directory_path() / ("bw-level11-" + name + "-" + std::to_string(::getpid()));
+  fs::remove_all(data);
+  args.insert(args.begin(), {"bubblewake", "--headless", "--content", BW_CONTENT_DIR, "--data-dir", data.string(),
+                             "--scene", "Level1.1", "--dump-state"});
+  std::vector<const char*> argv;
+  for (auto& a : args) argv.push_back(a.c_str());
+  std::ostringstream out, err;
+  ProgramSetup setup;
+  setup.searchInstalledContent = false;
+  setup.out = &out;
+  setup.err = &err;
+  setup.makeBot = std::move(bot);
+  setup.afterFrame = std::move(afterFrame);
+  {
+    Log::Capture log;
+    run.exitCode = Program::main(int(argv.size()), argv.data(), setup);
+    run.warnings = log.messages(LogLevel::Warning);
+    run.errors = log.messages(LogLevel::Error);
+  }
+  run.err = err.str();
+  run.dump = json::parse(out.str(), nullptr, false);
+  std::error_code ec;
+  fs::remove_all(data, ec);
+  GameConfig::RestoreStartValuesForTesting();
+  return run;
+}
+
+struct BotLevelRun : ProgramRun {
   std::set<std::uint64_t> villagers, spawnedVillagers, spawnedFlies, projectiles;
   // Projectiles that fell straight and those that flew off at an angle, judged on their second frame.
   int straightShots = 0, angledShots = 0;
@@ -86,33 +125,15 @@ struct ShotSeen {
   int frames = 0;
 };
 
-BotLevelRun play(std::uint32_t seed, const std::vector<std::string>& extra = {}) {
+BotLevelRun play(std::uint32_t seed, std::vector<std::string> extra = {}) {
   BotLevelRun run;
-  GameConfig::RestoreStartValuesForTesting();
-  const fs::path data =
-      fs::temp_directory_path() / ("bw-level11-bot-" + std::to_string(::getpid()) + "-" + std::to_string(seed) +
-                                   (extra.empty() ? "" : "-" + std::to_string(extra.size())));
-  fs::remove_all(data);
-  std::vector<std::string> args{
-      "bubblewake",  "--headless", "--content", BW_CONTENT_DIR,          "--data-dir", data.string(),
-      "--scene",     "Level1.1",   "--frames",  std::to_string(kFrames), "--seed",     std::to_string(seed),
-      "--dump-state"};
-  args.insert(args.end(), extra.begin(), extra.end());
   const bool replaying = std::find(extra.begin(), extra.end(), "--replay") != extra.end();
-  if (!replaying) args.push_back("--bot");
-  std::vector<const char*> argv;
-  for (auto& a : args) argv.push_back(a.c_str());
-  std::ostringstream out, err;
-  ProgramSetup setup;
-  setup.searchInstalledContent = false;
-  setup.out = &out;
-  setup.err = &err;
-  setup.makeBot = [seed] { return std::make_unique<Bot>(seed); };
-
+  if (!replaying) extra.push_back("--bot");
+  extra.insert(extra.end(), {"--frames", std::to_string(kFrames), "--seed", std::to_string(seed)});
   bool hurt = false;
   int lastScore = 0;
   std::map<std::uint64_t, ShotSeen> shots;
-  setup.afterFrame = [&](std::int64_t frame) {
+  auto watch = [&](std::int64_t frame) {
     Engine& e = Engine::current();
     SceneObject* heroObject = e.findWithTag("Player");
     ArchetypePlayer* hero = heroObject ? heroObject->getComponent<ArchetypePlayer>() : nullptr;
@@ -164,17 +185,8 @@ BotLevelRun play(std::uint32_t seed, const std::vector<std::string>& extra = {})
     lastScore = GameConfig::Score;
     if (run.wonAt < 0 && GameConfig::GameWon) run.wonAt = frame;
   };
-  {
-    Log::Capture log;
-    run.exitCode = Program::main(int(argv.size()), argv.data(), setup);
-    run.warnings = log.messages(LogLevel::Warning);
-    run.errors = log.messages(LogLevel::Error);
-  }
-  run.err = err.str();
-  run.dump = json::parse(out.str(), nullptr, false);
-  std::error_code ec;
-  fs::remove_all(data, ec);
-  GameConfig::RestoreStartValuesForTesting();
+  static_cast<ProgramRun&>(run) = runLevel("bot-" + std::to_string(seed) + (replaying ? "-replay" : ""), extra, watch,
+                                           [seed] { return std::make_unique<Bot>(seed); });
   return run;
 }
 
@@ -269,6 +281,48 @@ TEST_P(Level11Bot, TheHeroIsTouchedOnTheWay) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Level11Bot, ::testing::Values(1u, 2u, 3u),
                          [](const auto& info) { return "Seed" + std::to_string(info.param); });
+
+// A recorded finger waits in the way of the first rock, then of the first thorn bush: the rock only
+// bumps the hero, the thorn bush, met without a power-up, ends the level lost.
+TEST(Level11Obstacles, TheFirstRockBumpsTheHeroAndTheFirstThornBushTakesItsLife) {
+  const std::string recording = (fs::path(BW_SOURCE_DIR) / "tests/fixtures/level/level1-1-obstacles.rec").string();
+  std::vector<std::int64_t> bumps;
+  std::int64_t hurtAt = -1, closestRockAt = -1;
+  float closestRock = 1e9f;
+  int vibrations = Device::vibrateCount();
+  auto watch = [&](std::int64_t frame) {
+    Engine& e = Engine::current();
+    if (Device::vibrateCount() != vibrations) bumps.push_back(frame);
+    vibrations = Device::vibrateCount();
+    SceneObject* hero = e.findWithTag("Player");
+    ArchetypePlayer* player = hero ? hero->getComponent<ArchetypePlayer>() : nullptr;
+    if (player && player->LifeLossRunning && hurtAt < 0) hurtAt = frame;
+    SceneObject* rock = e.find("Rock Actor 1");
+    if (hero && rock) {
+      const Vector3 h = hero->transform().position(), r = rock->transform().position();
+      if (const float apart = std::hypot(h.x - r.x, h.y - r.y); apart < closestRock) {
+        closestRock = apart;
+        closestRockAt = frame;
+      }
+    }
+  };
+  const ProgramRun run = runLevel("obstacles", {"--replay", recording}, watch);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.warnings, std::vector<std::string>{});
+  // The hero's outline and the rock's touch: 0.55 and 0.6.
+  EXPECT_LT(closestRock, 0.55f + 0.6f) << closestRockAt;
+  ASSERT_FALSE(bumps.empty());
+  EXPECT_NEAR(double(bumps.front()), double(closestRockAt), 60) << "bumped as the rock went by";
+  EXPECT_GT(hurtAt, closestRockAt + 300) << "the rock took nothing; the thorn bush came later";
+  const json& dump = run.dump;
+  ASSERT_TRUE(dump.is_object());
+  EXPECT_FALSE(dump["GameConfig"]["GameWon"].get<bool>());
+  EXPECT_TRUE(dump["GameConfig"]["GameOver"].get<bool>());
+  const json& end = dump["analytics"].back();
+  EXPECT_EQ(end["event"], "levelEnd");
+  EXPECT_FALSE(end["values"]["finishedLevel"].get<bool>());
+  EXPECT_EQ(end["values"]["killerName"], "Thorn Bush Actor 1");
+}
 
 // The bot's recorded finger replays the same game without it, to the same final state.
 TEST(Level11BotReplay, ARecordedBotRunReplaysToTheSameStateDump) {
