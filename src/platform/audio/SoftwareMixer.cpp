@@ -82,30 +82,37 @@ void SoftwareMixer::mix(float* out, std::int64_t frames) {
 }
 
 void SoftwareMixer::mixVoice(Voice& v, float* out, std::int64_t frames) const {
-  const std::int16_t* data = v.samples.data->data();
-  const int channels = v.samples.channels;
-  const float pan = channels == 1 ? kCentreGain : 1.f;
+  const float pan = v.samples.channels == 1 ? kCentreGain : 1.f;
   const float target = v.gain * listenerGain_ * pan;
-  float gain = v.fresh ? target : v.mixedGain;
-  const float glide = (target - gain) / float(frames);
+  const float gain = v.fresh ? target : v.mixedGain;
   v.fresh = false;
   v.mixedGain = target;
-
   // Steps through the samples in fixed point, as OpenAL Soft did, so that pitch and rate land on
   // the same sample frames.
   const float speed = v.pitch * float(v.samples.rate) / float(rate_);
   const auto step = speed > kMaxStep ? std::uint32_t(kMaxStep) << kFractionBits
                                      : std::max<std::uint32_t>(std::lrint(speed * kFractionOne), 1);
+  if (v.samples.channels == 1) {
+    mixFrames<1>(v, out, frames, gain, target, step);
+  } else {
+    mixFrames<2>(v, out, frames, gain, target, step);
+  }
+}
+
+template <int Channels>
+void SoftwareMixer::mixFrames(Voice& v, float* out, std::int64_t frames, float gain, float target, std::uint32_t step) {
+  const std::int16_t* data = v.samples.data->data();
+  const float glide = (target - gain) / float(frames);
   constexpr float kSampleScale = 1.f / 32768;
   constexpr float kFractionScale = 1.f / kFractionOne;
   for (std::int64_t i = 0; i < frames; ++i) {
     const float mu = float(v.fraction) * kFractionScale;
     const std::int64_t next = v.position + 1 < v.frames ? v.position + 1 : (v.loop ? 0 : -1);
-    for (int c = 0; c < channels; ++c) {
-      const float a = float(data[v.position * channels + c]) * kSampleScale;
-      const float b = next >= 0 ? float(data[next * channels + c]) * kSampleScale : 0.f;
+    for (int c = 0; c < Channels; ++c) {
+      const float a = float(data[v.position * Channels + c]) * kSampleScale;
+      const float b = next >= 0 ? float(data[next * Channels + c]) * kSampleScale : 0.f;
       const float value = (a + mu * (b - a)) * gain;
-      if (channels == 1) {
+      if constexpr (Channels == 1) {
         out[i * 2] += value;
         out[i * 2 + 1] += value;
       } else {

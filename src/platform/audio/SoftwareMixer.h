@@ -62,6 +62,8 @@ class SoftwareMixer {
   Voice* find(unsigned voice);
   const Voice* find(unsigned voice) const;
   void mixVoice(Voice& v, float* out, std::int64_t frames) const;
+  template <int Channels>
+  static void mixFrames(Voice& v, float* out, std::int64_t frames, float gain, float target, std::uint32_t step);
 
   int rate_;
   float listenerGain_ = 1;
