@@ -31,7 +31,7 @@ std::shared_ptr<AudioClip> AudioClip::load(const std::filesystem::path& ogg) {
   auto clip = std::make_shared<AudioClip>();
   clip->path_ = ogg;
   clip->name_ = ogg.stem().string();
-  if (!clip->decode(true)) return nullptr;
+  if (!clip->readHeader()) return nullptr;
   return clip;
 }
 
@@ -52,16 +52,58 @@ std::shared_ptr<AudioClip> AudioClip::fromSamples(std::vector<std::int16_t> samp
   return clip;
 }
 
+namespace {
+
+std::string unreadable(const std::filesystem::path& path, const std::string& why) {
+  return "Audio clip \"" + path.string() + "\" could not be read: " + why;
+}
+
+// Why a sound of this shape cannot be played; empty when it can. A length of 0 or less is one the
+// file does not tell.
+std::string unplayable(const SF_INFO& info) {
+  if (info.channels < 1 || info.samplerate <= 0) return "no channels or no sample rate";
+  const int outChannels = info.channels <= 2 ? info.channels : 1;
+  if (info.frames > 0 && info.frames > sf_count_t(INT_MAX / int(sizeof(std::int16_t)) / outChannels))
+    return "too long to play";
+  return {};
+}
+
+}  // namespace
+
+// Music runs to a minute and decodes in a good part of a second: the samples are read when the
+// clip first plays, and a clip that never does (music switched off, a sound the level never makes)
+// costs only its header.
+bool AudioClip::readHeader() {
+  SF_INFO info{};
+  SoundFile sf;
+  sf.file = sf_open(path_.c_str(), SFM_READ, &info);
+  if (!sf.file) {
+    Log::warning(unreadable(path_, sf_strerror(nullptr)));
+    return false;
+  }
+  if (std::string why = unplayable(info); !why.empty()) {
+    Log::warning(unreadable(path_, why));
+    return false;
+  }
+  // A file that does not tell its length is read now, since the length is asked for before any play.
+  if (info.frames <= 0) return decode(true);
+  channels_ = info.channels <= 2 ? info.channels : 1;
+  rate_ = info.samplerate;
+  frames_ = info.frames;
+  length_ = float(double(frames_) / rate_);
+  return true;
+}
+
 bool AudioClip::decode(bool warn) {
   auto fail = [&](const std::string& why) {
-    if (warn) Log::warning("Audio clip \"" + path_.string() + "\" could not be read: " + why);
+    if (warn) Log::warning(unreadable(path_, why));
     return false;
   };
   SF_INFO info{};
   SoundFile sf;
   sf.file = sf_open(path_.c_str(), SFM_READ, &info);
   if (!sf.file) return fail(sf_strerror(nullptr));
-  if (info.channels < 1 || info.samplerate <= 0) return fail("no channels or no sample rate");
+  if (std::string why = unplayable(info); !why.empty()) return fail(why);
   // Decoded floats slightly over full scale saturate instead of wrapping round.
   sf_command(sf.file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 

@@ -20,8 +20,9 @@ class AudioClip {
   AudioClip(const AudioClip&) = delete;
   AudioClip& operator=(const AudioClip&) = delete;
 
-  // Null (with one warning naming the file) when the file cannot be read. OGG Vorbis, WAV and the
-  // other formats libsndfile knows; more than two channels are mixed down to mono.
+  // Null (with one warning naming the file) when the file cannot be opened or holds no playable
+  // sound. Reads only the header; the samples are decoded when the clip first plays. OGG Vorbis,
+  // WAV and the other formats libsndfile knows; more than two channels are mixed down to mono.
   static std::shared_ptr<AudioClip> load(const std::filesystem::path& ogg);
   // Interleaved samples made in memory. Null (with a warning) for a channel count other than 1 or
   // 2, a rate of 0 or less, or a sample count that is not a whole number of frames.
@@ -46,6 +47,7 @@ class AudioClip {
   unsigned buffer();
 
  private:
+  bool readHeader();
   bool decode(bool warn);
 
   float length_ = 0;
