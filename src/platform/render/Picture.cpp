@@ -93,6 +93,7 @@ void Picture::releasePixels() {
 
 SDL_Surface* Picture::decode() {
   ensureImageLoader();
+  ++reads_;
   std::string why;
   SDL_Surface* converted = nullptr;
   if (SDL_Surface* raw = IMG_Load(file_.string().c_str()); !raw) {

@@ -36,6 +36,8 @@ class Picture {
   SDL_Surface* pixels();
   bool hasPixels() const { return surface_ != nullptr; }
   bool fromFile() const { return !file_.empty(); }
+  // How many times the pixels were read from the file.
+  int reads() const { return reads_; }
   // Frees the pixels of a picture that can read them again; one made in code keeps them.
   void releasePixels();
 
@@ -52,6 +54,7 @@ class Picture {
   int width_ = 0;
   int height_ = 0;
   SDL_Surface* surface_ = nullptr;
+  int reads_ = 0;
   bool warned_ = false;
 };
 

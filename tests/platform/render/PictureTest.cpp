@@ -76,12 +76,16 @@ TEST(Picture, OnceItsTextureIsMadeAFilePictureLetsGoOfItsPixelsAndCanReadThemAga
   EXPECT_TRUE(test::near(f.at({-0.5f, 0, 0}), {1, 0, 0, 1}));
   EXPECT_TRUE(test::near(f.at({0.5f, 0, 0}), {0, 0, 1, 1}));
   EXPECT_FALSE(fromFile->picture()->hasPixels());
+  EXPECT_EQ(fromFile->picture()->reads(), 1);
   EXPECT_TRUE(madeInCode->picture()->hasPixels());
+  f.h().step();
+  EXPECT_EQ(fromFile->picture()->reads(), 1);
 
   // A lost device: every texture is made again, from the file once more.
   f.renderer().dropTextures();
   f.h().step();
   EXPECT_TRUE(test::near(f.at({-0.5f, 0, 0}), {1, 0, 0, 1}));
+  EXPECT_EQ(fromFile->picture()->reads(), 2);
   EXPECT_EQ(argbAt(fromFile->surface(), 50, 50), 0xFFFF0000u);
   EXPECT_EQ(f.h().warnings(), 0);
 }
