@@ -3,7 +3,8 @@
 // spread over frames, as an asynchronous load does it. The file is made in a temporary folder at
 // start-up, with component types of several fields each. Then the whole life of such a scene in a
 // running engine: building it, placing it (creation and enable steps, colliders entering physics)
-// and destroying it again, with the share of each.
+// and destroying it again, with the share of each. Last, the game's own main menu from its baked
+// files to its first drawn frame, as a player waits for it.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -18,13 +19,20 @@
 #include <string>
 #include <vector>
 
+#include "core/GameConfig.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/content/ComponentTypes.h"
 #include "platform/content/Content.h"
 #include "platform/content/Resources.h"
 #include "platform/io/Log.h"
+#include "platform/io/Prefs.h"
 #include "platform/loop/Engine.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/Drawing.h"
+#include "platform/render/Renderer.h"
 #include "platform/scene/Behaviour.h"
+#include "platform/scene/Scenes.h"
 
 namespace bw {
 namespace {
@@ -333,6 +341,51 @@ void BM_PlaceAndDestroyScene(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PlaceAndDestroyScene)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace bw
+
+namespace bw {
+namespace {
+
+// The main menu at the game's reference size, from nothing read to its first frame drawn: every
+// picture, sound and template read from the baked files again each time. Counts the textures the
+// first frame made, which are the pictures read in full; the rest were read for their size only.
+void BM_MenuToItsFirstFrame(benchmark::State& state) {
+  Prefs prefs{fs::path{}};
+  Prefs::setActive(&prefs);
+  // A language already chosen: the menu itself, not the first-launch chooser.
+  prefs.setInt("language", 0);
+  std::uint64_t textures = 0;
+  for (auto _ : state) {
+    GameConfig::RestoreStartValuesForTesting();
+    std::string error;
+    auto renderer = Renderer::offscreen(1080, 1920, error);
+    if (!renderer) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    auto engine = std::make_unique<Engine>();
+    engine->addSystem(std::make_unique<AudioSystem>(AudioDevice::Mode::Loopback));
+    engine->addSystem(std::make_unique<Drawing>(renderer.get()));
+    Content::install(*engine, {BW_CONTENT_DIR});
+    if (!engine->scenes().load("Menu")) {
+      state.SkipWithError("no scene Menu");
+      break;
+    }
+    // The scene takes over at the end of the first step and is drawn in the second.
+    engine->step(1.f / 60);
+    engine->step(1.f / 60);
+    textures = renderer->texturesMade();
+    state.PauseTiming();
+    engine.reset();
+    renderer.reset();
+    state.ResumeTiming();
+  }
+  Prefs::setActive(nullptr);
+  state.counters["textures"] = double(textures);
+}
+BENCHMARK(BM_MenuToItsFirstFrame)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace bw

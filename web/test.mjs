@@ -351,8 +351,23 @@ try {
   check(away < 0.005, `the hero was not yet where the finger went later (${(100 * away).toFixed(1)}%)`);
   report.level = { workMs: await frameWork(level, 10), shownFrames: await framesShown(level) };
 
-  // Another tab: the sound stops at once, though no frame runs meanwhile, and the finger that was
-  // down counts as lifted when the player comes back.
+  // Another tab: the sound stops at once, though no frame runs meanwhile, the level pauses with its
+  // pause menu up, and the finger that was down counts as lifted when the player comes back. Coming
+  // back, the game waits paused until the player resumes.
+  const pauseMenuUp = (state) => {
+    const find = (objects) => {
+      for (const o of objects || []) {
+        if (o.name === 'PauseUI') return o;
+        const inside = find(o.children);
+        if (inside) return inside;
+      }
+      return null;
+    };
+    const menu = find(state.objects);
+    return Boolean(menu && menu.isActiveInTree);
+  };
+  const before = await level.evaluate(() => Module.bwState());
+  check(before.GameConfig.GamePaused === false && !pauseMenuUp(before), 'the level plays before the tab is left');
   const setHidden = (hidden) => level.evaluate((h) => {
     Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
     Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
@@ -365,7 +380,8 @@ try {
   await waitFrames(level, 5);
   const back = await level.evaluate(() => Module.bwState());
   check(back.input.touches.length === 0, `after the tab came back the finger counts as lifted (${back.input.touches.length} touches)`);
-  report.level.pausedAfterHiddenTab = back.GameConfig.GamePaused;
+  check(back.GameConfig.GamePaused === true && pauseMenuUp(back),
+        `after the tab came back the level waits paused behind its pause menu (GamePaused ${back.GameConfig.GamePaused})`);
   await lift();
   check(level.problems.length === 0, `no errors while the level played ${level.problems.join(' | ')}`);
   await level.close();

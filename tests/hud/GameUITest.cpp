@@ -123,6 +123,17 @@ class GameUITest : public ::testing::Test {
                               return roots;
                             }));
   }
+  void pauseFromSlowMotion() {
+    enterSlowMotion();
+    tap("PauseButton");
+  }
+  // The finger still down as the menu opens, then lifted: the game stays paused behind the menu.
+  void pauseFromPlay() {
+    play();
+    pressBack();
+    h.release();
+    h.step();
+  }
   PauseUiState pauseState() {
     auto* animator = part("PauseUI").getComponent<Animator>();
     if (!part("PauseUI").isActiveInTree()) return PauseUiState::Closed;
@@ -314,6 +325,65 @@ TEST_F(GameUITest, RetryFromThePauseMenuStartsTheLevelAfreshAtNormalSpeed) {
   EXPECT_EQ(GameConfig::Score, 0);
   EXPECT_EQ(h.engine().time().timeScale(), 1);
   EXPECT_EQ(h.engine().find("GameUI"), nullptr) << "the level was loaded again";
+}
+
+TEST_F(GameUITest, MenuFromThePauseMenuLeavesForTheMenuWithTheClockRunning) {
+  struct Case {
+    const char* what;
+    bool fromSlowMotion;
+  };
+  const Case cases[] = {
+      {"paused from slow motion", true},
+      {"paused by the back key in play", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    standInMenu();
+    GameConfig::LevelPlayCount = 2;
+    if (c.fromSlowMotion) {
+      pauseFromSlowMotion();
+    } else {
+      pauseFromPlay();
+    }
+    h.run(GameUI::kPauseSlideTime + 0.1);
+    ASSERT_EQ(pauseState(), PauseUiState::Open);
+    h.log().clear();
+
+    tap("PauseUI/Panel/Menu");
+    EXPECT_EQ(h.engine().scenes().currentName(), "Menu");
+    EXPECT_EQ(h.engine().find("GameUI", true), nullptr) << "the level is gone";
+    EXPECT_EQ(h.engine().time().timeScale(), 1);
+    EXPECT_FALSE(GameConfig::SlowMo);
+    EXPECT_EQ(GameConfig::LevelPlayCount, 2) << "leaving is not another try";
+    EXPECT_EQ(loadRequests, 0);
+    EXPECT_EQ(h.warnings(), 0) << ::testing::PrintToString(h.log().messages(LogLevel::Warning));
+    // The menu's own clock moves again.
+    const double before = h.engine().time().time();
+    h.step(10);
+    EXPECT_GT(h.engine().time().time(), before);
+    TearDown();
+  }
+}
+
+TEST_F(GameUITest, ThePauseMenusThreeButtonsStandApartOnScreen) {
+  enterSlowMotion();
+  tap("PauseButton");
+  h.run(GameUI::kPauseSlideTime + 0.1);
+  const std::vector<std::string> buttons = {"Resume", "Retry", "Menu"};
+  std::vector<float> lefts;
+  for (const std::string& name : buttons) {
+    SceneObject& button = part("PauseUI/Panel/" + name);
+    ASSERT_NE(button.getComponent<Button>(), nullptr) << name;
+    const auto corners = UiLayout::worldCorners(button);
+    lefts.push_back(corners[0].x);
+    EXPECT_GE(corners[0].x, 0) << name << " is on screen";
+    EXPECT_LE(corners[2].x, 1080) << name << " is on screen";
+  }
+  // Side by side, apart: a tap on one never lands on its neighbour.
+  const float width = UiLayout::worldCorners(part("PauseUI/Panel/Resume"))[2].x - lefts[0];
+  EXPECT_GT(lefts[1] - lefts[0], width);
+  EXPECT_GT(lefts[2] - lefts[1], width);
 }
 
 TEST_F(GameUITest, TheBannerSpeaksThePlayersLanguage) {

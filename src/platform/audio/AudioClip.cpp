@@ -1,11 +1,11 @@
 #include "platform/audio/AudioClip.h"
 
-#include <AL/al.h>
 #include <sndfile.h>
 
 #include <climits>
 
 #include "platform/audio/AudioDevice.h"
+#include "platform/audio/OpenAl.h"
 #include "platform/io/Log.h"
 
 namespace bw {
@@ -23,14 +23,15 @@ struct SoundFile {
 }  // namespace
 
 AudioClip::~AudioClip() {
-  if (buffer_ && AudioDevice::current() && bufferGeneration_ == AudioDevice::generation()) alDeleteBuffers(1, &buffer_);
+  if (buffer_ && AudioDevice::current() && bufferGeneration_ == AudioDevice::generation())
+    if (const OpenAl* al = OpenAl::loaded()) al->alDeleteBuffers(1, &buffer_);
 }
 
 std::shared_ptr<AudioClip> AudioClip::load(const std::filesystem::path& ogg) {
   auto clip = std::make_shared<AudioClip>();
   clip->path_ = ogg;
   clip->name_ = ogg.stem().string();
-  if (!clip->decode(true)) return nullptr;
+  if (!clip->readHeader()) return nullptr;
   return clip;
 }
 
@@ -47,20 +48,62 @@ std::shared_ptr<AudioClip> AudioClip::fromSamples(std::vector<std::int16_t> samp
   clip->rate_ = rate;
   clip->frames_ = std::int64_t(samples.size()) / channels;
   clip->length_ = float(double(clip->frames_) / rate);
-  clip->samples_ = std::move(samples);
+  clip->samples_ = std::make_shared<const std::vector<std::int16_t>>(std::move(samples));
   return clip;
+}
+
+namespace {
+
+std::string unreadable(const std::filesystem::path& path, const std::string& why) {
+  return "Audio clip \"" + path.string() + "\" could not be read: " + why;
+}
+
+// Why a sound of this shape cannot be played; empty when it can. A length of 0 or less is one the
+// file does not tell.
+std::string unplayable(const SF_INFO& info) {
+  if (info.channels < 1 || info.samplerate <= 0) return "no channels or no sample rate";
+  const int outChannels = info.channels <= 2 ? info.channels : 1;
+  if (info.frames > 0 && info.frames > sf_count_t(INT_MAX / int(sizeof(std::int16_t)) / outChannels))
+    return "too long to play";
+  return {};
+}
+
+}  // namespace
+
+// Music runs to a minute and decodes in a good part of a second: the samples are read when the
+// clip first plays, and a clip that never does (music switched off, a sound the level never makes)
+// costs only its header.
+bool AudioClip::readHeader() {
+  SF_INFO info{};
+  SoundFile sf;
+  sf.file = sf_open(path_.c_str(), SFM_READ, &info);
+  if (!sf.file) {
+    Log::warning(unreadable(path_, sf_strerror(nullptr)));
+    return false;
+  }
+  if (std::string why = unplayable(info); !why.empty()) {
+    Log::warning(unreadable(path_, why));
+    return false;
+  }
+  // A file that does not tell its length is read now, since the length is asked for before any play.
+  if (info.frames <= 0) return decode(true);
+  channels_ = info.channels <= 2 ? info.channels : 1;
+  rate_ = info.samplerate;
+  frames_ = info.frames;
+  length_ = float(double(frames_) / rate_);
+  return true;
 }
 
 bool AudioClip::decode(bool warn) {
   auto fail = [&](const std::string& why) {
-    if (warn) Log::warning("Audio clip \"" + path_.string() + "\" could not be read: " + why);
+    if (warn) Log::warning(unreadable(path_, why));
     return false;
   };
   SF_INFO info{};
   SoundFile sf;
   sf.file = sf_open(path_.c_str(), SFM_READ, &info);
   if (!sf.file) return fail(sf_strerror(nullptr));
-  if (info.channels < 1 || info.samplerate <= 0) return fail("no channels or no sample rate");
+  if (std::string why = unplayable(info); !why.empty()) return fail(why);
   // Decoded floats slightly over full scale saturate instead of wrapping round.
   sf_command(sf.file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 
@@ -90,26 +133,34 @@ bool AudioClip::decode(bool warn) {
   rate_ = info.samplerate;
   frames_ = std::int64_t(out.size()) / outChannels;
   length_ = float(double(frames_) / rate_);
-  samples_ = std::move(out);
+  samples_ = std::make_shared<const std::vector<std::int16_t>>(std::move(out));
   return true;
 }
 
+std::shared_ptr<const std::vector<std::int16_t>> AudioClip::samples() {
+  if (frames_ == 0) return nullptr;
+  if (!samples_ && !rereadFailed_) rereadFailed_ = !decode(true);
+  return samples_;
+}
+
 unsigned AudioClip::buffer() {
-  if (!AudioDevice::current() || frames_ == 0) return 0;
+  AudioDevice* device = AudioDevice::current();
+  const OpenAl* al = OpenAl::loaded();
+  if (!device || device->isLoopback() || !al || frames_ == 0) return 0;
   const std::uint64_t generation = AudioDevice::generation();
   if (bufferGeneration_ == generation) return buffer_;
   // Made for this opening of the device, whether it works or not, so a failure is reported once.
   bufferGeneration_ = generation;
   buffer_ = 0;
-  if (samples_.empty() && !decode(true)) return 0;
+  if (!samples_ && !decode(true)) return 0;
 
-  alGetError();
+  al->alGetError();
   ALuint b = 0;
-  alGenBuffers(1, &b);
-  alBufferData(b, channels_ == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, samples_.data(),
-               ALsizei(samples_.size() * sizeof(std::int16_t)), rate_);
-  if (ALenum err = alGetError(); err != AL_NO_ERROR) {
-    if (b) alDeleteBuffers(1, &b);
+  al->alGenBuffers(1, &b);
+  al->alBufferData(b, channels_ == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, samples_->data(),
+                   ALsizei(samples_->size() * sizeof(std::int16_t)), rate_);
+  if (ALenum err = al->alGetError(); err != AL_NO_ERROR) {
+    if (b) al->alDeleteBuffers(1, &b);
     Log::warning("Audio clip \"" + name_ + "\" could not be handed to the sound device (OpenAL error " +
                  std::to_string(err) + ")");
     return 0;
@@ -117,10 +168,7 @@ unsigned AudioClip::buffer() {
   buffer_ = b;
   // A clip from a file can be read again should another device need it; keeping music twice
   // over (here and in the device) would cost megabytes.
-  if (!path_.empty()) {
-    samples_.clear();
-    samples_.shrink_to_fit();
-  }
+  if (!path_.empty()) samples_.reset();
   return buffer_;
 }
 

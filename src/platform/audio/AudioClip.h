@@ -8,10 +8,10 @@
 
 namespace bw {
 
-// A decoded sound: 16-bit mono or stereo samples and, once a device is open, the OpenAL buffer
-// that holds them. The buffer is made on first use, so clips can be loaded before the device is
-// opened; a clip read from a file gives its samples up once they are in the buffer and reads the
-// file again if a later device needs them.
+// A decoded sound: 16-bit mono or stereo samples, which the silent device mixes from, and, on a
+// sound card, the OpenAL buffer that holds them. The buffer is made on first use, so clips can be
+// loaded before the device is opened; a clip read from a file gives its samples up once they are
+// in the buffer and reads the file again if a later device needs them.
 class AudioClip {
  public:
   // An empty clip: no samples, length 0; playing it makes no sound.
@@ -20,8 +20,9 @@ class AudioClip {
   AudioClip(const AudioClip&) = delete;
   AudioClip& operator=(const AudioClip&) = delete;
 
-  // Null (with one warning naming the file) when the file cannot be read. OGG Vorbis, WAV and the
-  // other formats libsndfile knows; more than two channels are mixed down to mono.
+  // Null (with one warning naming the file) when the file cannot be opened or holds no playable
+  // sound. Reads only the header; the samples are decoded when the clip first plays. OGG Vorbis,
+  // WAV and the other formats libsndfile knows; more than two channels are mixed down to mono.
   static std::shared_ptr<AudioClip> load(const std::filesystem::path& ogg);
   // Interleaved samples made in memory. Null (with a warning) for a channel count other than 1 or
   // 2, a rate of 0 or less, or a sample count that is not a whole number of frames.
@@ -38,11 +39,15 @@ class AudioClip {
   int sampleRate() const { return rate_; }
   std::int64_t frames() const { return frames_; }
 
-  // The OpenAL buffer for the open device, made on first call; 0 when no device is open or the
-  // clip has no samples.
+  // The interleaved samples, read again from the file if they were given up; null when the clip
+  // has none.
+  std::shared_ptr<const std::vector<std::int16_t>> samples();
+  // The OpenAL buffer for the open sound card output, made on first call; 0 when no such device
+  // is open or the clip has no samples.
   unsigned buffer();
 
  private:
+  bool readHeader();
   bool decode(bool warn);
 
   float length_ = 0;
@@ -51,7 +56,9 @@ class AudioClip {
   int channels_ = 1;
   int rate_ = 44100;
   std::int64_t frames_ = 0;
-  std::vector<std::int16_t> samples_;
+  // Shared with the voices playing them, so a clip let go of while it sounds plays on to its end.
+  std::shared_ptr<const std::vector<std::int16_t>> samples_;
+  bool rereadFailed_ = false;  // the file could not be read again once its samples were given up
   unsigned buffer_ = 0;
   std::uint64_t bufferGeneration_ = 0;  // the device opening the buffer belongs to
 };

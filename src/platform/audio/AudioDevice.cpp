@@ -1,7 +1,5 @@
 #include "platform/audio/AudioDevice.h"
 
-#include <AL/al.h>
-#include <AL/alc.h>
 #include <AL/alext.h>
 #include <fcntl.h>
 #include <sndfile.h>
@@ -12,10 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/OpenAl.h"
+#include "platform/audio/SoftwareMixer.h"
 #include "platform/io/Log.h"
 
 namespace bw {
@@ -31,7 +30,6 @@ struct Globals {
   std::uint64_t generation = 0;
   float masterVolume = 1;
   std::vector<std::string> played;
-  bool openAlStarted = false;  // OpenAL has been called: its backends are chosen for good
 };
 
 // Never destroyed: clips and sources held by other statics may be freed after this file's
@@ -40,34 +38,6 @@ Globals& globals() {
   static Globals* g = new Globals;
   return *g;
 }
-
-// OpenAL Soft reads its settings and starts its backends at its first call, whatever that call is,
-// and starting them probes the sound servers (PulseAudio, JACK, which loads its own libraries and
-// shared memory). A loopback device needs none of them, so before a first call for one only the
-// silent "null" backend is offered; the variable is put back afterwards for the programs we start.
-class OnlySilentBackend {
- public:
-  explicit OnlySilentBackend(bool first) : active_(first) {
-    if (!active_) return;
-    if (const char* v = std::getenv(kVariable)) saved_ = v;
-    ::setenv(kVariable, "null", 1);
-  }
-  ~OnlySilentBackend() {
-    if (!active_) return;
-    if (saved_) {
-      ::setenv(kVariable, saved_->c_str(), 1);
-    } else {
-      ::unsetenv(kVariable);
-    }
-  }
-  OnlySilentBackend(const OnlySilentBackend&) = delete;
-  OnlySilentBackend& operator=(const OnlySilentBackend&) = delete;
-
- private:
-  static constexpr const char* kVariable = "ALSOFT_DRIVERS";
-  bool active_;
-  std::optional<std::string> saved_;
-};
 
 // ALSA reports a missing sound card on stderr while OpenAL probes it; the fallback says it once
 // in our own log instead.
@@ -94,27 +64,18 @@ class QuietStderr {
   int saved_ = -1;
 };
 
-// A current context on the device, or null with the device closed.
-ALCcontext* startContext(ALCdevice* d, const ALCint* attrs) {
-  ALCcontext* c = alcCreateContext(d, attrs);
-  if (!c || !alcMakeContextCurrent(c)) {
-    if (c) alcDestroyContext(c);
-    alcCloseDevice(d);
-    return nullptr;
-  }
-  return c;
-}
-
 }  // namespace
 
 struct AudioDevice::Impl {
+  // Exactly one of the two: the mixer of a silent device, or OpenAL's device and context.
+  std::unique_ptr<SoftwareMixer> mixer;
+  const OpenAl* al = nullptr;
   ALCdevice* device = nullptr;
   ALCcontext* context = nullptr;
-  bool loopback = false;
+
   bool wantedOutput = false;  // loopback only because no output could be opened
   bool paused = false;
   int rate = kLoopbackRate;
-  LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
 
   std::vector<float> block;
   float rms = 0;
@@ -122,21 +83,15 @@ struct AudioDevice::Impl {
   std::int64_t rendered = 0;
   SNDFILE* mixFile = nullptr;  // where the mix is written too, when asked
 
-  std::vector<ALuint> freeVoices;
+  std::vector<unsigned> freeVoices;
   struct OneShot {
     const AudioSource* owner;
     std::shared_ptr<AudioClip> clip;
-    ALuint voice;
+    unsigned voice;
     float scale;
   };
   std::vector<OneShot> oneShots;  // oldest first
   bool warnedOutOfVoices = false;
-
-  static bool playing(ALuint voice) {
-    ALint state = AL_STOPPED;
-    alGetSourcei(voice, AL_SOURCE_STATE, &state);
-    return state == AL_PLAYING;
-  }
 };
 
 AudioDevice::AudioDevice() : impl_(std::make_unique<Impl>()) {}
@@ -146,11 +101,13 @@ AudioDevice::~AudioDevice() {
   // afterwards, which the generation count sees to.
   stopWritingMix();
   impl_->oneShots.clear();
-  if (impl_->context) {
-    if (alcGetCurrentContext() == impl_->context) alcMakeContextCurrent(nullptr);
-    alcDestroyContext(impl_->context);
+  if (const OpenAl* al = impl_->al) {
+    if (impl_->context) {
+      if (al->alcGetCurrentContext() == impl_->context) al->alcMakeContextCurrent(nullptr);
+      al->alcDestroyContext(impl_->context);
+    }
+    if (impl_->device) al->alcCloseDevice(impl_->device);
   }
-  if (impl_->device) alcCloseDevice(impl_->device);
 }
 
 AudioDevice& AudioDevice::open(Mode mode) {
@@ -164,21 +121,19 @@ AudioDevice& AudioDevice::open(Mode mode) {
   }
   std::unique_ptr<AudioDevice> device(new AudioDevice());
   const bool wantOutput = mode == Mode::Output;
-  if (wantOutput && device->openOutput()) {
-    Log::info(std::string("Sound plays on \"") + alcGetString(device->impl_->device, ALC_DEVICE_SPECIFIER) + "\"");
-  } else if (device->openLoopback()) {
-    device->impl_->wantedOutput = wantOutput;
-    Log::info(wantOutput ? "Sound is silent: no sound output could be opened, so it is mixed into memory"
-                         : "Sound is silent: it is mixed into memory (loopback device)");
+  std::string why;
+  if (wantOutput && device->openOutput(why)) {
+    const OpenAl& al = *device->impl_->al;
+    Log::info(std::string("Sound plays on \"") + al.alcGetString(device->impl_->device, ALC_DEVICE_SPECIFIER) + "\"");
   } else {
-    Log::error("Sound is off: neither a sound output nor the loopback device could be opened");
-  }
-  if (device->impl_->context) {
-    alDistanceModel(AL_NONE);
-    alListenerf(AL_GAIN, g.masterVolume);
+    device->openLoopback();
+    device->impl_->wantedOutput = wantOutput;
+    Log::info(wantOutput ? "Sound is silent: " + why + ", so it is mixed into memory"
+                         : std::string("Sound is silent: it is mixed into memory (loopback device)"));
   }
   g.device = device.release();
   ++g.generation;
+  setMasterVolume(g.masterVolume);
   // Closed before OpenAL tears itself down at exit, which would complain about an open device.
   static const bool closesAtExit = std::atexit(&AudioDevice::close) == 0;
   (void)closesAtExit;
@@ -199,7 +154,10 @@ std::uint64_t AudioDevice::generation() { return globals().generation; }
 void AudioDevice::setMasterVolume(float volume) {
   Globals& g = globals();
   g.masterVolume = std::clamp(std::isnan(volume) ? 1.f : volume, 0.f, 1.f);
-  if (g.device && g.device->impl_->context) alListenerf(AL_GAIN, g.masterVolume);
+  if (!g.device) return;
+  Impl& d = *g.device->impl_;
+  if (d.mixer) d.mixer->setListenerGain(g.masterVolume);
+  if (d.context) d.al->alListenerf(AL_GAIN, g.masterVolume);
 }
 
 float AudioDevice::masterVolume() { return globals().masterVolume; }
@@ -210,82 +168,59 @@ void AudioDevice::clearPlayedLog() { globals().played.clear(); }
 
 void AudioDevice::notePlayed(const std::string& name) { globals().played.push_back(name); }
 
-bool AudioDevice::openOutput() {
-  globals().openAlStarted = true;
+bool AudioDevice::openOutput(std::string& why) {
+  const OpenAl* al = OpenAl::load(why);
+  if (!al) return false;
   ALCdevice* d = nullptr;
   {
     QuietStderr quiet;
-    d = alcOpenDevice(nullptr);
+    d = al->alcOpenDevice(nullptr);
   }
-  if (!d) return false;
+  if (!d) {
+    why = "no sound output could be opened";
+    return false;
+  }
   const ALCint attrs[] = {ALC_HRTF_SOFT, ALC_FALSE, 0};
-  ALCcontext* c = startContext(d, attrs);
-  if (!c) return false;
+  ALCcontext* c = al->alcCreateContext(d, attrs);
+  if (!c || !al->alcMakeContextCurrent(c)) {
+    if (c) al->alcDestroyContext(c);
+    al->alcCloseDevice(d);
+    why = "the sound output would not start";
+    return false;
+  }
+  impl_->al = al;
   impl_->device = d;
   impl_->context = c;
-  impl_->loopback = false;
   ALCint rate = 0;
-  alcGetIntegerv(d, ALC_FREQUENCY, 1, &rate);
+  al->alcGetIntegerv(d, ALC_FREQUENCY, 1, &rate);
   impl_->rate = rate > 0 ? rate : kLoopbackRate;
+  al->alDistanceModel(AL_NONE);
   return true;
 }
 
-bool AudioDevice::openLoopback() {
-  // Held until the device is open: which call starts OpenAL differs between its versions.
-  OnlySilentBackend silent(!globals().openAlStarted);
-  globals().openAlStarted = true;
-  if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
-  auto openLoop =
-      reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-  auto supported =
-      reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
-  auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
-  if (!openLoop || !render) return false;
-  ALCdevice* d = openLoop(nullptr);
-  if (!d) return false;
-  if (supported && !supported(d, kLoopbackRate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
-    alcCloseDevice(d);
-    return false;
-  }
-  // No limiter: what is measured is the plain sum of the sources.
-  const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
-                          ALC_STEREO_SOFT,
-                          ALC_FORMAT_TYPE_SOFT,
-                          ALC_FLOAT_SOFT,
-                          ALC_FREQUENCY,
-                          kLoopbackRate,
-                          ALC_HRTF_SOFT,
-                          ALC_FALSE,
-                          ALC_OUTPUT_LIMITER_SOFT,
-                          ALC_FALSE,
-                          0};
-  ALCcontext* c = startContext(d, attrs);
-  if (!c) return false;
-  impl_->device = d;
-  impl_->context = c;
-  impl_->loopback = true;
+void AudioDevice::openLoopback() {
+  impl_->mixer = std::make_unique<SoftwareMixer>(kLoopbackRate);
   impl_->rate = kLoopbackRate;
-  impl_->renderSamples = render;
-  return true;
 }
 
 void AudioDevice::setPaused(bool paused) {
   if (paused == impl_->paused) return;
   impl_->paused = paused;
-  if (impl_->loopback || !impl_->device || !alcIsExtensionPresent(impl_->device, "ALC_SOFT_pause_device")) return;
+  const OpenAl* al = impl_->al;
+  if (!impl_->device || !al->alcIsExtensionPresent(impl_->device, "ALC_SOFT_pause_device")) return;
   const char* name = paused ? "alcDevicePauseSOFT" : "alcDeviceResumeSOFT";
-  auto call = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(impl_->device, name));
+  auto call = reinterpret_cast<LPALCDEVICEPAUSESOFT>(al->alcGetProcAddress(impl_->device, name));
   if (call) call(impl_->device);
 }
 
 bool AudioDevice::isPaused() const { return impl_->paused; }
 
-bool AudioDevice::isLoopback() const { return impl_->loopback || !impl_->context; }
+bool AudioDevice::isLoopback() const { return impl_->mixer != nullptr; }
 
 int AudioDevice::sampleRate() const { return impl_->rate; }
 
 void AudioDevice::render(std::int64_t frames) {
-  if (!impl_->loopback || !impl_->renderSamples || frames <= 0) return;
+  if (!impl_->mixer || frames <= 0) return;
   // However long the frame, the mix is made a chunk at a time in one buffer of bounded size.
   auto& block = impl_->block;
   double sum = 0;
@@ -293,7 +228,7 @@ void AudioDevice::render(std::int64_t frames) {
   for (std::int64_t done = 0; done < frames;) {
     const auto n = std::min<std::int64_t>(frames - done, kRenderChunkFrames);
     block.resize(std::size_t(n) * 2);
-    impl_->renderSamples(impl_->device, block.data(), ALCsizei(n));
+    impl_->mixer->mix(block.data(), n);
     if (impl_->mixFile && sf_writef_float(impl_->mixFile, block.data(), sf_count_t(n)) != sf_count_t(n)) {
       Log::warning(std::string("The sound mix could not be written any further: ") + sf_strerror(impl_->mixFile));
       stopWritingMix();
@@ -310,7 +245,7 @@ void AudioDevice::render(std::int64_t frames) {
 }
 
 bool AudioDevice::writeMixTo(const std::filesystem::path& file, std::string& error) {
-  if (!impl_->loopback) {
+  if (!impl_->mixer) {
     error = "only a silent run has a mix to write; this one plays on the sound card";
     return false;
   }
@@ -350,60 +285,115 @@ float AudioDevice::lastPeak() const { return impl_->peak; }
 std::int64_t AudioDevice::renderedFrames() const { return impl_->rendered; }
 
 unsigned AudioDevice::acquireVoice() {
-  if (!impl_->context) return 0;
-  ALuint v = 0;
+  unsigned v = 0;
   if (!impl_->freeVoices.empty()) {
     v = impl_->freeVoices.back();
     impl_->freeVoices.pop_back();
-  } else {
-    alGetError();
-    alGenSources(1, &v);
-    if (alGetError() != AL_NO_ERROR || v == 0) {
-      if (!impl_->warnedOutOfVoices) Log::warning("Too many sounds at once: the sound device has no voice left");
-      impl_->warnedOutOfVoices = true;
-      return 0;
+  } else if (impl_->mixer) {
+    v = impl_->mixer->newVoice();
+  } else if (impl_->context) {
+    const OpenAl& al = *impl_->al;
+    al.alGetError();
+    ALuint made = 0;
+    al.alGenSources(1, &made);
+    v = al.alGetError() == AL_NO_ERROR ? made : 0;
+    // Flat playback: every sound sits on the listener, whatever its scene object's position.
+    if (v) {
+      al.alSourcei(v, AL_SOURCE_RELATIVE, AL_TRUE);
+      al.alSource3f(v, AL_POSITION, 0, 0, 0);
     }
   }
-  // Flat playback: every sound sits on the listener, whatever its scene object's position.
-  alSourcei(v, AL_SOURCE_RELATIVE, AL_TRUE);
-  alSource3f(v, AL_POSITION, 0, 0, 0);
-  alSourcef(v, AL_GAIN, 1);
-  alSourcef(v, AL_PITCH, 1);
-  alSourcei(v, AL_LOOPING, AL_FALSE);
-  alSourcei(v, AL_BUFFER, 0);
+  if (!v) {
+    if (!impl_->warnedOutOfVoices && (impl_->mixer || impl_->context))
+      Log::warning("Too many sounds at once: the sound device has no voice left");
+    impl_->warnedOutOfVoices = true;
+    return 0;
+  }
+  attachClip(v, nullptr);
+  setVoiceGain(v, 1);
+  setVoicePitch(v, 1);
+  setVoiceLooping(v, false);
   return v;
 }
 
 void AudioDevice::releaseVoice(unsigned voice) {
-  if (!voice || !impl_->context) return;
-  alSourceStop(voice);
-  // Detached so that the clip can free its buffer.
-  alSourcei(voice, AL_BUFFER, 0);
+  if (!voice) return;
+  // Detached so that the clip can free its samples.
+  attachClip(voice, nullptr);
   impl_->freeVoices.push_back(voice);
+}
+
+bool AudioDevice::attachClip(unsigned voice, AudioClip* clip) {
+  if (impl_->mixer) {
+    SoftwareMixer::Samples samples;
+    if (clip) samples = {clip->samples(), clip->channels(), clip->sampleRate()};
+    const bool any = samples.data && !samples.data->empty();
+    impl_->mixer->setSamples(voice, std::move(samples));
+    return any;
+  }
+  if (!impl_->context) return false;
+  const ALuint buffer = clip ? clip->buffer() : 0;
+  impl_->al->alSourceStop(voice);
+  impl_->al->alSourcei(voice, AL_BUFFER, ALint(buffer));
+  return buffer != 0;
+}
+
+void AudioDevice::playVoice(unsigned voice) {
+  if (impl_->mixer) impl_->mixer->play(voice);
+  if (impl_->context) impl_->al->alSourcePlay(voice);
+}
+
+void AudioDevice::stopVoice(unsigned voice) {
+  if (impl_->mixer) impl_->mixer->stop(voice);
+  if (impl_->context) impl_->al->alSourceStop(voice);
+}
+
+void AudioDevice::setVoiceGain(unsigned voice, float gain) {
+  if (impl_->mixer) impl_->mixer->setGain(voice, gain);
+  if (impl_->context) impl_->al->alSourcef(voice, AL_GAIN, gain);
+}
+
+void AudioDevice::setVoicePitch(unsigned voice, float pitch) {
+  if (impl_->mixer) impl_->mixer->setPitch(voice, pitch);
+  if (impl_->context) impl_->al->alSourcef(voice, AL_PITCH, pitch);
+}
+
+void AudioDevice::setVoiceLooping(unsigned voice, bool loop) {
+  if (impl_->mixer) impl_->mixer->setLooping(voice, loop);
+  if (impl_->context) impl_->al->alSourcei(voice, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+}
+
+bool AudioDevice::voicePlaying(unsigned voice) const {
+  if (impl_->mixer) return impl_->mixer->isPlaying(voice);
+  if (!impl_->context) return false;
+  ALint state = AL_STOPPED;
+  impl_->al->alGetSourcei(voice, AL_SOURCE_STATE, &state);
+  return state == AL_PLAYING;
 }
 
 void AudioDevice::startOneShot(const AudioSource* owner, std::shared_ptr<AudioClip> clip, float volumeScale, float gain,
                                float pitch) {
   if (!clip) return;
-  ALuint buffer = clip->buffer();
-  if (!buffer) return;
   reapOneShots();
   auto& shots = impl_->oneShots;
   if (shots.size() >= kMaxOneShots) {
     releaseVoice(shots.front().voice);
     shots.erase(shots.begin());
   }
-  ALuint v = acquireVoice();
+  unsigned v = acquireVoice();
   if (!v && !shots.empty()) {
     releaseVoice(shots.front().voice);
     shots.erase(shots.begin());
     v = acquireVoice();
   }
   if (!v) return;
-  alSourcei(v, AL_BUFFER, ALint(buffer));
-  alSourcef(v, AL_GAIN, gain * volumeScale);
-  alSourcef(v, AL_PITCH, pitch);
-  alSourcePlay(v);
+  if (!attachClip(v, clip.get())) {
+    releaseVoice(v);
+    return;
+  }
+  setVoiceGain(v, gain * volumeScale);
+  setVoicePitch(v, pitch);
+  playVoice(v);
   notePlayed(clip->name());
   shots.push_back({owner, std::move(clip), v, volumeScale});
 }
@@ -411,7 +401,7 @@ void AudioDevice::startOneShot(const AudioSource* owner, std::shared_ptr<AudioCl
 void AudioDevice::reapOneShots() {
   auto& shots = impl_->oneShots;
   std::erase_if(shots, [&](const Impl::OneShot& s) {
-    if (Impl::playing(s.voice)) return false;
+    if (voicePlaying(s.voice)) return false;
     releaseVoice(s.voice);
     return true;
   });
@@ -429,14 +419,14 @@ void AudioDevice::stopOneShots(const AudioSource* owner) {
 
 bool AudioDevice::oneShotsPlaying(const AudioSource* owner) const {
   return std::any_of(impl_->oneShots.begin(), impl_->oneShots.end(),
-                     [&](const Impl::OneShot& s) { return s.owner == owner && Impl::playing(s.voice); });
+                     [&](const Impl::OneShot& s) { return s.owner == owner && voicePlaying(s.voice); });
 }
 
 void AudioDevice::updateOneShots(const AudioSource* owner, float gain, float pitch) {
   for (auto& s : impl_->oneShots) {
     if (s.owner != owner) continue;
-    alSourcef(s.voice, AL_GAIN, gain * s.scale);
-    alSourcef(s.voice, AL_PITCH, pitch);
+    setVoiceGain(s.voice, gain * s.scale);
+    setVoicePitch(s.voice, pitch);
   }
 }
 

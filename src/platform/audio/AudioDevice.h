@@ -11,10 +11,11 @@ namespace bw {
 class AudioClip;
 class AudioSource;
 
-// The process-wide OpenAL device and context. Only a windowed run asks for a real output; headless
-// runs and tests mix into memory through a loopback device, opened without looking for sound cards
-// or sound servers, and so does a run whose output cannot be opened. AudioSystem renders that mix
-// in step with the frame clock, so sounds start and finish as they would on speakers.
+// The process-wide sound device. Only a shown window asks for a real output, played by OpenAL;
+// headless runs and tests mix into memory through a loopback device of our own, which never loads
+// OpenAL nor looks for sound cards or sound servers, and so does a run whose output cannot be
+// opened. AudioSystem renders that mix in step with the frame clock, so sounds start and finish as
+// they would on speakers.
 class AudioDevice {
  public:
   enum class Mode {
@@ -32,9 +33,9 @@ class AudioDevice {
   static AudioDevice& open(Mode mode = Mode::Auto);
   // The open device, or null.
   static AudioDevice* current();
-  // Closes the device; clips and sources make new OpenAL objects if one is opened again.
+  // Closes the device; clips and sources make new voices and buffers if one is opened again.
   static void close();
-  // Grows each time a device is opened; OpenAL names made for an earlier opening are void.
+  // Grows each time a device is opened; voices and buffers made for an earlier opening are void.
   static std::uint64_t generation();
 
   // Listener gain, 0..1, kept across device openings.
@@ -90,12 +91,23 @@ class AudioDevice {
   struct Impl;
 
   AudioDevice();
-  bool openOutput();
-  bool openLoopback();
+  bool openOutput(std::string& why);
+  void openLoopback();
 
-  // A fresh OpenAL source set up for flat, unpositioned playback; 0 when OpenAL has none left.
+  // A fresh voice set up for flat, unpositioned playback: no clip, gain 1, pitch 1, no loop; 0 when
+  // the device has none left.
   unsigned acquireVoice();
   void releaseVoice(unsigned voice);
+  // Stops the voice and gives it `clip` (or nothing) to play from its start. False when there is
+  // nothing to play.
+  bool attachClip(unsigned voice, AudioClip* clip);
+  // From the start of its clip.
+  void playVoice(unsigned voice);
+  void stopVoice(unsigned voice);
+  void setVoiceGain(unsigned voice, float gain);
+  void setVoicePitch(unsigned voice, float pitch);
+  void setVoiceLooping(unsigned voice, bool loop);
+  bool voicePlaying(unsigned voice) const;
   void startOneShot(const AudioSource* owner, std::shared_ptr<AudioClip> clip, float volumeScale, float gain,
                     float pitch);
   void stopOneShots(const AudioSource* owner);

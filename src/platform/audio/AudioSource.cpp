@@ -1,7 +1,5 @@
 #include "platform/audio/AudioSource.h"
 
-#include <AL/al.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -28,10 +26,7 @@ AudioSource::~AudioSource() {
 
 void AudioSource::setClip(std::shared_ptr<AudioClip> clip) {
   if (clip == clip_) return;
-  if (deviceOf(voice_, voiceGeneration_)) {
-    alSourceStop(voice_);
-    alSourcei(voice_, AL_BUFFER, 0);
-  }
+  if (AudioDevice* d = deviceOf(voice_, voiceGeneration_)) d->attachClip(voice_, nullptr);
   clip_ = std::move(clip);
 }
 
@@ -43,7 +38,7 @@ void AudioSource::setVolume(float volume) {
 void AudioSource::setPitch(float pitch) {
   pitch_ = pitch >= 0 ? pitch : 0.f;
   if (AudioDevice* d = AudioDevice::current()) {
-    if (deviceOf(voice_, voiceGeneration_)) alSourcef(voice_, AL_PITCH, pitch_);
+    if (deviceOf(voice_, voiceGeneration_)) d->setVoicePitch(voice_, pitch_);
     d->updateOneShots(this, gain(), pitch_);
   }
 }
@@ -55,12 +50,12 @@ void AudioSource::setMute(bool mute) {
 
 void AudioSource::setLoop(bool loop) {
   loop_ = loop;
-  if (deviceOf(voice_, voiceGeneration_)) alSourcei(voice_, AL_LOOPING, loop_ ? AL_TRUE : AL_FALSE);
+  if (AudioDevice* d = deviceOf(voice_, voiceGeneration_)) d->setVoiceLooping(voice_, loop_);
 }
 
 void AudioSource::applyGain() {
   if (AudioDevice* d = AudioDevice::current()) {
-    if (deviceOf(voice_, voiceGeneration_)) alSourcef(voice_, AL_GAIN, gain());
+    if (deviceOf(voice_, voiceGeneration_)) d->setVoiceGain(voice_, gain());
     d->updateOneShots(this, gain(), pitch_);
   }
 }
@@ -73,9 +68,9 @@ unsigned AudioSource::voice() {
   voice_ = d.acquireVoice();
   voiceGeneration_ = AudioDevice::generation();
   if (voice_) {
-    alSourcef(voice_, AL_GAIN, gain());
-    alSourcef(voice_, AL_PITCH, pitch_);
-    alSourcei(voice_, AL_LOOPING, loop_ ? AL_TRUE : AL_FALSE);
+    d.setVoiceGain(voice_, gain());
+    d.setVoicePitch(voice_, pitch_);
+    d.setVoiceLooping(voice_, loop_);
   }
   return voice_;
 }
@@ -89,11 +84,9 @@ void AudioSource::play() {
   if (!canPlay()) return;
   unsigned v = voice();
   if (!v) return;
-  alSourceStop(v);
-  unsigned buffer = clip_ ? clip_->buffer() : 0;
-  alSourcei(v, AL_BUFFER, ALint(buffer));
-  if (!buffer) return;
-  alSourcePlay(v);
+  AudioDevice& d = *AudioDevice::current();
+  if (!d.attachClip(v, clip_.get())) return;
+  d.playVoice(v);
   AudioDevice::notePlayed(clip_->name());
 }
 
@@ -106,18 +99,14 @@ void AudioSource::playOneShot(std::shared_ptr<AudioClip> clip, float volumeScale
 void AudioSource::stop() {
   AudioDevice* d = AudioDevice::current();
   if (!d) return;
-  if (deviceOf(voice_, voiceGeneration_)) alSourceStop(voice_);
+  if (deviceOf(voice_, voiceGeneration_)) d->stopVoice(voice_);
   d->stopOneShots(this);
 }
 
 bool AudioSource::isPlaying() const {
   AudioDevice* d = AudioDevice::current();
   if (!d || !active_) return false;
-  if (deviceOf(voice_, voiceGeneration_)) {
-    ALint state = AL_STOPPED;
-    alGetSourcei(voice_, AL_SOURCE_STATE, &state);
-    if (state == AL_PLAYING) return true;
-  }
+  if (deviceOf(voice_, voiceGeneration_) && d->voicePlaying(voice_)) return true;
   return d->oneShotsPlaying(this);
 }
 

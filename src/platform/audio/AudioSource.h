@@ -47,7 +47,6 @@ class AudioSource : public Component {
   // True while the clip or a one-shot of this source is playing.
   bool isPlaying() const;
 
-
  protected:
   void activationChanged(bool active) override;
 

@@ -80,8 +80,7 @@ void blit(SDL_Renderer* r, SDL_Texture* t, const Piece& p, float px, float py, f
 Piece wholePicture(const Sprite& s, Vector2 size) {
   const Vector2 pv = s.pivot();
   const Sprite::Rect rc = s.rect();
-  const SDL_Surface* all = s.surface();
-  const bool whole = all && rc.x == 0 && rc.y == 0 && rc.w == all->w && rc.h == all->h;
+  const bool whole = rc.x == 0 && rc.y == 0 && rc.w == s.pictureWidth() && rc.h == s.pictureHeight();
   return {{rc.x, rc.y, rc.w, rc.h}, -pv.x * size.x, -pv.y * size.y, (1 - pv.x) * size.x, (1 - pv.y) * size.y, whole};
 }
 

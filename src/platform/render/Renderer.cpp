@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
+#include <system_error>
 
 #include "platform/io/Log.h"
+#include "platform/render/Picture.h"
 #include "platform/render/Screen.h"
 #include "platform/render/Sprite.h"
 
@@ -56,7 +59,28 @@ std::string_view Renderer::softwareGlIn(std::string_view glRenderer) {
   return {};
 }
 
+bool Renderer::hasGraphicsDevice(const std::filesystem::path& devices) {
+  std::error_code ec;
+  if (std::filesystem::exists(devices / "nvidiactl", ec)) return true;
+  for (const auto& entry : std::filesystem::directory_iterator(devices / "dri", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("renderD") || name.starts_with("card")) return true;
+  }
+  return false;
+}
+
 namespace {
+
+// Where asking the system for an accelerated renderer can only bring a software OpenGL driver.
+// Only a Linux desktop's device folder says so; elsewhere the driver is asked.
+bool noGraphicsCard() {
+#if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+  const std::string_view video = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  return (video == "x11" || video == "wayland") && !Renderer::hasGraphicsDevice("/dev");
+#else
+  return false;
+#endif
+}
 
 // The OpenGL driver's name for the renderer's context, which is current right after it is made;
 // empty when the renderer does not draw through OpenGL.
@@ -85,6 +109,8 @@ std::unique_ptr<Renderer> Renderer::forWindow(SDL_Window* window, bool vsync, st
   std::string why;
   if (choice == RendererChoice::Software) {
     why = "asked for";
+  } else if (choice == RendererChoice::Auto && noGraphicsCard()) {
+    why = "no graphics card";
   } else {
     Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     r->renderer_ = SDL_CreateRenderer(window, -1, flags);
@@ -149,10 +175,10 @@ void Renderer::refreshSize() {
 }
 
 SDL_Texture* Renderer::textureOf(const Sprite& sprite) {
-  const auto& picture = sprite.sharedSurface();
+  const auto& picture = sprite.picture();
   if (!picture) return nullptr;
   // Held weakly, the picture's control block cannot be reused: sharing it means the same picture.
-  auto same = [&](const std::weak_ptr<SDL_Surface>& w) { return !w.owner_before(picture) && !picture.owner_before(w); };
+  auto same = [&](const std::weak_ptr<Picture>& w) { return !w.owner_before(picture) && !picture.owner_before(w); };
   if (picture.get() == lastKey_ && same(lastPicture_)) return lastTexture_;
   auto it = textures_.find(picture.get());
   if (it != textures_.end()) {
@@ -165,11 +191,14 @@ SDL_Texture* Renderer::textureOf(const Sprite& sprite) {
     textures_.erase(it);
     forgetLast();
   }
-  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, picture.get());
+  SDL_Surface* pixels = picture->pixels();
+  SDL_Texture* t = pixels ? SDL_CreateTextureFromSurface(renderer_, pixels) : nullptr;
   if (!t) {
     Log::warning("No texture for \"" + sprite.name() + "\": " + SDL_GetError());
     return nullptr;
   }
+  // The texture has its own copy, in the graphics memory or, drawing in software, the renderer's.
+  picture->releasePixels();
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   ++texturesMade_;
   auto placed = textures_.emplace(picture.get(), Texture{picture, t}).first;
@@ -177,7 +206,7 @@ SDL_Texture* Renderer::textureOf(const Sprite& sprite) {
   return t;
 }
 
-void Renderer::remember(const SDL_Surface* key, const Texture& t) {
+void Renderer::remember(const Picture* key, const Texture& t) {
   lastKey_ = key;
   lastPicture_ = t.picture;
   lastTexture_ = t.texture;
@@ -214,7 +243,14 @@ void Renderer::clear(Color c) {
   SDL_RenderClear(renderer_);
 }
 
-void Renderer::present() { SDL_RenderPresent(renderer_); }
+void Renderer::present() {
+  SDL_RenderPresent(renderer_);
+  if (presented_) return;
+  presented_ = true;
+  // How long the game takes to show something is worth watching: a slow start is a player lost.
+  const double cpu = double(std::clock()) / CLOCKS_PER_SEC;
+  Log::debug("first frame shown, cpu " + std::to_string(cpu) + " s");
+}
 
 std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> Renderer::capture() {
   std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> out(nullptr, freeSurface);

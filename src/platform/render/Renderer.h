@@ -16,6 +16,7 @@ struct SDL_Window;
 
 namespace bw {
 
+class Picture;
 class Sprite;
 
 // How a window draws. Auto takes the graphics card where there is one, and SDL's own software
@@ -38,6 +39,10 @@ class Renderer {
   // The mark of an OpenGL driver that draws on the processor ("llvmpipe") found in the driver's
   // renderer string; empty for a graphics card's.
   static std::string_view softwareGlIn(std::string_view glRenderer);
+  // Whether a device folder ("/dev") offers a graphics card to draw with: a DRM node or NVIDIA's
+  // control device. Without one an OpenGL driver could only draw on the processor, and opening
+  // it to find that out costs a good part of the start and tens of megabytes.
+  static bool hasGraphicsDevice(const std::filesystem::path& devices);
 
   ~Renderer();
   Renderer(const Renderer&) = delete;
@@ -53,7 +58,8 @@ class Renderer {
   // Re-reads the output size (after the window changed) and hands it to Screen.
   void refreshSize();
 
-  // The texture of a sprite's picture, made on first use; null if it cannot be made.
+  // The texture of a sprite's picture, made on first use; null if it cannot be made. Once the
+  // texture holds them, a picture read from a file lets go of its own pixels.
   SDL_Texture* textureOf(const Sprite& sprite);
   // Drops textures whose pictures no longer exist.
   void collectGarbage();
@@ -83,17 +89,18 @@ class Renderer {
   int height_ = 0;
   bool software_ = false;
   bool vsync_ = false;
+  bool presented_ = false;
 
   struct Texture {
-    std::weak_ptr<SDL_Surface> picture;
+    std::weak_ptr<Picture> picture;
     SDL_Texture* texture = nullptr;
   };
-  std::unordered_map<const SDL_Surface*, Texture> textures_;
+  std::unordered_map<const Picture*, Texture> textures_;
   // The texture asked for last: runs of the same picture skip the lookup.
-  void remember(const SDL_Surface* key, const Texture& t);
+  void remember(const Picture* key, const Texture& t);
   void forgetLast();
-  const SDL_Surface* lastKey_ = nullptr;
-  std::weak_ptr<SDL_Surface> lastPicture_;
+  const Picture* lastKey_ = nullptr;
+  std::weak_ptr<Picture> lastPicture_;
   SDL_Texture* lastTexture_ = nullptr;
   std::uint64_t texturesMade_ = 0;
 };

@@ -1,56 +1,45 @@
 #include "platform/render/Sprite.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "platform/io/Log.h"
+#include "platform/render/Picture.h"
 
 namespace bw {
 
 namespace {
 
-void ensureImageLoader() {
-  static const bool ready = [] {
-    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
-      Log::warning(std::string("PNG loading is not available: ") + IMG_GetError());
-    return true;
-  }();
-  (void)ready;
-}
-
 std::uint8_t channel(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
 
 }  // namespace
 
-Sprite::Sprite(Key, std::shared_ptr<SDL_Surface> surface, Rect rect, std::string name)
-    : surface_(std::move(surface)), rect_(rect), width_(rect.w), height_(rect.h), name_(std::move(name)) {}
+Sprite::Sprite(Key, std::shared_ptr<Picture> picture, Rect rect, std::string name)
+    : picture_(std::move(picture)), rect_(rect), width_(rect.w), height_(rect.h), name_(std::move(name)) {}
 
 Sprite::~Sprite() = default;
 
+int Sprite::pictureWidth() const { return picture_ ? picture_->width() : 0; }
+int Sprite::pictureHeight() const { return picture_ ? picture_->height() : 0; }
+SDL_Surface* Sprite::surface() const { return picture_ ? picture_->pixels() : nullptr; }
+
 std::shared_ptr<Sprite> Sprite::adopt(SDL_Surface* converted, std::string name) {
-  std::shared_ptr<SDL_Surface> owned(converted, SDL_FreeSurface);
   Rect whole{0, 0, converted->w, converted->h};
-  return std::make_shared<Sprite>(Key{}, std::move(owned), whole, std::move(name));
+  return std::make_shared<Sprite>(Key{}, Picture::adopt(converted), whole, std::move(name));
 }
 
 std::shared_ptr<Sprite> Sprite::load(const std::filesystem::path& png) {
-  ensureImageLoader();
-  SDL_Surface* raw = IMG_Load(png.string().c_str());
-  if (!raw) {
-    Log::warning("Picture \"" + png.string() + "\" could not be read: " + IMG_GetError());
+  std::string problem;
+  auto picture = Picture::fromFile(png, problem);
+  if (!picture) {
+    Log::warning("Picture \"" + png.string() + "\" could not be read: it " + problem);
     return nullptr;
   }
-  SDL_Surface* converted = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(raw);
-  if (!converted) {
-    Log::warning("Picture \"" + png.string() + "\" could not be converted: " + SDL_GetError());
-    return nullptr;
-  }
-  return adopt(converted, png.stem().string());
+  Rect whole{0, 0, picture->width(), picture->height()};
+  return std::make_shared<Sprite>(Key{}, std::move(picture), whole, png.stem().string());
 }
 
 std::shared_ptr<Sprite> Sprite::fromSurface(const SDL_Surface* surface, std::string name) {
@@ -100,8 +89,7 @@ std::shared_ptr<Sprite> Sprite::placeholder() {
 }
 
 std::shared_ptr<Sprite> Sprite::region(Rect rect, Vector2 pivot) const {
-  int sw = surface_ ? surface_->w : 0;
-  int sh = surface_ ? surface_->h : 0;
+  const int sw = pictureWidth(), sh = pictureHeight();
   Rect r;
   r.x = std::clamp(rect.x, 0, sw);
   r.y = std::clamp(rect.y, 0, sh);
@@ -111,7 +99,7 @@ std::shared_ptr<Sprite> Sprite::region(Rect rect, Vector2 pivot) const {
     Log::warning("Sprite region of \"" + name_ + "\" lies outside its picture");
     return nullptr;
   }
-  auto s = std::make_shared<Sprite>(Key{}, surface_, r, name_);
+  auto s = std::make_shared<Sprite>(Key{}, picture_, r, name_);
   s->pixelsPerUnit_ = pixelsPerUnit_;
   s->pivot_ = pivot;
   s->placeholder_ = placeholder_;

@@ -11,8 +11,11 @@ struct SDL_Surface;
 
 namespace bw {
 
-// A picture baked from the game's art. Loads without a window; the renderer makes its texture
-// when it first draws it. Several sprites may share one picture, each showing a rectangle of it.
+class Picture;
+
+// A picture baked from the game's art. Loads without a window and reads only the file's header;
+// the pixels are read when the renderer first makes its texture. Several sprites may share one
+// picture, each showing a rectangle of it.
 class Sprite {
  public:
   // Pixels of a sprite's rectangle, in the picture's own coordinates (origin top-left).
@@ -28,7 +31,7 @@ class Sprite {
 
   static constexpr float kDefaultPixelsPerUnit = 100.f;
 
-  // Null (with a warning) when the file cannot be read.
+  // Null (with a warning) when the file cannot be opened or is not a PNG picture.
   static std::shared_ptr<Sprite> load(const std::filesystem::path& png);
   // The picture is copied; the caller keeps its surface.
   static std::shared_ptr<Sprite> fromSurface(const SDL_Surface* surface, std::string name = "surface");
@@ -67,20 +70,24 @@ class Sprite {
   Vector2 worldSize() const { return {width_ / pixelsPerUnit_, height_ / pixelsPerUnit_}; }
 
   Rect rect() const { return rect_; }
-  // The whole picture (ARGB8888), shared by every region of it.
-  SDL_Surface* surface() const { return surface_.get(); }
-  const std::shared_ptr<SDL_Surface>& sharedSurface() const { return surface_; }
+  // Size of the whole picture in pixels.
+  int pictureWidth() const;
+  int pictureHeight() const;
+  // The whole picture's pixels (ARGB8888), shared by every region of it; read from the file when
+  // they are not in memory, and valid until the renderer next makes the picture's texture.
+  SDL_Surface* surface() const;
+  const std::shared_ptr<Picture>& picture() const { return picture_; }
 
  private:
   struct Key {};
 
  public:
-  Sprite(Key, std::shared_ptr<SDL_Surface> surface, Rect rect, std::string name);
+  Sprite(Key, std::shared_ptr<Picture> picture, Rect rect, std::string name);
 
  private:
   static std::shared_ptr<Sprite> adopt(SDL_Surface* converted, std::string name);
 
-  std::shared_ptr<SDL_Surface> surface_;
+  std::shared_ptr<Picture> picture_;
   Rect rect_;
   int width_ = 0;
   int height_ = 0;

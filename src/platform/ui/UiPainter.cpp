@@ -61,8 +61,8 @@ SDL_Texture* UiPainter::textureFor(const Sprite* sprite, UvBox& uv, float& texW,
   SDL_Texture* tex = renderer_.textureOf(s);
   if (!tex) return nullptr;
   const Sprite::Rect rc = s.rect();
-  texW = float(s.surface()->w);
-  texH = float(s.surface()->h);
+  texW = float(s.pictureWidth());
+  texH = float(s.pictureHeight());
   srcX = rc.x;
   srcY = rc.y;
   srcW = rc.w;

@@ -424,12 +424,13 @@ bool mapped(const std::string& name) {
   return false;
 }
 
-// Probing JACK loads its client library, which loads Berkeley DB for its shared memory: a headless
-// run must load neither, whatever state the machine's sound servers are in. (PulseAudio's client is
-// no sign: SDL itself links it.)
+// A sound server's client library, once mapped, may start threads, read shared memory or leak
+// whatever state the machine's servers are in (JACK's loads Berkeley DB): a headless run or a test
+// maps none of them, neither through SDL nor through OpenAL, which only a shown window opens.
 TEST_F(Audio, HeadlessSoundLoadsNoSoundServerLibrary) {
-  ASSERT_TRUE(mapped("libopenal")) << "the check reads the maps of this process";
-  for (const char* library : {"libjack", "libdb-", "libpipewire", "libportaudio"})
+  ASSERT_TRUE(mapped("libsndfile")) << "the check reads the maps of this process";
+  for (const char* library :
+       {"libasound", "libpulse", "libjack", "libdb-", "libpipewire", "libportaudio", "libsndio", "libopenal"})
     EXPECT_FALSE(mapped(library)) << library;
 }
 

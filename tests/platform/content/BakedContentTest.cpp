@@ -163,6 +163,20 @@ TEST_F(BakedContent, TitleWordsAreDrawnInEveryLanguage) {
   }
 }
 
+// The menu's sign shows the game's name in the player's language; a word wider than its picture
+// is cut at the sides, so the outermost columns of every form stay clear.
+TEST_F(BakedContent, TheMenuTitleFitsItsPictureInEveryLanguage) {
+  for (const char* name : {"title-en-us", "title-in-ta", "title-in-hi"}) {
+    SCOPED_TRACE(name);
+    SurfacePtr image = loadRgba(kBaked / "art/Title" / (std::string(name) + ".png"));
+    ASSERT_TRUE(image) << IMG_GetError();
+    EXPECT_GT(opaquePixels(*image, {0, 0, image->w, image->h}), 0) << "nothing was drawn";
+    const int edge = 4;
+    EXPECT_EQ(opaquePixels(*image, {0, 0, edge, image->h}), 0) << "cut at the left";
+    EXPECT_EQ(opaquePixels(*image, {image->w - edge, 0, edge, image->h}), 0) << "cut at the right";
+  }
+}
+
 TEST_F(BakedContent, ClipsDecodeToAudibleSound) {
   struct Case {
     const char* clip;

@@ -12,13 +12,18 @@
 #include <vector>
 
 #include "app/PseudoLanguage.h"
+#include "core/Events.h"
 #include "core/GameConfig.h"
 #include "frontend/LocalizedSprite.h"
 #include "platform/content/Content.h"
 #include "platform/content/Resources.h"
+#include "platform/render/Application.h"
+#include "platform/render/Picture.h"
 #include "platform/render/Screen.h"
+#include "platform/render/Sprite.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiFixture.h"
 #include "platform/ui/UiLayout.h"
 #include "support/Harness.h"
 
@@ -226,6 +231,42 @@ TEST_F(PseudoLanguageFit, NoLabelOverflowsItsBox) {
   }
   EXPECT_GT(measured, 20);
   EXPECT_EQ(overflows, std::vector<std::string>{});
+}
+
+// A player in Tamil never waits for the English or Hindi words of the menu to be read: only the
+// pictures shown are read in full, the others only for their size.
+TEST(LocalisedContent, TheMenuReadsOnlyThePicturesOfThePlayersLanguage) {
+  GameConfig::RestoreStartValuesForTesting();
+  Events::resetInstance();
+  Application::reset();
+  {
+    test::UiFixture ui(540, 960, true);
+    ui.h().prefs().setInt(GameConfig::kLanguageKey, 1);
+    Content::install(ui.engine(), {BW_CONTENT_DIR});
+    ASSERT_TRUE(ui.engine().scenes().load("Menu"));
+    ui.h().step(120);
+    int tamilRead = 0, localised = 0;
+    for (const auto& root : ui.engine().scene().roots()) {
+      for (LocalizedSprite* image : root->findAllInSubtree<LocalizedSprite>(true)) {
+        const Sprite* english = image->EnglishSprite.get();
+        const Sprite* tamil = image->TamilSprite.get();
+        const Sprite* hindi = image->HindiSprite.get();
+        if (!english || !tamil || !hindi || english->picture() == tamil->picture()) continue;
+        ++localised;
+        const std::string where = image->object().name();
+        EXPECT_EQ(english->picture()->reads(), 0) << where;
+        EXPECT_EQ(hindi->picture()->reads(), 0) << where;
+        EXPECT_LE(tamil->picture()->reads(), 1) << where;
+        tamilRead += tamil->picture()->reads();
+      }
+    }
+    EXPECT_GT(localised, 0);
+    EXPECT_GT(tamilRead, 0);
+    EXPECT_EQ(ui.h().warnings(), 0);
+  }
+  Events::resetInstance();
+  Application::reset();
+  GameConfig::RestoreStartValuesForTesting();
 }
 
 }  // namespace

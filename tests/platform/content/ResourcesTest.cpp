@@ -9,11 +9,15 @@
 #include <fstream>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/content/Content.h"
 #include "platform/io/ResourcePath.h"
 #include "platform/render/Material.h"
+#include "platform/render/Picture.h"
 #include "platform/render/Sprite.h"
 #include "support/Harness.h"
+#include "support/SoundFiles.h"
 
 namespace bw {
 namespace {
@@ -179,6 +183,37 @@ TEST_F(ResourcesTest, ATemplateFileIsParsedOnce) {
   EXPECT_EQ(Resources::loadTemplate("Thing").build()->name(), "First");
   Resources::clearCache();
   EXPECT_EQ(Resources::loadTemplate("Thing").build()->name(), "Second");
+}
+
+// What is loaded with a scene but never shown or heard costs its header only, so a picture or a
+// sound is read in full when first used; a file gone by then is reported once, when it is missed.
+TEST_F(ResourcesTest, PicturesAndSoundsAreReadInFullOnlyWhenFirstUsed) {
+  Folder f;
+  f.copy(kBaked / "art/Test/hero.png", "art/Hero.png");
+  ASSERT_TRUE(test::writeOggClip(f.path() / "audio/SFX/beep.ogg", std::vector<std::int16_t>(22050, 8000), 44100));
+  Resources::setRoots({f.path()});
+
+  auto hero = Resources::loadSprite("Hero");
+  ASSERT_NE(hero, nullptr);
+  EXPECT_GT(hero->width(), 0);
+  EXPECT_FALSE(hero->picture()->hasPixels());
+  auto beep = Resources::loadClip("SFX/beep");
+  ASSERT_NE(beep, nullptr);
+  EXPECT_NEAR(beep->length(), 0.5f, 0.01f);
+  EXPECT_EQ(h.warnings(), 0);
+
+  fs::remove(f.path() / "audio/SFX/beep.ogg");
+  auto& speaker = h.make("speaker").addComponent<AudioSource>();
+  speaker.setClip(beep);
+  for (int round = 0; round < 2; ++round) {
+    speaker.play();
+    h.step();
+    EXPECT_FALSE(speaker.isPlaying());
+    EXPECT_EQ(AudioDevice::current()->lastRms(), 0.f);
+  }
+  EXPECT_EQ(h.warnings(), 1);
+  EXPECT_TRUE(h.log().contains("beep.ogg"));
+  EXPECT_NEAR(beep->length(), 0.5f, 0.01f);
 }
 
 }  // namespace
