@@ -32,6 +32,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Image.h"
+#include "support/GameRun.h"
 #include "support/Harness.h"
 #include "support/PlayField.h"
 
@@ -499,15 +500,7 @@ class BossDemo : public ::testing::Test {
         rec << f << " 1 " << int(std::lround(540 + 260 * std::sin(f / 60.0 * 0.9))) << " 500\n";
       rec << "end\n";
     }
-    std::vector<std::string> args{"bubblewake", "--headless", "--content",        BW_CONTENT_DIR, "--scene",
-                                  "BossDemo",   "--replay",   recording.string(), "--data-dir",   data.string()};
-    std::vector<const char*> argv;
-    for (auto& a : args) argv.push_back(a.c_str());
-    std::ostringstream out, err;
     ProgramSetup setup;
-    setup.searchInstalledContent = false;
-    setup.out = &out;
-    setup.err = &err;
     setup.afterFrame = [](std::int64_t frame) {
       Engine& engine = Engine::current();
       if (seen_.multiplierFirst < 0) seen_.multiplierFirst = GameConfig::Multiplier;
@@ -530,12 +523,12 @@ class BossDemo : public ::testing::Test {
         seen_.scoreAtWin = GameConfig::Score;
       }
     };
-    {
-      Log::Capture log;
-      exitCode_ = Program::main(int(argv.size()), argv.data(), setup);
-      warnings_ = log.messages(LogLevel::Warning);
-    }
-    errText_ = err.str();
+    const test::GameRun run = test::runGame({"--headless", "--content", BW_CONTENT_DIR, "--scene", "BossDemo",
+                                             "--replay", recording.string(), "--data-dir", data.string()},
+                                            setup);
+    exitCode_ = run.exitCode;
+    warnings_ = run.warnings;
+    errText_ = run.err;
     std::error_code ec;
     fs::remove_all(data, ec);
     GameConfig::RestoreStartValuesForTesting();

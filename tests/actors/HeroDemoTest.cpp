@@ -18,6 +18,7 @@
 #include "platform/io/Log.h"
 #include "platform/loop/Engine.h"
 #include "platform/scene/SceneObject.h"
+#include "support/GameRun.h"
 
 namespace bw {
 namespace {
@@ -95,16 +96,7 @@ class HeroDemo : public ::testing::Test {
 
     const fs::path data = fs::temp_directory_path() / ("bw-hero-demo-" + std::to_string(::getpid()));
     // Only the game's own baked content, as the build made it.
-    std::vector<std::string> args{"bubblewake", "--headless", "--content", BW_CONTENT_DIR,
-                                  "--scene",    "HeroDemo",   "--replay",  recordingFile.string(),
-                                  "--data-dir", data.string()};
-    std::vector<const char*> argv;
-    for (auto& a : args) argv.push_back(a.c_str());
-    std::ostringstream out, err;
     ProgramSetup setup;
-    setup.searchInstalledContent = false;
-    setup.out = &out;
-    setup.err = &err;
     setup.afterFrame = [](std::int64_t frame) {
       Engine& engine = Engine::current();
       FrameState s;
@@ -117,13 +109,13 @@ class HeroDemo : public ::testing::Test {
         s.bubbles[Ref<SceneObject>(b).key()] = b->transform().position();
       frames_[frame] = std::move(s);
     };
-    {
-      Log::Capture log;
-      exitCode_ = Program::main(int(argv.size()), argv.data(), setup);
-      warnings_ = log.messages(LogLevel::Warning);
-      errors_ = log.messages(LogLevel::Error);
-    }
-    errText_ = err.str();
+    const test::GameRun run = test::runGame({"--headless", "--content", BW_CONTENT_DIR, "--scene", "HeroDemo",
+                                             "--replay", recordingFile.string(), "--data-dir", data.string()},
+                                            setup);
+    exitCode_ = run.exitCode;
+    warnings_ = run.warnings;
+    errors_ = run.errors;
+    errText_ = run.err;
     std::error_code ec;
     fs::remove_all(data, ec);
     GameConfig::RestoreStartValuesForTesting();

@@ -26,6 +26,7 @@
 #include "platform/io/Log.h"
 #include "platform/loop/Engine.h"
 #include "platform/scene/SceneObject.h"
+#include "support/GameRun.h"
 
 namespace bw {
 namespace {
@@ -81,25 +82,17 @@ ProgramRun runLevel(const std::string& name, std::vector<std::string> args,
   GameConfig::RestoreStartValuesForTesting();
   const fs::path data = fs::temp_directory_path() / ("bw-level11-" + name + "-" + std::to_string(::getpid()));
   fs::remove_all(data);
-  args.insert(args.begin(), {"bubblewake", "--headless", "--content", BW_CONTENT_DIR, "--data-dir", data.string(),
-                             "--scene", "Level1.1", "--dump-state"});
-  std::vector<const char*> argv;
-  for (auto& a : args) argv.push_back(a.c_str());
-  std::ostringstream out, err;
+  args.insert(args.begin(), {"--headless", "--content", BW_CONTENT_DIR, "--data-dir", data.string(), "--scene",
+                             "Level1.1", "--dump-state"});
   ProgramSetup setup;
-  setup.searchInstalledContent = false;
-  setup.out = &out;
-  setup.err = &err;
   setup.makeBot = std::move(bot);
   setup.afterFrame = std::move(afterFrame);
-  {
-    Log::Capture log;
-    run.exitCode = Program::main(int(argv.size()), argv.data(), setup);
-    run.warnings = log.messages(LogLevel::Warning);
-    run.errors = log.messages(LogLevel::Error);
-  }
-  run.err = err.str();
-  run.dump = json::parse(out.str(), nullptr, false);
+  test::GameRun game = test::runGame(args, setup);
+  run.exitCode = game.exitCode;
+  run.warnings = std::move(game.warnings);
+  run.errors = std::move(game.errors);
+  run.err = std::move(game.err);
+  run.dump = json::parse(game.out, nullptr, false);
   std::error_code ec;
   fs::remove_all(data, ec);
   GameConfig::RestoreStartValuesForTesting();

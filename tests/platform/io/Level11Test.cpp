@@ -28,6 +28,7 @@
 #include "platform/loop/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
+#include "support/GameRun.h"
 
 namespace bw {
 namespace {
@@ -85,16 +86,7 @@ LevelRun play(bool win) {
   const fs::path data =
       fs::temp_directory_path() / ("bw-level11-" + std::to_string(::getpid()) + (win ? "-won" : "-lost"));
   fs::remove_all(data);
-  std::vector<std::string> args{"bubblewake", "--headless",  "--content",   BW_CONTENT_DIR,
-                                "--scene",    "Level1.1",    "--replay",    recording.string(),
-                                "--data-dir", data.string(), "--dump-state"};
-  std::vector<const char*> argv;
-  for (auto& a : args) argv.push_back(a.c_str());
-  std::ostringstream out, err;
   ProgramSetup setup;
-  setup.searchInstalledContent = false;
-  setup.out = &out;
-  setup.err = &err;
   setup.afterFrame = [&run, win](std::int64_t frame) {
     Engine& engine = Engine::current();
     GameManager* manager = mainManager();
@@ -140,15 +132,15 @@ LevelRun play(bool win) {
     for (const AnalyticsEvent& e : Analytics::sent()) run.sentAt.try_emplace(e.name, frame);
     run.frames[frame] = s;
   };
-  {
-    Log::Capture log;
-    run.exitCode = Program::main(int(argv.size()), argv.data(), setup);
-    run.warnings = log.messages(LogLevel::Warning);
-    run.errors = log.messages(LogLevel::Error);
-  }
+  test::GameRun game = test::runGame({"--headless", "--content", BW_CONTENT_DIR, "--scene", "Level1.1", "--replay",
+                                      recording.string(), "--data-dir", data.string(), "--dump-state"},
+                                     setup);
+  run.exitCode = game.exitCode;
+  run.warnings = std::move(game.warnings);
+  run.errors = std::move(game.errors);
   run.analytics = Analytics::sent();
-  run.err = err.str();
-  run.dump = nlohmann::json::parse(out.str(), nullptr, false);
+  run.err = std::move(game.err);
+  run.dump = nlohmann::json::parse(game.out, nullptr, false);
   std::ifstream sink(data / "analytics.jsonl");
   for (std::string line; std::getline(sink, line);)
     run.sinkLines.push_back(nlohmann::json::parse(line, nullptr, false));
