@@ -186,11 +186,14 @@ BotLevelRun play(std::uint32_t seed, std::vector<std::string> extra = {}) {
 // The bot plays the whole first level on three seeds, through the finger alone.
 class Level11Bot : public ::testing::TestWithParam<std::uint32_t> {
  protected:
-  static void SetUpTestSuite() {
-    for (std::uint32_t seed : {1u, 2u, 3u}) runs_[seed] = play(seed);
-  }
+  // Each seed is played once, by the first test that needs it: ctest runs every test in a
+  // process of its own, which then plays only its own seed.
   static void TearDownTestSuite() { runs_.clear(); }
-  static const BotLevelRun& run() { return runs_.at(GetParam()); }
+  static const BotLevelRun& run() {
+    auto it = runs_.find(GetParam());
+    if (it == runs_.end()) it = runs_.emplace(GetParam(), play(GetParam())).first;
+    return it->second;
+  }
 
   static inline std::map<std::uint32_t, BotLevelRun> runs_;
 };
