@@ -15,7 +15,7 @@ std::size_t ListenerKeyHash::operator()(const ListenerKey& k) const noexcept {
   auto mix = [&h](std::uint64_t v) {
     h ^= std::hash<std::uint64_t>()(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
   };
-  mix(k.handle);
+  mix((std::uint64_t(k.slot) << 32) | k.generation);
   mix(reinterpret_cast<std::uintptr_t>(k.kind));
   mix(words[0]);
   mix(words[1]);

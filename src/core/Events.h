@@ -23,9 +23,11 @@ namespace eventbus {
 
 // Who listens and with which operation. Two listeners with equal keys are the same listener.
 struct ListenerKey {
-  // Slot and generation of a receiver that is a scene object or component, 0 for other receivers:
-  // a new object that happens to reuse a dead one's address is a different listener.
-  std::uint64_t handle = 0;
+  // Slot and generation of a receiver that is a scene object or component, slot 0 for other
+  // receivers (no object holds it): a new object that happens to reuse a dead one's address is a
+  // different listener. Kept as two words so a delivery reads each without unpacking.
+  std::uint32_t slot = 0;
+  std::uint32_t generation = 0;
   // The bytes of the member or function pointer.
   std::array<unsigned char, 16> op{};
   // The receiving object, the key a callable was registered with, or null for a free function.
@@ -56,7 +58,7 @@ class EventDelegate<void> {
   }
   const ListenerKey& key() const { return key_; }
   // False once a scene-object receiver is gone.
-  bool receiverAlive() const { return key_.handle == 0 || alive(key_.handle); }
+  bool receiverAlive() const { return key_.slot == 0 || alive(*this); }
 
  protected:
   friend class bw::Events;
@@ -78,10 +80,7 @@ class EventDelegate<void> {
   }
   static void* targetOf(const EventDelegate& d) { return d.target_; }
   static Invoke invokeOf(const EventDelegate& d) { return d.invoke_; }
-  static std::uint64_t handleOf(const EventDelegate& d) { return d.key_.handle; }
-  static bool alive(std::uint64_t handle) {
-    return Object::lookup(static_cast<std::uint32_t>(handle >> 32), static_cast<std::uint32_t>(handle)) != nullptr;
-  }
+  static bool alive(const EventDelegate& d) { return Object::lookup(d.key_.slot, d.key_.generation) != nullptr; }
 
   Invoke invoke_ = nullptr;
   void* target_ = nullptr;
@@ -167,7 +166,8 @@ class EventDelegate : public EventDelegate<void> {
     std::memcpy(key_.op.data(), static_cast<const void*>(&op), sizeof op);
     if constexpr (std::is_base_of_v<Object, C>) {
       const Object* o = receiver;
-      key_.handle = (std::uint64_t(o->handleSlot()) << 32) | o->handleGeneration();
+      key_.slot = o->handleSlot();
+      key_.generation = o->handleGeneration();
     }
   }
 
@@ -185,7 +185,7 @@ class EventDelegate : public EventDelegate<void> {
   static const Base* callMember(const Base* first, const Base* end, const GameEvent& e, bool& gone) {
     return run<&callMember<R, Tracked>>(first, end, [&](const Base& d) {
       if constexpr (Tracked) {
-        if (!alive(handleOf(d))) {
+        if (!alive(d)) [[unlikely]] {
           gone = true;
           return;
         }
@@ -199,7 +199,7 @@ class EventDelegate : public EventDelegate<void> {
   static const Base* callBound(const Base* first, const Base* end, const GameEvent& e, bool& gone) {
     return run<&callBound<Op, R, Tracked>>(first, end, [&](const Base& d) {
       if constexpr (Tracked) {
-        if (!alive(handleOf(d))) {
+        if (!alive(d)) [[unlikely]] {
           gone = true;
           return;
         }
