@@ -23,7 +23,8 @@ class AudioClip {
   AudioClip& operator=(const AudioClip&) = delete;
 
   // Null (with one warning naming the file) when the file cannot be opened or holds no playable
-  // sound. Reads only the header; the samples are decoded when the clip first plays. OGG Vorbis,
+  // sound. Reads only the header; the samples are decoded when the clip first plays (as it plays,
+  // for a streamed clip on the silent device). OGG Vorbis,
   // WAV and the other formats libsndfile knows; more than two channels are mixed down to mono.
   static std::shared_ptr<AudioClip> load(const std::filesystem::path& ogg);
   // Interleaved samples made in memory. Null (with a warning) for a channel count other than 1 or
