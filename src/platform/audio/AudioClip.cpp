@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioStream.h"
 #include "platform/audio/OpenAl.h"
 #include "platform/io/Log.h"
 
@@ -116,15 +117,7 @@ bool AudioClip::decode(bool warn) {
   for (;;) {
     sf_count_t got = sf_readf_short(sf.file, chunk.data(), kChunk);
     if (got <= 0) break;
-    if (inChannels == outChannels) {
-      out.insert(out.end(), chunk.begin(), chunk.begin() + got * inChannels);
-    } else {
-      for (sf_count_t f = 0; f < got; ++f) {
-        int sum = 0;
-        for (int c = 0; c < inChannels; ++c) sum += chunk[std::size_t(f * inChannels + c)];
-        out.push_back(std::int16_t(sum / inChannels));
-      }
-    }
+    AudioStream::appendFrames(chunk.data(), got, inChannels, out);
   }
   if (sf_error(sf.file) != SF_ERR_NO_ERROR) return fail(sf_strerror(sf.file));
   if (out.size() * sizeof(std::int16_t) > std::size_t(INT_MAX)) return fail("too long to play");
@@ -141,6 +134,11 @@ std::shared_ptr<const std::vector<std::int16_t>> AudioClip::samples() {
   if (frames_ == 0) return nullptr;
   if (!samples_ && !rereadFailed_) rereadFailed_ = !decode(true);
   return samples_;
+}
+
+std::shared_ptr<AudioStream> AudioClip::openStream() {
+  if (!streamed()) return nullptr;
+  return AudioStream::open(path_, channels_, frames_, streamWarned_);
 }
 
 unsigned AudioClip::buffer() {

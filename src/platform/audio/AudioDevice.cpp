@@ -326,8 +326,11 @@ void AudioDevice::releaseVoice(unsigned voice) {
 bool AudioDevice::attachClip(unsigned voice, AudioClip* clip) {
   if (impl_->mixer) {
     SoftwareMixer::Samples samples;
-    if (clip) samples = {clip->samples(), clip->channels(), clip->sampleRate()};
-    const bool any = samples.data && !samples.data->empty();
+    if (clip && clip->streamed())
+      samples = {nullptr, clip->channels(), clip->sampleRate(), clip->openStream()};
+    else if (clip)
+      samples = {clip->samples(), clip->channels(), clip->sampleRate(), nullptr};
+    const bool any = samples.stream || (samples.data && !samples.data->empty());
     impl_->mixer->setSamples(voice, std::move(samples));
     return any;
   }

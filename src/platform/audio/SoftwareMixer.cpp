@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio/AudioStream.h"
+
 namespace bw {
 
 namespace {
@@ -33,8 +35,11 @@ void SoftwareMixer::setSamples(unsigned voice, Samples samples) {
   Voice* v = find(voice);
   if (!v) return;
   v->playing = false;
-  const bool usable = samples.data && (samples.channels == 1 || samples.channels == 2) && samples.rate > 0;
-  v->frames = usable ? std::int64_t(samples.data->size()) / samples.channels : 0;
+  const bool usable = (samples.data || samples.stream) && (samples.channels == 1 || samples.channels == 2) &&
+                      samples.rate > 0 && (!samples.stream || samples.stream->channels() == samples.channels);
+  v->frames = !usable          ? 0
+              : samples.stream ? samples.stream->frames()
+                               : std::int64_t(samples.data->size()) / samples.channels;
   v->samples = usable ? std::move(samples) : Samples{};
 }
 
@@ -92,25 +97,48 @@ void SoftwareMixer::mixVoice(Voice& v, float* out, std::int64_t frames) const {
   const float speed = v.pitch * float(v.samples.rate) / float(rate_);
   const auto step = speed > kMaxStep ? std::uint32_t(kMaxStep) << kFractionBits
                                      : std::max<std::uint32_t>(std::lrint(speed * kFractionOne), 1);
-  if (v.samples.channels == 1) {
-    mixFrames<1>(v, out, frames, gain, target, step);
-  } else {
-    mixFrames<2>(v, out, frames, gain, target, step);
+  // The glide runs over the whole step, however many pieces a stream mixes it in.
+  float glided = gain;
+  const float glide = (target - gain) / float(frames);
+  for (std::int64_t done = 0; done < frames && v.playing;) {
+    std::int64_t n = frames - done;
+    const std::int16_t* data = nullptr;
+    const std::int16_t* first = nullptr;
+    std::int64_t base = 0;
+    if (AudioStream* stream = v.samples.stream.get()) {
+      // No further than the stream's window reaches, the frame after the last one included.
+      const std::int64_t reach = (AudioStream::kWindowFrames - 2) << kFractionBits;
+      n = std::clamp<std::int64_t>((reach - std::int64_t(v.fraction)) / step, 1, n);
+      const std::int64_t needed = ((std::int64_t(v.fraction) + n * step) >> kFractionBits) + 2;
+      if (!stream->fetch(v.position, needed)) {
+        v.playing = false;
+        return;
+      }
+      data = stream->window();
+      base = stream->windowStart();
+      first = stream->firstFrame();
+    } else {
+      data = v.samples.data->data();
+      first = data;
+    }
+    done += v.samples.channels == 1 ? mixFrames<1>(v, out + done * 2, n, glided, glide, step, data, base, first)
+                                    : mixFrames<2>(v, out + done * 2, n, glided, glide, step, data, base, first);
   }
 }
 
 template <int Channels>
-void SoftwareMixer::mixFrames(Voice& v, float* out, std::int64_t frames, float gain, float target, std::uint32_t step) {
-  const std::int16_t* data = v.samples.data->data();
-  const float glide = (target - gain) / float(frames);
+std::int64_t SoftwareMixer::mixFrames(Voice& v, float* out, std::int64_t frames, float& gain, float glide,
+                                      std::uint32_t step, const std::int16_t* data, std::int64_t base,
+                                      const std::int16_t* first) {
   constexpr float kSampleScale = 1.f / 32768;
   constexpr float kFractionScale = 1.f / kFractionOne;
   for (std::int64_t i = 0; i < frames; ++i) {
     const float mu = float(v.fraction) * kFractionScale;
-    const std::int64_t next = v.position + 1 < v.frames ? v.position + 1 : (v.loop ? 0 : -1);
+    const std::int16_t* at = data + (v.position - base) * Channels;
+    const std::int16_t* next = v.position + 1 < v.frames ? at + Channels : (v.loop ? first : nullptr);
     for (int c = 0; c < Channels; ++c) {
-      const float a = float(data[v.position * Channels + c]) * kSampleScale;
-      const float b = next >= 0 ? float(data[next * Channels + c]) * kSampleScale : 0.f;
+      const float a = float(at[c]) * kSampleScale;
+      const float b = next ? float(next[c]) * kSampleScale : 0.f;
       const float value = (a + mu * (b - a)) * gain;
       if constexpr (Channels == 1) {
         out[i * 2] += value;
@@ -126,11 +154,13 @@ void SoftwareMixer::mixFrames(Voice& v, float* out, std::int64_t frames, float g
     if (v.position >= v.frames) {
       if (!v.loop) {
         v.playing = false;
-        return;
+        return i + 1;
       }
       v.position %= v.frames;
+      return i + 1;
     }
   }
+  return frames;
 }
 
 }  // namespace bw

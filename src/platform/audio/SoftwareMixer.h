@@ -6,6 +6,8 @@
 
 namespace bw {
 
+class AudioStream;
+
 // The mix of a run nobody hears (headless, tests, a window without a sound card), made by the game
 // itself so that such a run never starts OpenAL and the sound servers it probes. It mixes as
 // OpenAL Soft mixed the loopback device before: flat voices, a mono sound in the middle of the two
@@ -13,11 +15,13 @@ namespace bw {
 // and sample rate, and a gain change that glides over the next mixing step instead of clicking.
 class SoftwareMixer {
  public:
-  // Interleaved 16-bit samples of one or two channels.
+  // Interleaved 16-bit samples of one or two channels, all in memory or read from a stream as
+  // they are mixed (a stream belongs to one voice).
   struct Samples {
     std::shared_ptr<const std::vector<std::int16_t>> data;
     int channels = 1;
     int rate = 44100;
+    std::shared_ptr<AudioStream> stream;
   };
 
   explicit SoftwareMixer(int rate) : rate_(rate) {}
@@ -62,8 +66,12 @@ class SoftwareMixer {
   Voice* find(unsigned voice);
   const Voice* find(unsigned voice) const;
   void mixVoice(Voice& v, float* out, std::int64_t frames) const;
+  // The frames from `base` on are at `data`; `first` is the first frame, a loop's way back. Mixes
+  // up to `frames` frames, stopping after the one where a loop went back to its start; returns how
+  // many it mixed.
   template <int Channels>
-  static void mixFrames(Voice& v, float* out, std::int64_t frames, float gain, float target, std::uint32_t step);
+  static std::int64_t mixFrames(Voice& v, float* out, std::int64_t frames, float& gain, float glide, std::uint32_t step,
+                                const std::int16_t* data, std::int64_t base, const std::int16_t* first);
 
   int rate_;
   float listenerGain_ = 1;

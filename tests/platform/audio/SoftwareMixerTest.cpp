@@ -15,7 +15,7 @@ constexpr int kRate = 44100;
 const float kCentre = float(std::pow(10.0, -4.5 / 20));
 
 SoftwareMixer::Samples samplesOf(std::vector<std::int16_t> data, int channels = 1, int rate = kRate) {
-  return {std::make_shared<const std::vector<std::int16_t>>(std::move(data)), channels, rate};
+  return {std::make_shared<const std::vector<std::int16_t>>(std::move(data)), channels, rate, nullptr};
 }
 
 class Mixer : public ::testing::Test {
