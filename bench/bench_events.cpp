@@ -7,6 +7,9 @@
 // much each side's repetitions spread (their coefficient of variation). Pinned to one core the
 // ratios are steadier still:
 //   taskset -c 3 bench_events
+// Instruction counts, which the machine's load cannot move, come from bench/count-events: it runs
+// each count of listeners with a fixed number of raises (BW_BENCH_RAISES) under valgrind and reads
+// the instructions of the out-of-line raiseOnce and emitOnce below, one raise or emit per call.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -52,13 +56,24 @@ long sum(const std::vector<std::unique_ptr<L>>& ls) {
   return t;
 }
 
+// One raise or emit, out of line on both sides alike so that an instruction counter can count it
+// alone; one instance for each form of listener, so that each has a name of its own.
+template <class L, bool Bound>
+[[gnu::noinline]] void raiseOnce(Events& bus, const ScoreEvent& e) {
+  bus.Raise(e);
+}
+template <class L>
+[[gnu::noinline]] void emitOnce(sigc::signal<void(const ScoreEvent&)>& signal, const ScoreEvent& e) {
+  signal.emit(e);
+}
+
 template <class L>
 void BM_BusRaise(benchmark::State& state) {
   Events bus;
   auto listeners = makeListeners<L>(state.range(0));
   for (auto& l : listeners) bus.AddListener(l.get(), &L::OnScore);
   const ScoreEvent e(1);
-  for (auto _ : state) bus.Raise(e);
+  for (auto _ : state) raiseOnce<L, false>(bus, e);
   if (sum(listeners) != static_cast<long>(state.iterations() * state.range(0)))
     state.SkipWithError("missed deliveries");
   perDelivery(state);
@@ -70,7 +85,7 @@ void BM_BusRaiseBound(benchmark::State& state) {
   auto listeners = makeListeners<L>(state.range(0));
   for (auto& l : listeners) bus.AddListener<&L::OnScore>(l.get());
   const ScoreEvent e(1);
-  for (auto _ : state) bus.Raise(e);
+  for (auto _ : state) raiseOnce<L, true>(bus, e);
   if (sum(listeners) != static_cast<long>(state.iterations() * state.range(0)))
     state.SkipWithError("missed deliveries");
   perDelivery(state);
@@ -82,13 +97,16 @@ void BM_SigcEmit(benchmark::State& state) {
   auto listeners = makeListeners<L>(state.range(0));
   for (auto& l : listeners) signal.connect(sigc::mem_fun(*l, &L::OnScore));
   const ScoreEvent e(1);
-  for (auto _ : state) signal.emit(e);
+  for (auto _ : state) emitOnce<L>(signal, e);
   if (sum(listeners) != static_cast<long>(state.iterations() * state.range(0)))
     state.SkipWithError("missed deliveries");
   perDelivery(state);
 }
 
-void counts(benchmark::internal::Benchmark* b) { b->Arg(1)->Arg(8)->Arg(64); }
+void counts(benchmark::internal::Benchmark* b) {
+  b->Arg(1)->Arg(8)->Arg(64);
+  if (const char* raises = std::getenv("BW_BENCH_RAISES")) b->Iterations(std::atoi(raises));
+}
 
 BENCHMARK_TEMPLATE(BM_BusRaise, Listener)->Apply(counts);
 BENCHMARK_TEMPLATE(BM_BusRaiseBound, Listener)->Apply(counts);

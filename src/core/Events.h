@@ -80,7 +80,8 @@ class EventDelegate<void> {
   }
   static void* targetOf(const EventDelegate& d) { return d.target_; }
   static Invoke invokeOf(const EventDelegate& d) { return d.invoke_; }
-  static bool alive(const EventDelegate& d) { return Object::lookup(d.key_.slot, d.key_.generation) != nullptr; }
+  // Tracked keys take their slot and generation from a live object when they are made.
+  static bool alive(const EventDelegate& d) { return Object::handedOutAlive(d.key_.slot, d.key_.generation); }
 
   Invoke invoke_ = nullptr;
   void* target_ = nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -234,6 +235,42 @@ TEST_F(EventsTest, ReceiverDestroyedByAnEarlierListenerOfTheSameRaiseIsSkipped) 
   EXPECT_EQ(calls, 0) << "a receiver that is gone is never called";
   EXPECT_EQ(log, (std::vector<std::string>{"killer:1", "B:1"}));
   EXPECT_EQ(bus.ListenerCount<ScoreEvent>(), 2u) << "and it is dropped after the raise";
+}
+
+// A listener that makes many objects moves the table of live objects; the receivers after it are
+// still told apart correctly, the dead one by its old slot, the live ones wherever the table is now.
+TEST_F(EventsTest, ReceiversAreCheckedAfterAListenerGrowsTheObjectTable) {
+  int before = 0, kept = 0, killed = 0, after = 0;
+  TrackedRecorder first(before), survivor(kept), last(after);
+  std::optional<TrackedRecorder> victim;
+  victim.emplace(killed);
+  std::vector<std::unique_ptr<TrackedRecorder>> spawned;
+  int spawnedCalls = 0;
+  Meddler spawner{&bus, &log,
+                  [&] {
+                    victim.reset();
+                    for (int i = 0; i < 5000; ++i) spawned.push_back(std::make_unique<TrackedRecorder>(spawnedCalls));
+                  },
+                  "spawner"};
+  bus.AddListener(&first, &TrackedRecorder::OnScore);
+  bus.AddListener(&spawner, &Meddler::OnScore);
+  bus.AddListener(&survivor, &TrackedRecorder::OnScore);
+  bus.AddListener(&*victim, &TrackedRecorder::OnScore);
+  bus.AddListener<&TrackedRecorder::OnScore>(&last);
+
+  bus.Raise(ScoreEvent(1));
+  EXPECT_EQ(before, 1);
+  EXPECT_EQ(kept, 1);
+  EXPECT_EQ(killed, 0) << "the receiver destroyed mid-raise is skipped";
+  EXPECT_EQ(after, 1);
+  EXPECT_EQ(spawnedCalls, 0);
+  EXPECT_EQ(bus.ListenerCount<ScoreEvent>(), 4u);
+
+  // The newcomers take the freed slot among others; none of them passes for the dead receiver.
+  spawned.clear();
+  bus.Raise(ScoreEvent(1));
+  EXPECT_EQ(before + kept + after, 6);
+  EXPECT_EQ(killed, 0);
 }
 
 int gFreeTotal = 0;

@@ -43,6 +43,14 @@ class Object {
     const Slot& s = t.slots[slot];
     return s.generation == generation ? s.object : nullptr;
   }
+  // True while the object that gave out this slot and generation still lives. Only for a pair read
+  // from a live object (handleSlot/handleGeneration): the table never shrinks, so that slot stays
+  // inside it, and a slot's generation changes the moment its object goes, so an equal generation
+  // means the object is there. Cheaper than lookup for the bus's tracked listeners, which check
+  // their receiver on every delivery; a handle from anywhere else goes through lookup.
+  static bool handedOutAlive(std::uint32_t slot, std::uint32_t generation) {
+    return table_.slots[slot].generation == generation;
+  }
   // Number of live objects, for leak checks in tests.
   static std::size_t liveCount();
 
