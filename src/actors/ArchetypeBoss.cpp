@@ -9,6 +9,7 @@
 #include "core/HitEvent.h"
 #include "core/ScoreEvent.h"
 #include "core/SoundEvent.h"
+#include "core/Utilities.h"
 #include "gameplay/ArchetypePlayer.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/content/ComponentTypes.h"
@@ -114,7 +115,7 @@ void ArchetypeBoss::BossMove() {
   }
   _wizardPos = {targetX, _wizardPos.y, _wizardPos.z};
   t.setPosition(
-      ArchetypePlayer::SmoothFollow(t.position(), _wizardPos, _velocity, smoothTime, engine().time().frameTime()));
+      Utilities::SmoothFollow(t.position(), _wizardPos, _velocity, smoothTime, engine().time().frameTime()));
 }
 
 void ArchetypeBoss::Shoot() {

@@ -1,7 +1,7 @@
 #include "actors/ArchetypeFollow.h"
 
 #include "core/GameConfig.h"
-#include "gameplay/ArchetypePlayer.h"
+#include "core/Utilities.h"
 #include "platform/content/ComponentTypes.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/Camera.h"
@@ -42,7 +42,7 @@ void ArchetypeFollow::onFrame() {
   _thisPos = transform().position();
   const float distance = Vector3::distance(_playerPos, _thisPos);
   transform().setPosition(
-      ArchetypePlayer::SmoothFollow(_thisPos, _playerPos, _velocity, distance * (FollowDistance / 10), dt));
+      Utilities::SmoothFollow(_thisPos, _playerPos, _velocity, distance * (FollowDistance / 10), dt));
 }
 
 BW_COMPONENT(ArchetypeFollow) {

@@ -21,6 +21,10 @@ class Utilities : public Behaviour {
   // Depth of an object by its tag (nearer the camera is smaller): -0.1 for "ScorpionSnake" and
   // "Fly", -0.12 for "Villager", -0.2 for "Bubble", 0 for anything else.
   static float GetZPosition(const SceneObject& object);
+  // One frame of a critically damped spring from `current` toward `target`: it arrives in about
+  // `smoothTime` seconds without overshooting. `velocity` carries the spring's speed from frame
+  // to frame. The hero follows the finger with it, the wizard its next place, a snake the hero.
+  static Vector3 SmoothFollow(Vector3 current, Vector3 target, Vector3& velocity, float smoothTime, float frameTime);
 
 };
 

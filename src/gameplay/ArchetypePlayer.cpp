@@ -44,26 +44,6 @@ constexpr Color kHitTint{1, 0, 0, 1};
 
 }  // namespace
 
-Vector3 ArchetypePlayer::SmoothFollow(Vector3 current, Vector3 target, Vector3& velocity, float smoothTime,
-                                      float frameTime) {
-  if (frameTime <= 0) return current;
-  // A spring with damping ratio 1 and natural frequency 2 / smoothTime, stepped exactly except for
-  // exp(-x), which this polynomial matches closely for the small x of a frame.
-  const float omega = 2.f / std::max(smoothTime, 1e-4f);
-  const float x = omega * frameTime;
-  const float decay = 1.f / (1.f + x + 0.48f * x * x + 0.235f * x * x * x);
-  const Vector3 change = current - target;
-  const Vector3 temp = (velocity + change * omega) * frameTime;
-  velocity = (velocity - temp * omega) * decay;
-  Vector3 next = target + (change + temp) * decay;
-  // The approximation may carry the point past the target; it stops there instead.
-  if (Vector3::dot(target - current, next - target) > 0) {
-    next = target;
-    velocity = Vector3::zero();
-  }
-  return next;
-}
-
 void ArchetypePlayer::onCreate() {
   _mainCamera = Camera::mainCamera();
   AddListeners();
@@ -140,7 +120,7 @@ void ArchetypePlayer::onFrame() {
   const Vector3 finger = camera->screenToWorld({touch.x, touch.y, 0});
   const Vector3 target{finger.x, finger.y + GameConfig::BubbleOffset, kHeroZ};
   const float dt = engine().time().frameTime();
-  const Vector3 next = SmoothFollow(transform().position(), target, _velocity, SmoothTime, dt);
+  const Vector3 next = Utilities::SmoothFollow(transform().position(), target, _velocity, SmoothTime, dt);
   transform().setPosition(Utilities::ClampToScreen(next, *camera));
 
   // The frame that fires adds no time, so shots are one interval plus one frame apart.

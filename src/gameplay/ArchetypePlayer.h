@@ -96,10 +96,6 @@ class ArchetypePlayer : public Behaviour {
   // one second later.
   Routine PlayerLifeLoss(bool die, std::string killerName);
 
-  // One frame of a critically damped spring from `current` toward `target`: it arrives in about
-  // `smoothTime` seconds without overshooting. `velocity` carries the spring's speed from frame
-  // to frame.
-  static Vector3 SmoothFollow(Vector3 current, Vector3 target, Vector3& velocity, float smoothTime, float frameTime);
 
 
  protected:

@@ -22,6 +22,7 @@
 #include "core/HitEvent.h"
 #include "core/ScoreEvent.h"
 #include "core/SoundEvent.h"
+#include "core/Utilities.h"
 #include "gameplay/ArchetypePlayer.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/content/Resources.h"
@@ -233,7 +234,7 @@ TEST_P(BossMovement, HeadsForItsTargetWithTheSmoothTimeOfItsKind) {
   if (c.targetX) {
     Vector3 velocity{};
     expected =
-        ArchetypePlayer::SmoothFollow(start, {*c.targetX, start.y, start.z}, velocity, 0.2f * c.smoothFactor, kDt);
+        Utilities::SmoothFollow(start, {*c.targetX, start.y, start.z}, velocity, 0.2f * c.smoothFactor, kDt);
     ASSERT_NE(expected.x, start.x);
   }
   EXPECT_NEAR(boss.transform().position().x, expected.x, 1e-5f);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/GameConfig.h"
+#include "core/Utilities.h"
 #include "gameplay/ArchetypePlayer.h"
 #include "platform/content/Resources.h"
 #include "platform/loop/Engine.h"
@@ -86,7 +87,7 @@ TEST_P(FollowSmoothing, TheFartherTheHeroTheLongerTheSmoothTime) {
   h.step(1, kDt);
   Vector3 velocity{};
   const Vector3 expected =
-      ArchetypePlayer::SmoothFollow(start, hero.transform().position(), velocity, c.smoothTime, kDt);
+      Utilities::SmoothFollow(start, hero.transform().position(), velocity, c.smoothTime, kDt);
   const Vector3 p = f.transform().position();
   EXPECT_NEAR(p.x, expected.x, 1e-5f);
   EXPECT_NEAR(p.y, expected.y, 1e-5f);

@@ -12,6 +12,7 @@
 #include "core/GameEndEvent.h"
 #include "core/ScoreEvent.h"
 #include "core/SpellEvent.h"
+#include "core/Utilities.h"
 #include "gameplay/ArchetypeProjectile.h"
 #include "platform/content/ComponentTypes.h"
 #include "platform/content/Content.h"
@@ -179,15 +180,15 @@ TEST_F(HeroTest, ALongerSmoothingTimeFollowsMoreSlowly) {
 
 TEST_F(HeroTest, TheSpringCarriesItsVelocityBetweenFrames) {
   Vector3 velocity{};
-  Vector3 a = ArchetypePlayer::SmoothFollow({0, 0, 0}, {1, 0, 0}, velocity, 0.1f, kDt);
+  Vector3 a = Utilities::SmoothFollow({0, 0, 0}, {1, 0, 0}, velocity, 0.1f, kDt);
   EXPECT_GT(velocity.x, 0);
   Vector3 fromRest{};
-  Vector3 b = ArchetypePlayer::SmoothFollow(a, {1, 0, 0}, fromRest, 0.1f, kDt);
-  Vector3 c = ArchetypePlayer::SmoothFollow(a, {1, 0, 0}, velocity, 0.1f, kDt);
+  Vector3 b = Utilities::SmoothFollow(a, {1, 0, 0}, fromRest, 0.1f, kDt);
+  Vector3 c = Utilities::SmoothFollow(a, {1, 0, 0}, velocity, 0.1f, kDt);
   EXPECT_GT(c.x, b.x) << "a spring already moving goes further";
   // No time, no move.
   Vector3 v2 = velocity;
-  EXPECT_EQ(ArchetypePlayer::SmoothFollow(c, {1, 0, 0}, v2, 0.1f, 0), c);
+  EXPECT_EQ(Utilities::SmoothFollow(c, {1, 0, 0}, v2, 0.1f, 0), c);
   EXPECT_EQ(v2, velocity);
 }
 
@@ -239,7 +240,7 @@ TEST_F(HeroTest, WithTimeStoppedTheHeroHoldsStillAndItsSpringAndCountWait) {
   Vector3 expected{0, -5, -0.5f};
   Vector3 velocity{};
   for (int i = 0; i < 15; ++i)
-    expected = ArchetypePlayer::SmoothFollow(expected, {2, -1.5f, -0.5f}, velocity, p.SmoothTime, kDt);
+    expected = Utilities::SmoothFollow(expected, {2, -1.5f, -0.5f}, velocity, p.SmoothTime, kDt);
   EXPECT_NEAR(p.transform().position().x, expected.x, 1e-5);
   EXPECT_NEAR(p.transform().position().y, expected.y, 1e-5);
   // 15 frames of time so far; the first shot still needs 32 in all, then fires on the next.
