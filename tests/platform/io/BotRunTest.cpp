@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,7 @@
 #include "platform/physics/SphereCollider.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/CanvasGroup.h"
+#include "support/GameRun.h"
 
 namespace bw {
 namespace {
@@ -46,31 +46,24 @@ class BotRun : public ::testing::Test {
 
   // Runs `bubblewake --headless --content <the game's> args...`, the bot playing from `seed`.
   int run(std::vector<std::string> args, std::uint32_t seed = 1) {
-    args.insert(args.begin(),
-                {"bubblewake", "--headless", "--content", BW_CONTENT_DIR, "--data-dir", (root_ / "data").string()});
-    std::vector<const char*> argv;
-    for (auto& a : args) argv.push_back(a.c_str());
-    out_.str({});
-    err_.str({});
+    args.insert(args.begin(), {"--headless", "--content", BW_CONTENT_DIR, "--data-dir", (root_ / "data").string()});
     GameConfig::RestoreStartValuesForTesting();
     ProgramSetup setup;
-    setup.searchInstalledContent = false;
-    setup.out = &out_;
-    setup.err = &err_;
     setup.makeBot = [this, seed] { return std::make_unique<Bot>(seed, endButton_); };
     setup.afterFrame = afterFrame;
-    return Program::main(int(argv.size()), argv.data(), setup);
+    last_ = test::runGame(args, setup);
+    return last_.exitCode;
   }
 
   // The state dump without the run's own description (which names the recording or the replay).
   std::string playedState() const {
-    json d = json::parse(out_.str());
+    json d = json::parse(last_.out);
     d.erase("run");
     return d.dump(1);
   }
 
   fs::path root_;
-  std::ostringstream out_, err_;
+  test::GameRun last_;
   std::string endButton_;
   std::function<void(std::int64_t)> afterFrame;
 };
@@ -80,7 +73,7 @@ TEST_F(BotRun, ARecordedBotRunReplaysToTheSameState) {
   ASSERT_EQ(run({"--scene", "HeroDemo", "--bot", "--frames", "1500", "--seed", "5", "--record", rec.string(),
                  "--dump-state"}),
             0)
-      << err_.str();
+      << last_.err;
   const std::string played = playedState();
   std::string error;
   const auto recording = InputRecording::read(rec, error);
@@ -92,7 +85,7 @@ TEST_F(BotRun, ARecordedBotRunReplaysToTheSameState) {
   EXPECT_LT(lifted, 60) << "briefly";
 
   // Every state check of the recording matches on the way (else the exit code is 3).
-  ASSERT_EQ(run({"--scene", "HeroDemo", "--replay", rec.string(), "--dump-state"}), 0) << err_.str();
+  ASSERT_EQ(run({"--scene", "HeroDemo", "--replay", rec.string(), "--dump-state"}), 0) << last_.err;
   EXPECT_EQ(playedState(), played);
 }
 
@@ -103,7 +96,7 @@ TEST_F(BotRun, TheSameSeedPlaysTheSameTouchesAndAnotherSeedOthers) {
                    rec.string()},
                   seed),
               0)
-        << err_.str();
+        << last_.err;
     std::string error;
     const auto recording = InputRecording::read(rec, error);
     EXPECT_TRUE(recording) << error;
@@ -147,7 +140,7 @@ TEST_F(BotRun, OnTheFirstLevelTheHeroKeepsClearOfFliesAndStandsUnderEveryVillage
       }
     };
     ASSERT_EQ(run({"--scene", "Level1.1", "--bot", "--frames", "5400", "--seed", std::to_string(seed)}, seed), 0)
-        << err_.str();
+        << last_.err;
     int aimedAt = 0;
     for (const auto& [name, frames] : underVillager) aimedAt += frames >= kFreedAfter ? 1 : 0;
     // The hero's own reach: half a unit, as the bot takes it to be without an outline of its own.
@@ -176,14 +169,14 @@ TEST_F(BotRun, AtTheEndScreenTheBotTapsOnlyTheButtonItIsAskedTo) {
   };
   const std::vector<std::string> args{"--scene",     "Level1.1", "--bot", "--frames", std::to_string(kLast),
                                       "--dump-state"};
-  ASSERT_EQ(run(args), 0) << err_.str();
-  const json stayed = json::parse(out_.str());
+  ASSERT_EQ(run(args), 0) << last_.err;
+  const json stayed = json::parse(last_.out);
   EXPECT_TRUE(stayed["GameConfig"]["GameWon"].get<bool>());
   EXPECT_EQ(stayed["input"]["touches"].size(), 0u) << "the finger is off the screen";
   EXPECT_FALSE(locked) << "no button was tapped";
 
   endButton_ = "Retry";
-  ASSERT_EQ(run(args), 0) << err_.str();
+  ASSERT_EQ(run(args), 0) << last_.err;
   EXPECT_TRUE(locked) << "Retry was tapped";
 }
 

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "gameplay/GameLevel.h"
 #include "platform/io/Prefs.h"
 #include "platform/render/Application.h"
+#include "support/GameRun.h"
 
 namespace bw {
 namespace {
@@ -36,16 +36,10 @@ class ProgramOptionsTest : public ::testing::Test {
 
   int run(std::vector<std::string> args) {
     args.insert(args.begin(), {"--headless", "--content", BW_CONTENT_DIR, "--data-dir", (root_ / "data").string()});
-    std::vector<const char*> argv{"bubblewake"};
-    for (auto& a : args) argv.push_back(a.c_str());
-    out_.str({});
-    err_.str({});
     ProgramSetup setup;
-    setup.out = &out_;
-    setup.err = &err_;
-    setup.searchInstalledContent = false;
     setup.afterFrame = afterFrame;
-    return Program::main(int(argv.size()), argv.data(), setup);
+    last_ = test::runGame(args, setup);
+    return last_.exitCode;
   }
 
   // Names of the dumped objects, depth first.
@@ -57,7 +51,7 @@ class ProgramOptionsTest : public ::testing::Test {
   }
   std::vector<std::string> dumpedNames() const {
     std::vector<std::string> out;
-    names(json::parse(out_.str())["objects"], out);
+    names(json::parse(last_.out)["objects"], out);
     return out;
   }
 
@@ -71,7 +65,7 @@ class ProgramOptionsTest : public ::testing::Test {
   }
 
   fs::path root_;
-  std::ostringstream out_, err_;
+  test::GameRun last_;
   std::function<void(std::int64_t)> afterFrame;
 };
 
@@ -80,7 +74,7 @@ TEST_F(ProgramOptionsTest, OnlyATestersRunShowsTheTuningPanelInALevel) {
     SCOPED_TRACE(tuning);
     std::vector<std::string> args{"--scene", "HudDemo", "--frames", "3", "--dump-state"};
     if (tuning) args.push_back("--tuning");
-    ASSERT_EQ(run(args), 0) << err_.str();
+    ASSERT_EQ(run(args), 0) << last_.err;
     const auto seen = dumpedNames();
     ASSERT_NE(std::find(seen.begin(), seen.end(), "GameUI"), seen.end());
     EXPECT_EQ(std::find(seen.begin(), seen.end(), "TuningPanel") != seen.end(), tuning);
@@ -97,8 +91,8 @@ TEST_F(ProgramOptionsTest, APseudoLanguageRunShowsEveryLabelWidenedAndEnglishPic
     ASSERT_TRUE(player.save());
   }
   ASSERT_EQ(run({"--scene", "EndScreenDemo", "--frames", "200", "--language", "pseudo", "--dump-state"}), 0)
-      << err_.str();
-  const std::string dumped = out_.str();
+      << last_.err;
+  const std::string dumped = last_.out;
   EXPECT_NE(dumped.find("[Šçöŕé:~~ "), std::string::npos) << "the English score label, rewritten";
   const json state = json::parse(dumped);
   const json* header = findObject(state["objects"], "Super!");
@@ -122,7 +116,7 @@ TEST_F(ProgramOptionsTest, SettingsChangedAreWrittenTheMomentTheGameLosesTheFocu
     Application::report(Application::Change::EnteredForeground);
     Application::report(Application::Change::FocusGained);
   };
-  ASSERT_EQ(run({"--scene", "HudDemo", "--frames", "8"}), 0) << err_.str();
+  ASSERT_EQ(run({"--scene", "HudDemo", "--frames", "8"}), 0) << last_.err;
   ASSERT_FALSE(onDisk.empty());
   EXPECT_NE(onDisk.find("0.25"), std::string::npos) << onDisk;
 }
