@@ -18,6 +18,7 @@
 #include "platform/io/Prefs.h"
 #include "platform/io/Random.h"
 #include "platform/render/Application.h"
+#include "platform/render/Letterbox.h"
 #include "platform/render/Screen.h"
 
 namespace bw::test {
@@ -49,6 +50,7 @@ DataHome& dataHome() {
 void resetServices() {
   dataHome().empty();
   Screen::reset();
+  Letterbox::allowTallViews(false);
   Application::reset();
   Input::reset();
   Log::reset();

@@ -1,7 +1,10 @@
 #include "platform/render/Letterbox.h"
 
+#include <algorithm>
+
 #include "platform/content/ComponentTypes.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Screen.h"
 #include "platform/scene/SceneObject.h"
 
 namespace bw {
@@ -15,7 +18,11 @@ void Letterbox::activationChanged(bool active) {
     apply();
   } else {
     DrawList<Letterbox>::all().leave(*this);
-    if (Camera* c = object().getComponent<Camera>()) c->keepAspect(0);
+    if (Camera* c = object().getComponent<Camera>()) {
+      c->keepAspect(0);
+      if (authoredSize_ > 0 && c->orthographicSize == setSize_) c->orthographicSize = authoredSize_;
+    }
+    authoredSize_ = setSize_ = -1;
   }
 }
 
@@ -24,9 +31,23 @@ void Letterbox::setBorderCamera(Camera* camera) {
   apply();
 }
 
+float Letterbox::shownAspect(float screenAspect) const {
+  if (!tallViews_ || !(screenAspect > 0) || screenAspect >= targetAspect) return targetAspect;
+  return std::max(screenAspect, std::min(kTallestAspect, targetAspect));
+}
+
 void Letterbox::apply() {
   Camera* view = object().getComponent<Camera>();
-  if (view && active_) view->keepAspect(targetAspect);
+  if (view && active_) {
+    if (authoredSize_ < 0 || view->orthographicSize != setSize_) authoredSize_ = view->orthographicSize;
+    const ViewportRect r = view->authoredRect();
+    const float sw = float(Screen::width()) * r.w, sh = float(Screen::height()) * r.h;
+    const float shown = shownAspect(sh > 0 ? sw / sh : 0);
+    view->keepAspect(shown);
+    // The same width of the world on a taller view: the half height grows as the aspect narrows.
+    setSize_ = authoredSize_ * targetAspect / shown;
+    view->orthographicSize = setSize_;
+  }
   Camera* border = borderCamera.get();
   if (!border || border == view) return;
   border->setRect({0, 0, 1, 1});
@@ -36,6 +57,17 @@ void Letterbox::apply() {
   border->layerMask = 0;
   border->main = false;
   if (view && border->drawOrder >= view->drawOrder) border->drawOrder = view->drawOrder - 1;
+}
+
+Camera::PixelRect Letterbox::gameArea(const Engine* engine) {
+  const auto& all = DrawList<Letterbox>::all();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    Letterbox* l = all[i];
+    if (l->object().engine() != engine || l->isDestroying()) continue;
+    const Camera* view = l->object().getComponent<Camera>();
+    if (view && view->enabled && view->object().isActiveInTree()) return view->pixelRect();
+  }
+  return {0, 0, float(Screen::width()), float(Screen::height())};
 }
 
 BW_COMPONENT(Letterbox) {

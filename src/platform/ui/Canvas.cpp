@@ -8,6 +8,7 @@
 #include "platform/content/ComponentTypes.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Letterbox.h"
 #include "platform/render/Screen.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/UiDrawing.h"
@@ -16,8 +17,11 @@
 
 namespace bw {
 
+Camera::PixelRect Canvas::area() const { return Letterbox::gameArea(object().engine()); }
+
 float Canvas::scaleFactor() const {
-  const float w = float(Screen::width()), h = float(Screen::height());
+  const Camera::PixelRect a = area();
+  const float w = a.w, h = a.h;
   const float rw = referenceResolution.x > 0 ? referenceResolution.x : float(Screen::kReferenceWidth);
   const float rh = referenceResolution.y > 0 ? referenceResolution.y : float(Screen::kReferenceHeight);
   float s = 1;
@@ -40,8 +44,9 @@ Vector2 Canvas::size() const {
     const UiRect* r = object().rect();
     return r ? r->sizeDelta : Vector2{0, 0};
   }
+  const Camera::PixelRect a = area();
   const float s = scaleFactor();
-  return {float(Screen::width()) / s, float(Screen::height()) / s};
+  return {a.w / s, a.h / s};
 }
 
 float Canvas::pixelsPerUnit() const {
@@ -86,19 +91,21 @@ void Canvas::placeRoot() {
   UiRect& r = object().makeRect();
   if (mode == CanvasMode::World) return;
   const float s = scaleFactor();
-  const float w = float(Screen::width()), h = float(Screen::height());
+  const Camera::PixelRect a = area();
+  const float w = a.w, h = a.h;
+  const float cx = a.x + w * 0.5f, cy = a.y + h * 0.5f;
   r.anchorMin = r.anchorMax = r.pivot = {0.5f, 0.5f};
   r.anchoredPosition = {0, 0};
   r.sizeDelta = {w / s, h / s};
   Transform& t = transform();
   const SceneObject* parent = object().parent();
   if (!parent) {
-    t.setLocalPosition({w * 0.5f, h * 0.5f, t.localPosition().z});
+    t.setLocalPosition({cx, cy, t.localPosition().z});
     t.setLocalRotation(Quaternion::identity());
     t.setLocalScale({s, s, 1});
     return;
   }
-  t.setPosition({w * 0.5f, h * 0.5f, t.position().z});
+  t.setPosition({cx, cy, t.position().z});
   t.setRotation(Quaternion::identity());
   const Vector3 ps = parent->transform().lossyScale();
   auto over = [](float a, float b) { return std::fabs(b) > 1e-6f ? a / b : a; };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/math/Vector3.h"
+#include "platform/render/Camera.h"
 #include "platform/render/DrawList.h"
 #include "platform/scene/Component.h"
 
@@ -29,8 +30,9 @@ enum class CanvasScaling {
 };
 
 // The root of a tree of UI objects. A screen overlay canvas maps the 1080 x 1920 reference
-// resolution onto the window by one scale factor and puts its own object at the centre of the
-// screen, so that its descendants' world positions are screen pixels. Overlays draw over the world
+// resolution onto the game area (the letterboxed view, or the whole window when nothing is
+// letterboxed) by one scale factor and puts its own object at the centre of that area, so that
+// its descendants' world positions are screen pixels and nothing of it lies over the bars. Overlays draw over the world
 // in increasing sorting order, then scene order; the topmost takes the pointer first. A Canvas
 // below another canvas's object adds nothing: the outer canvas draws it.
 class Canvas : public Component {
@@ -43,6 +45,8 @@ class Canvas : public Component {
   Vector2 referenceResolution{1080, 1920};
   bool enabled = true;
 
+  // The game area an overlay canvas is laid out in, in screen pixels from the bottom-left.
+  Camera::PixelRect area() const;
   // Canvas units to screen pixels, for an overlay canvas.
   float scaleFactor() const;
   // Size of the canvas's own rectangle in canvas units.
@@ -57,8 +61,8 @@ class Canvas : public Component {
   bool toScreen(Vector3 canvasPoint, Vector2& screen) const;
   bool fromScreen(Vector2 screen, Vector3& canvasPoint) const;
 
-  // Puts the canvas's own object where its mode says: for an overlay, the screen's centre at the
-  // scale factor, its rectangle the size of the screen in canvas units.
+  // Puts the canvas's own object where its mode says: for an overlay, the game area's centre at the
+  // scale factor, its rectangle the size of the area in canvas units.
   void placeRoot();
 
   // Active, enabled root canvases of the engine in drawing order (bottom first).

@@ -93,7 +93,17 @@ void UiDrawing::draw(Engine& engine) {
 
 void UiDrawing::drawCanvas(UiPainter& painter, const Canvas& canvas) {
   ++stats_.canvases;
+  // An overlay shows inside its game area only: a panel sliding in from beside the view never
+  // shows over the bars.
+  const UiRect* root = canvas.object().rect();
+  UiFrame frame;
+  const bool clips = canvas.mode == CanvasMode::Overlay && root && painter.frameOf(canvas, canvas.object(), frame);
+  if (clips && !painter.pushClip(frame, UiLayout::rectOf(*root, canvas.size()))) {
+    painter.popClip();
+    return;
+  }
   drawObject(painter, canvas, canvas.object(), canvas.size(), 1.f, canvas.pixelsPerUnit());
+  if (clips) painter.popClip();
 }
 
 void UiDrawing::drawObject(UiPainter& painter, const Canvas& canvas, const SceneObject& o, Vector2 size, float alpha,
