@@ -100,8 +100,25 @@ function(bw_web_game target content_dir)
   if(NOT EXISTS "${CMAKE_BINARY_DIR}/web-content.stamp")
     file(TOUCH "${CMAKE_BINARY_DIR}/web-content.stamp")
   endif()
-  foreach(page index.html)
+  foreach(page index.html manifest.webmanifest)
     add_custom_command(TARGET ${target} POST_BUILD COMMAND ${CMAKE_COMMAND} -E copy_if_different
                        "${CMAKE_SOURCE_DIR}/web/${page}" "$<TARGET_FILE_DIR:${target}>/${page}")
   endforeach()
+  # The page's icons (the tab's, the home screen's) are the game's own picture, baked here.
+  find_program(BW_RSVG_CONVERT rsvg-convert REQUIRED)
+  set(_bw_icon "${CMAKE_SOURCE_DIR}/content/art/App/icon.svg")
+  add_custom_command(TARGET ${target} POST_BUILD COMMAND ${CMAKE_COMMAND} -E copy_if_different
+                     "${_bw_icon}" "$<TARGET_FILE_DIR:${target}>/icon.svg")
+  foreach(size 48 192 512)
+    add_custom_command(TARGET ${target} POST_BUILD
+                       COMMAND ${BW_RSVG_CONVERT} -w ${size} -h ${size} "${_bw_icon}"
+                               -o "$<TARGET_FILE_DIR:${target}>/icon-${size}.png")
+  endforeach()
+  # Last: the service worker lists every file of the site with its hash.
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_custom_command(TARGET ${target} POST_BUILD
+                     COMMAND ${Python3_EXECUTABLE} "${CMAKE_SOURCE_DIR}/tools/web/make-offline"
+                             "${CMAKE_SOURCE_DIR}/web/sw.js" "$<TARGET_FILE_DIR:${target}>")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/sw.js"
+               "${CMAKE_SOURCE_DIR}/web/index.html" "${CMAKE_SOURCE_DIR}/web/manifest.webmanifest" "${_bw_icon}")
 endfunction()

@@ -45,7 +45,52 @@
     if (printedChars <= 64 * 1024 * 1024) printed.push(text);
     else if (printed.length && printed[printed.length - 1] !== '...') printed.push('...');
   };
-  Module['printErr'] = function (text) { console.warn(text); };
+  // The program's last words on its error output, for the page to show when the game cannot start.
+  var errorLines = [];
+  Module['printErr'] = function (text) {
+    console.warn(text);
+    // The first lines say what went wrong; a list of options may follow. Kept: the first few and the last.
+    if (errorLines.length < 12) errorLines.push(String(text).slice(0, 400));
+    else errorLines[12] = String(text).slice(0, 400);
+  };
+
+  // A run that could not start, or that ended badly, says so on the page in words, with what the
+  // program said; Module.bwExitCode is its exit code either way.
+  var failureShown = false;
+  function showFailure(code, headline) {
+    Module['bwExitCode'] = code;
+    if (failureShown) return;
+    failureShown = true;
+    var loading = document.getElementById('loading');
+    var details = document.getElementById('details');
+    if (!loading || !status) return;
+    loading.style.display = 'block';
+    loading.className = 'failed';
+    status.textContent = headline;
+    // Only what the program said about the fault, not its list of options.
+    var said = errorLines.filter(function (line) { return /^bubblewake: /.test(line); });
+    if (!said.length) said = errorLines.filter(function (line) { return line.trim() && !/^(Usage:| )/.test(line); });
+    if (details) {
+      details.textContent = said.join('\n');
+      var again = document.createElement('a');
+      again.id = 'again';
+      again.href = window.location.pathname;
+      again.textContent = 'Start the game without options';
+      details.appendChild(document.createElement('br'));
+      details.appendChild(again);
+    }
+  }
+  Module['bwShowFailure'] = showFailure;
+  // What the frames' end hands over: a run that ends well (a replay played through) shows nothing.
+  Module['bwFramesEnded'] = function (code) {
+    Module['bwExitCode'] = code;
+    if (code === 3) showFailure(code, 'The recording did not play as it was recorded (exit code 3).');
+    else if (code !== 0) showFailure(code, 'The game stopped (exit code ' + code + ').');
+  };
+  Module['onAbort'] = function (what) {
+    showFailure(Module['bwExitCode'] !== undefined ? Module['bwExitCode'] : 1,
+                'The game stopped unexpectedly: ' + String(what || 'no reason given').slice(0, 200));
+  };
 
   // Frame times as the page sees them, for tests and for anyone looking at the console.
   var timing = { started: performance.now(), firstFrame: 0, frames: 0, work: [] };
@@ -127,6 +172,15 @@
       .finally(function () { removeRunDependency('bw-replay'); });
   }
 
+  // The program's main returns only when it could not start its frames.
+  Module['postRun'] = Module['postRun'] || [];
+  Module['postRun'].push(function () {
+    if (Module['bwFramesRunning']) return;
+    var code = typeof EXITSTATUS === 'number' ? EXITSTATUS : 1;
+    showFailure(code, code === 2 ? 'The game could not start: the address asks for something it does not have.'
+                                 : 'The game could not start (exit code ' + code + ').');
+  });
+
   Module['preRun'] = Module['preRun'] || [];
   Module['preRun'].push(function () {
     ENV['SDL_VIDEODRIVER'] = 'emscripten';
@@ -149,12 +203,190 @@
     }
     // Some browsers never answer a private window's storage; the game starts without it then.
     setTimeout(function () { ready('no answer from the browser storage'); }, 5000);
-    try {
-      FS.syncfs(true, ready);
-    } catch (e) {
-      ready(e);
-    }
+    setAsideBrokenEntries(function () {
+      try {
+        FS.syncfs(true, ready);
+      } catch (e) {
+        ready(e);
+      }
+    });
   });
+
+  // What the storage holds for the folder is checked before it is read: an entry the folder's copy
+  // cannot take (no contents or mode, a time that is not a date, no entry at all) would stop every
+  // later copy, or throw. Each is set aside under a name of its own, which the folder's copy never
+  // reads, with one warning; the rest is read as ever.
+  var kSetAside = 'bubblewake-set-aside:';
+  Module['bwStorageWarnings'] = [];
+  function entryFault(value) {
+    if (value === null || typeof value !== 'object') return 'not a stored file (' + JSON.stringify(value) + ')';
+    if (!(value.timestamp instanceof Date) || isNaN(value.timestamp.getTime())) return 'its time is not a date';
+    if (typeof value.mode !== 'number') return 'it has no mode';
+    if (FS.isDir(value.mode)) return null;
+    if (!FS.isFile(value.mode)) return 'it is neither a file nor a folder';
+    if (!ArrayBuffer.isView(value.contents)) return 'it has no contents';
+    return null;
+  }
+  function setAsideBrokenEntries(then) {
+    var finished = false;
+    function finish() { if (!finished) { finished = true; then(); } }
+    try {
+      IDBFS.getDB('/data', function (err, db) {
+        if (err) return finish();
+        try {
+          var transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+          var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+          transaction.oncomplete = finish;
+          transaction.onabort = transaction.onerror = function (e) { if (e && e.preventDefault) e.preventDefault(); finish(); };
+          store.openCursor().onsuccess = function (event) {
+            var cursor = event.target.result;
+            if (!cursor) return;
+            var key = cursor.primaryKey;
+            if (typeof key === 'string' && key.indexOf(kSetAside) !== 0) {
+              var fault = entryFault(cursor.value);
+              if (fault) {
+                var aside = kSetAside + key + ':' + new Date().toISOString();
+                // Kept as it was, inside a record the folder's copy does not list.
+                store.put({ setAside: cursor.value, from: key }, aside);
+                cursor.delete();
+                var warning = 'bubblewake: the stored entry ' + key + ' was set aside as ' + aside + ': ' + fault +
+                              '; the game goes on without it';
+                Module['bwStorageWarnings'].push(warning);
+                console.warn(warning);
+              }
+            }
+            cursor.continue();
+          };
+        } catch (e) {
+          finish();
+        }
+      });
+    } catch (e) {
+      finish();
+    }
+  }
+
+  // A phone's tall screen shows more of the field above and below; a replay keeps the view it was
+  // recorded with.
+  Module['bwTallViews'] = !replay;
+
+  // The player's wish for less motion, for the game to read (Module.bwReducedMotion), kept current.
+  Module['bwReducedMotion'] = false;
+  try {
+    var motion = window.matchMedia('(prefers-reduced-motion: reduce)');
+    Module['bwReducedMotion'] = motion.matches;
+    var motionChanged = function (e) { Module['bwReducedMotion'] = e.matches; };
+    if (motion.addEventListener) motion.addEventListener('change', motionChanged);
+    else if (motion.addListener) motion.addListener(motionChanged);
+  } catch (e) { /* no media queries: full motion */ }
+
+  // A few words at the bottom of the page for a while.
+  function notify(text) {
+    var notice = document.getElementById('notice');
+    if (!notice) return;
+    notice.textContent = text;
+    notice.style.display = 'block';
+    clearTimeout(notify.timer);
+    notify.timer = setTimeout(function () { notice.style.display = 'none'; }, 6000);
+  }
+  Module['bwNotices'] = [];
+  function notifyOnce(key, text) {
+    if (Module['bwNotices'].indexOf(key) >= 0) return;
+    Module['bwNotices'].push(key);
+    console.warn('bubblewake: ' + text);
+    notify(text);
+  }
+
+  // The screen stays awake while a level runs (the game says when), and the lock the browser drops
+  // when the page is hidden is asked for again when it is shown.
+  var levelRunning = false;
+  var wakeLock = null;
+  Module['bwWakeLocked'] = function () { return Boolean(wakeLock && !wakeLock.released); };
+  function wantWakeLock() {
+    if (!levelRunning || document.hidden || Module['bwWakeLocked']()) return;
+    if (!navigator.wakeLock || !navigator.wakeLock.request) return;
+    navigator.wakeLock.request('screen').then(function (lock) {
+      wakeLock = lock;
+      if (!levelRunning) { lock.release(); wakeLock = null; }
+    }, function (e) { console.warn('bubblewake: the screen may dim during play (' + e.message + ')'); });
+  }
+  Module['bwLevelRunning'] = function (running) {
+    levelRunning = Boolean(running);
+    if (levelRunning) wantWakeLock();
+    else if (wakeLock) { wakeLock.release(); wakeLock = null; }
+  };
+  document.addEventListener('visibilitychange', function () { if (!document.hidden) wantWakeLock(); });
+
+  // Full screen, asked for on the touch that presses the control, as browsers require.
+  function fullscreenControl() {
+    var button = document.getElementById('fullscreen');
+    var root = document.documentElement;
+    var request = root.requestFullscreen || root.webkitRequestFullscreen;
+    if (!button || !request) return;
+    var inFullscreen = function () { return Boolean(document.fullscreenElement || document.webkitFullscreenElement); };
+    var update = function () { button.style.display = inFullscreen() ? 'none' : 'block'; };
+    var go = function (e) {
+      e.preventDefault();
+      e.stopPropagation();
+      if (inFullscreen()) return;
+      var asked = request.call(root, { navigationUI: 'hide' });
+      if (asked && asked.catch) asked.catch(function (err) { notifyOnce('fullscreen', 'This browser did not go full screen (' + err.message + ').'); });
+    };
+    button.addEventListener('touchend', go, { passive: false });
+    button.addEventListener('click', go);
+    button.addEventListener('touchstart', function (e) { e.stopPropagation(); }, { passive: true });
+    document.addEventListener('fullscreenchange', update);
+    document.addEventListener('webkitfullscreenchange', update);
+    update();
+  }
+
+  // Saved settings should outlive the browser's clean-ups of storage: the page asks once to keep it.
+  Module['bwStoragePersisted'] = null;
+  function askToPersist() {
+    if (!navigator.storage || !navigator.storage.persist) return;
+    navigator.storage.persisted().then(function (already) {
+      return already || navigator.storage.persist();
+    }).then(function (granted) { Module['bwStoragePersisted'] = Boolean(granted); }, function () {
+      Module['bwStoragePersisted'] = false;
+    });
+  }
+
+  // The sound starts at the first touch. A browser that refuses it leaves the game silent: it plays
+  // on without sound and says so once.
+  function watchSound() {
+    var tried = false;
+    var check = function () {
+      if (tried) return;
+      tried = true;
+      setTimeout(function () {
+        var ctx = null;
+        try { ctx = typeof AL !== 'undefined' && AL.currentCtx ? AL.currentCtx.audioCtx : null; } catch (e) { ctx = null; }
+        if (!ctx) return;
+        var said = function () { if (ctx.state !== 'running') notifyOnce('sound', 'This browser did not let the game play sound: it plays on without it.'); };
+        if (ctx.state === 'running') return;
+        // A refusing browser may leave the request unanswered: the state tells, a while later.
+        try {
+          var resumed = ctx.resume();
+          if (resumed && resumed.catch) resumed.catch(function () {});
+        } catch (e) { /* judged by the state below */ }
+        setTimeout(said, 1500);
+      }, 1000);
+    };
+    ['touchend', 'mouseup', 'keydown'].forEach(function (type) { window.addEventListener(type, check, true); });
+  }
+
+  // A second visit starts from the files the service worker keeps, without the network.
+  function offline() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register('sw.js').then(function (registration) {
+      Module['bwServiceWorker'] = registration;
+    }, function (e) { console.warn('bubblewake: no offline copy (' + e.message + ')'); });
+  }
+
+  fullscreenControl();
+  askToPersist();
+  watchSound();
+  offline();
 
   document.addEventListener('touchmove', function (e) { e.preventDefault(); }, { passive: false });
   document.addEventListener('gesturestart', function (e) { e.preventDefault(); });

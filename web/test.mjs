@@ -144,8 +144,19 @@ async function waitFrames(page, count, timeout = 60000) {
 
 // A phone by default; a desktop window has a mouse and no touch, but takes touches all the same.
 async function open(browser, query = '', { noStorage = false, width = kWidth, height = kHeight, phone = true,
-                                         replay = null } = {}) {
+                                         replay = null, failing = false, safe = null, before = null,
+                                         mediaFeatures = null } = {}) {
   const page = await browser.newPage();
+  if (mediaFeatures) await page.emulateMediaFeatures(mediaFeatures);
+  // A phone's notch and home bar, as the page's safe-area variables say them.
+  if (safe)
+    await page.evaluateOnNewDocument((s) => {
+      document.addEventListener('DOMContentLoaded', () => {
+        for (const side of ['top', 'right', 'bottom', 'left'])
+          document.documentElement.style.setProperty(`--safe-${side}`, `${s[side] || 0}px`);
+      });
+    }, safe);
+  if (before) await page.evaluateOnNewDocument(before);
   // As in a private window that refuses storage: the game must still start, and say so once.
   if (noStorage)
     await page.evaluateOnNewDocument(() => {
@@ -165,6 +176,8 @@ async function open(browser, query = '', { noStorage = false, width = kWidth, he
     userAgent: phone ? 'Mozilla/5.0 (Linux; Android 14) bubblewake-test' : 'Mozilla/5.0 (X11; Linux) bubblewake-test',
   });
   page.problems = [];
+  page.missing = [];
+  page.on('response', (r) => { if (r.status() === 404) page.missing.push(r.url()); });
   page.on('pageerror', (e) => page.problems.push(String(e)));
   page.on('console', (m) => {
     const text = m.text();
@@ -173,17 +186,23 @@ async function open(browser, query = '', { noStorage = false, width = kWidth, he
   });
   const loadStart = Date.now();
   await page.goto(base + query, { waitUntil: 'load' });
-  await page.waitForFunction(() => Module.bwTiming && Module.bwTiming.frames > 0, { timeout: 90000 });
+  if (failing) await page.waitForFunction(() => Module.bwExitCode !== undefined, { timeout: 90000 });
+  else await page.waitForFunction(() => Module.bwTiming && Module.bwTiming.frames > 0, { timeout: 90000 });
   page.loadSeconds = (Date.now() - loadStart) / 1000;
   return page;
 }
 
 // Where the game's 9:16 view sits in a page: as large as fits, in the middle, bars around it.
-function gameArea(width, height) {
+// On a page narrower than 9:16 the view keeps its width and grows taller, down to 9:20; the game's
+// reference frame stays in its middle. `box` is the canvas's place in the page.
+function gameArea(width, height, box = [0, 0]) {
   const scale = Math.min(width / kReferenceWidth, height / kReferenceHeight);
   const left = (width - kReferenceWidth * scale) / 2;
   const top = (height - kReferenceHeight * scale) / 2;
-  return { scale, left, top, right: width - left, bottom: height - top };
+  const viewHeight = Math.min(height, (width * 20) / 9);
+  const view = { top: box[1] + (height - viewHeight) / 2, bottom: box[1] + (height + viewHeight) / 2 };
+  return { scale, left: box[0] + left, top: box[1] + top, right: box[0] + width - left, bottom: box[1] + height - top,
+           view, width: width - 2 * left };
 }
 
 // A point in the game's reference units (from the bottom left) in the page's pixels.
@@ -289,6 +308,12 @@ try {
   // Boot hands over to the studio's splash: the logo on white, and no black page left behind.
   const splash = await open(browser);
   report.firstFrameMs = Math.round(await splash.evaluate(() => Module.bwTiming.firstFrame));
+  // What the first frame waits for, as the network carries it (gzip), file by file.
+  report.downloadGzip = {};
+  for (const name of ['index.html', 'bubblewake.js', 'bubblewake.wasm', 'bubblewake.data']) {
+    const body = Buffer.from(await (await fetch(base + name)).arrayBuffer());
+    report.downloadGzip[name] = zlib.gzipSync(body, { level: 6 }).length;
+  }
   await waitFrames(splash, 30);
   const shot = await shoot(splash, 'splash');
   const white = shareOf(shot, [255, 255, 255]);
@@ -391,17 +416,20 @@ try {
   // where the game shows it.
   const demoFrames = readRecording(kDemoRecording);
   for (const shape of [{ name: 'desktop', width: 960, height: 540, phone: false },
-                       { name: 'tall-phone', width: 360, height: 800, phone: true }]) {
+                       { name: 'tall-phone', width: 360, height: 880, phone: true },
+                       { name: 'notched-phone', width: 390, height: 844, phone: true, safe: { top: 47, bottom: 34 } }]) {
     const page = await open(browser, '?scene=HeroDemo&seed=1', shape);
-    const area = gameArea(shape.width, shape.height);
+    const safe = shape.safe || {};
+    const inner = { width: shape.width, height: shape.height - (safe.top || 0) - (safe.bottom || 0) };
+    const area = gameArea(inner.width, inner.height, [0, safe.top || 0]);
     const canvas = await page.evaluate(() => {
       const c = document.getElementById('canvas');
       const r = c.getBoundingClientRect();
       return { width: c.width, height: c.height, box: [r.left, r.top, r.width, r.height] };
     });
-    check(canvas.width === shape.width && canvas.height === shape.height &&
-          canvas.box.join() === [0, 0, shape.width, shape.height].join(),
-          `${shape.name}: the canvas fills the ${shape.width}x${shape.height} page (${JSON.stringify(canvas)})`);
+    check(canvas.width === inner.width && canvas.height === inner.height &&
+          canvas.box.join() === [0, safe.top || 0, inner.width, inner.height].join(),
+          `${shape.name}: the canvas fills the ${shape.width}x${shape.height} page inside its safe area (${JSON.stringify(canvas)})`);
     let img = null;
     let finger = null;
     const lift = await playRecording(page, demoFrames, area, 120, async (frame, f) => {
@@ -412,9 +440,17 @@ try {
     });
     await lift();
     // Bars where no HUD widget reaches: low on the sides, or across the bottom.
+    // A phone's tall view reaches the canvas's edges; taller than 9:20, bars above and below; the
+    // safe area is bare page.
     const bars = shape.width > shape.height
       ? [[0, 0.75 * shape.height, area.left - 2, shape.height], [area.right + 2, 0.2 * shape.height, shape.width, shape.height]]
-      : [[0, area.bottom + 2, shape.width, shape.height]];
+      : area.view.bottom < (safe.top || 0) + inner.height - 1 ? [[0, area.view.bottom + 2, shape.width, shape.height]] : [];
+    if (safe.bottom) bars.push([0, shape.height - safe.bottom + 1, shape.width, shape.height]);
+    if (shape.width < shape.height) {
+      const tall = shareIn(img, kDemoSky, [2, area.view.top + 2, shape.width - 2, area.top - 2], 30);
+      check(area.top - area.view.top < 2 || tall > 0.5,
+            `${shape.name}: the field fills the height above the 9:16 frame (${(100 * tall).toFixed(0)}% sky)`);
+    }
     for (const box of bars) {
       const bar = shareIn(img, kBar, box, 8);
       check(bar > 0.98, `${shape.name}: a bar fills ${box.map(Math.round).join(',')} (${(100 * bar).toFixed(0)}% black)`);
@@ -428,6 +464,224 @@ try {
           `${shape.name}: the hero hovers over the finger's touch (${(100 * hero).toFixed(1)}% there, ` +
           `${(100 * mirrored).toFixed(1)}% on the other side)`);
     check(page.problems.length === 0, `${shape.name}: no errors ${page.problems.join(' | ')}`);
+    await page.close();
+  }
+
+  // A browser window wider than the game: the menu keeps its 9:16 view with bars (its backdrop's
+  // houses as drawn), and a level's HUD lives in its view, not at the page's corners.
+  {
+    const wide = { width: 1280, height: 800, phone: false };
+    const area = gameArea(wide.width, wide.height);
+    const menu = await open(browser, '?scene=Menu&seed=1', wide);
+    await waitFrames(menu, 60);
+    const menuShot = await shoot(menu, 'menu-1280x800');
+    for (const box of [[0, 0, area.left - 2, wide.height], [area.right + 2, 0, wide.width, wide.height]]) {
+      const bar = shareIn(menuShot, kBar, box, 8);
+      check(bar > 0.98, `menu at 1280x800: a bar fills ${box.map(Math.round).join(',')} (${(100 * bar).toFixed(0)}% black)`);
+    }
+    const inView = 1 - shareIn(menuShot, kBar, [area.left + 2, 0, area.right - 2, wide.height], 8);
+    check(inView > 0.9, `menu at 1280x800: the menu fills its view (${(100 * inView).toFixed(0)}% not black)`);
+    check(menu.missing.length === 0, `the page loads without a missing file (${menu.missing.join(' ')})`);
+    await menu.close();
+
+    const level = await open(browser, '?scene=Level1.1&seed=1', wide);
+    await waitFrames(level, 30);
+    const levelShot = await shoot(level, 'level-1280x800');
+    const pauseInView = shareIn(levelShot, kPauseButton,
+                                [area.right - 0.2 * area.width, area.top, area.right, area.top + 0.1 * (area.bottom - area.top)], 40);
+    check(pauseInView > 0.15, `level at 1280x800: the pause button is at the view's top right (${(100 * pauseInView).toFixed(0)}% orange)`);
+    const corner = shareIn(levelShot, kBar, [wide.width - 200, 0, wide.width, 120], 8);
+    check(corner > 0.98, `level at 1280x800: nothing of the HUD at the page's corner (${(100 * corner).toFixed(0)}% black)`);
+    await level.close();
+  }
+
+  // The tab's icon and the installable app's description, baked from the game's own picture.
+  {
+    const page = await browser.newPage();
+    await page.goto(base, { waitUntil: 'domcontentloaded' });
+    const app = await page.evaluate(async () => {
+      const icon = document.querySelector('link[rel="icon"]');
+      const manifest = await (await fetch(document.querySelector('link[rel="manifest"]').href)).json();
+      const sizes = [];
+      for (const i of manifest.icons) {
+        const r = await fetch(i.src);
+        const blob = await r.blob();
+        if (i.type === 'image/png') {
+          const bitmap = await createImageBitmap(blob);
+          sizes.push(`${bitmap.width}x${bitmap.height}`);
+        } else sizes.push(r.ok ? 'svg' : 'missing');
+      }
+      return { icon: icon && (await fetch(icon.href)).ok, manifest, sizes };
+    });
+    check(app.icon, 'the page names a favicon that loads');
+    check(app.manifest.display === 'fullscreen' && app.manifest.orientation === 'portrait' && app.manifest.name === 'bubblewake' &&
+          /^#[0-9a-f]{6}$/i.test(app.manifest.theme_color),
+          `the manifest asks for a full screen in portrait with a theme colour (${JSON.stringify(app.manifest).slice(0, 160)})`);
+    check(app.sizes.join() === '192x192,512x512,svg', `the manifest's icons load at their sizes (${app.sizes.join()})`);
+    await page.close();
+  }
+
+  // A start that fails says so in words on the page and gives its exit code.
+  {
+    const levelText = fs.readFileSync(kLevelRecording, 'utf8');
+    const cases = [
+      { name: 'an unknown scene', query: '?scene=Nope' },
+      { name: 'a scene name that is a folder', query: '?scene=..' },
+      { name: 'the scene list as a scene', query: '?scene=index' },
+      { name: 'a seed out of range', query: '?seed=9999999999' },
+      { name: 'a garbage replay', query: '?scene=Level1.1&replay=garbage', replay: { name: 'garbage', text: '\u0001\u0002 not a recording\n' } },
+      { name: 'a truncated replay', query: '?scene=Level1.1&replay=cut',
+        replay: { name: 'cut', text: levelText.slice(0, Math.floor(levelText.length / 2)).replace(/\n[^\n]*$/, '\n1 2') } },
+    ];
+    for (const c of cases) {
+      const context = await browser.createBrowserContext();
+      const page = await open(context, c.query, { failing: true, replay: c.replay || null });
+      const seen = await page.evaluate(() => ({
+        code: Module.bwExitCode, status: document.getElementById('status').textContent,
+        details: document.getElementById('details').textContent,
+        shown: getComputedStyle(document.getElementById('loading')).display !== 'none' }));
+      check(seen.code === 2 && seen.shown && /could not start/.test(seen.status) && seen.details.trim().length > 0,
+            `${c.name}: the page says the game could not start, and why (exit ${seen.code}: "${seen.status}" ${JSON.stringify(seen.details.slice(0, 120))})`);
+      await page.close();
+      await context.close();
+    }
+  }
+
+  // Broken entries in the browser's storage: each is set aside with one warning, and settings are
+  // kept again from then on.
+  {
+    const shapes = [
+      { name: 'an entry without contents', value: '({ timestamp: new Date(), mode: 33206 })' },
+      { name: 'an entry without a mode', value: '({ timestamp: new Date(), contents: new Uint8Array([123, 125]) })' },
+      { name: 'a time that is not a date', value: '({ timestamp: "yesterday", mode: 33206, contents: new Uint8Array([123, 125]) })' },
+      { name: 'a null entry', value: 'null' },
+      { name: 'a number for an entry', value: '42' },
+    ];
+    for (const shape of shapes) {
+      const context = await browser.createBrowserContext();
+      const first = await open(context, '');
+      await first.waitForFunction(() => { try { return FS.analyzePath('/data/prefs.json').exists && Module.bwDataKept(); } catch (e) { return false; } },
+                                  { timeout: 30000, polling: 200 });
+      // Written from a page of the same site that runs no game, so that nothing stores over it.
+      await first.goto(base + 'manifest.webmanifest');
+      await first.evaluate((code) => new Promise((resolve, reject) => {
+        const req = indexedDB.open('/data', 21);
+        req.onerror = () => reject(req.error);
+        req.onsuccess = () => {
+          const tx = req.result.transaction(['FILE_DATA'], 'readwrite');
+          tx.objectStore('FILE_DATA').put((0, eval)(code), '/data/prefs.json');
+          tx.oncomplete = () => { req.result.close(); resolve(); };
+          tx.onerror = () => reject(tx.error);
+        };
+      }), shape.value);
+      await first.close();
+      const second = await open(context, '');
+      await waitFrames(second, 20);
+      const after = await second.evaluate(() => ({ warnings: Module.bwStorageWarnings.length, missing: Boolean(Module.bwStorageMissing) }));
+      check(after.warnings === 1 && !after.missing && second.problems.length === 0,
+            `${shape.name}: set aside with one warning and storage goes on (${after.warnings} warnings, ` +
+            `storage ${after.missing ? 'off' : 'on'}${second.problems.length ? ', ' + second.problems.join(' | ') : ''})`);
+      // A change is kept across the next reload, which finds nothing more to set aside.
+      await second.waitForFunction(() => { try { return FS.analyzePath('/data/prefs.json').exists && Module.bwDataKept(); } catch (e) { return false; } },
+                                   { timeout: 30000, polling: 200 });
+      await second.evaluate(() => {
+        const prefs = JSON.parse(FS.readFile('/data/prefs.json', { encoding: 'utf8' }));
+        prefs.entries.sound = { int: 0 };
+        FS.writeFile('/data/prefs.json', JSON.stringify(prefs));
+      });
+      await second.reload({ waitUntil: 'load' });
+      await second.waitForFunction(() => Module.bwTiming && Module.bwTiming.frames > 10, { timeout: 90000 });
+      const kept = await second.evaluate(() => ({
+        sound: JSON.parse(FS.readFile('/data/prefs.json', { encoding: 'utf8' })).entries.sound.int,
+        warnings: Module.bwStorageWarnings.length }));
+      check(kept.sound === 0 && kept.warnings === 0,
+            `${shape.name}: settings are kept again afterwards (sound ${kept.sound}, ${kept.warnings} more warnings)`);
+      await second.close();
+      await context.close();
+    }
+  }
+
+  // The installed app: the second visit starts without the network and plays; a level keeps the
+  // screen awake, again after the tab comes back; the full screen control works on its touch; the
+  // storage is asked to stay; a browser that refuses sound gets a game without it, said once.
+  {
+    const context = await browser.createBrowserContext();
+    const lockStub = () => {
+      window.bwLocks = { requests: 0, held: [] };
+      Object.defineProperty(navigator, 'wakeLock', { configurable: true, value: {
+        request: (type) => {
+          window.bwLocks.requests++;
+          const lock = { type, released: false, release() { this.released = true; return Promise.resolve(); } };
+          window.bwLocks.held.push(lock);
+          return Promise.resolve(lock);
+        } } });
+    };
+    const first = await open(context, '?scene=Level1.1&seed=1', { before: lockStub });
+    const cached = await first.evaluate(async () => {
+      const reg = await navigator.serviceWorker.ready;
+      for (let i = 0; i < 600 && !navigator.serviceWorker.controller; i++) await new Promise((r) => setTimeout(r, 100));
+      const keys = await (await caches.open('bubblewake-files')).keys();
+      return { active: reg.active && reg.active.state, controlled: Boolean(navigator.serviceWorker.controller), files: keys.length };
+    });
+    check(cached.controlled && cached.files >= 5, `the service worker keeps the game's files (${JSON.stringify(cached)})`);
+    await waitFrames(first, 10);
+    check(await first.evaluate(() => Module.bwWakeLocked() && window.bwLocks.requests === 1), 'a running level keeps the screen awake');
+    await first.evaluate(() => {
+      for (const lock of window.bwLocks.held) lock.released = true;  // as the browser does for a hidden page
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => false });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    await waitFrames(first, 5);
+    check(await first.evaluate(() => Module.bwWakeLocked() && window.bwLocks.requests === 2),
+          'coming back to the page asks again to keep the screen awake');
+    const persisted = await first.evaluate(() => Module.bwStoragePersisted);
+    check(typeof persisted === 'boolean', `the page asked the browser to keep its storage (answer ${persisted})`);
+    const button = await first.$('#fullscreen');
+    check(Boolean(button) && (await first.evaluate(() => getComputedStyle(document.getElementById('fullscreen')).display)) !== 'none',
+          'a full screen control shows');
+    await first.touchscreen.tap(...(await first.evaluate(() => {
+      const r = document.getElementById('fullscreen').getBoundingClientRect();
+      return [r.left + r.width / 2, r.top + r.height / 2];
+    })));
+    const full = await first.waitForFunction(() => Boolean(document.fullscreenElement), { timeout: 5000 }).then(() => true, () => false);
+    check(full, 'a touch on the full screen control makes the game full screen');
+
+    await first.setOfflineMode(true);
+    await first.reload({ waitUntil: 'load' });
+    const offlineStart = await first.waitForFunction(() => Module.bwTiming && Module.bwTiming.frames > 30, { timeout: 90000 })
+      .then(() => true, () => false);
+    check(offlineStart, 'offline, the reloaded page starts from the kept files');
+    const area = gameArea(kWidth, kHeight);
+    let offlineShot = null, offlineFinger = null;
+    const lift = await playRecording(first, readRecording(kLevelRecording), area, 60, async (frame, f) => {
+      if (frame === 60) { offlineShot = await shoot(first, 'offline-level'); offlineFinger = f; }
+    });
+    await lift();
+    const hero = heroOver(offlineShot, area, offlineFinger);
+    check(hero > 0.015, `offline, the level plays: the hero follows the finger (${(100 * hero).toFixed(1)}%)`);
+    check(first.problems.length === 0, `no errors offline ${first.problems.join(' | ')}`);
+    await first.close();
+    await context.close();
+  }
+  {
+    consoleLog.length = 0;
+    const refuse = () => {
+      const Ctx = window.AudioContext || window.webkitAudioContext;
+      Object.defineProperty(Ctx.prototype, 'state', { configurable: true, get: () => 'suspended' });
+      // As a browser that refuses: the request is never answered and the sound stays suspended.
+      Ctx.prototype.resume = () => new Promise(() => {});
+    };
+    const page = await open(browser, '?scene=HeroDemo&seed=1', { before: refuse, mediaFeatures: [{ name: 'prefers-reduced-motion', value: 'reduce' }] });
+    check(await page.evaluate(() => Module.bwReducedMotion === true), 'the game hears that the player asked for less motion');
+    for (let i = 0; i < 3; i++) {
+      await page.touchscreen.tap(kWidth / 2, kHeight * 0.7);
+      await new Promise((r) => setTimeout(r, 1200));
+    }
+    await waitFrames(page, 30);
+    const said = consoleLog.filter((line) => /did not let the game play sound/.test(line)).length;
+    const notice = await page.evaluate(() => document.getElementById('notice').textContent);
+    check(said === 1 && /without/.test(notice), `refused sound: the game plays on and says so once (${said} times, "${notice}")`);
+    check(page.problems.length === 0, `no errors without sound ${page.problems.join(' | ')}`);
     await page.close();
   }
 

@@ -451,6 +451,8 @@ class Run {
     };
     web::whenFramesEnd([this] { return finish(); });
     web::offerState([this] { return engine_ ? stateText() : std::string(); });
+    // A level's scene is named after it; there the page keeps the screen awake.
+    web::offerLevelRunning([this] { return engine_ && engine_->scenes().currentName().rfind("Level", 0) == 0; });
 #endif
     stepped_ = loop.run(lo);
   }

@@ -7,9 +7,16 @@
 
 #include "platform/io/Prefs.h"
 #include "platform/render/Application.h"
+#include "platform/render/Letterbox.h"
 
-// Outside the namespace: Emscripten's macro declares a C function.
-EM_JS(void, pageExitCode, (int code), { Module["bwExitCode"] = code; });
+// Outside the namespace: Emscripten's macros declare C functions.
+EM_JS(void, pageExitCode, (int code), {
+  Module["bwExitCode"] = code;
+  if (Module["bwFramesEnded"]) Module["bwFramesEnded"](code);
+});
+EM_JS(void, pageLevelRunning, (int running), {
+  if (Module["bwLevelRunning"]) Module["bwLevelRunning"](running != 0);
+});
 
 namespace bw::web {
 
@@ -30,7 +37,23 @@ std::function<int()>& frameEnding() {
   return ending;
 }
 
+std::function<bool()>& levelRunning() {
+  static std::function<bool()> running;
+  return running;
+}
+
+// What the page was last told: -1 before the first frame.
+int& toldLevelRunning() {
+  static int told = -1;
+  return told;
+}
+
 void oneFrame() {
+  const int running = levelRunning() && levelRunning()() ? 1 : 0;
+  if (running != toldLevelRunning()) {
+    toldLevelRunning() = running;
+    pageLevelRunning(running);
+  }
   if (!frameTurn()()) {
     emscripten_cancel_main_loop();
     frameTurn() = nullptr;
@@ -78,6 +101,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* bwStateText() {
 
 void runFrames(std::function<bool()> turn) {
   frameTurn() = std::move(turn);
+  EM_ASM({ Module["bwFramesRunning"] = true; });
+  Letterbox::allowTallViews(EM_ASM_INT({ return Module["bwTallViews"] ? 1 : 0; }) != 0);
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibilityChanged);
   // Leaving the page (a reload, another address, a closed tab) has no callback of its own in
   // Emscripten's set; pagehide is the one event a browser sends for each of them.
@@ -93,6 +118,12 @@ void runFrames(std::function<bool()> turn) {
 void whenFramesEnd(std::function<int()> ending) { frameEnding() = std::move(ending); }
 
 void offerState(std::function<std::string()> state) { stateText() = std::move(state); }
+
+void offerLevelRunning(std::function<bool()> running) { levelRunning() = std::move(running); }
+
+bool prefersReducedMotion() {
+  return EM_ASM_INT({ return Module["bwReducedMotion"] ? 1 : 0; }) != 0;
+}
 
 void keepDataFolder() {
   // The page's glue mounted the folder and knows whether a storage is there to copy it to.

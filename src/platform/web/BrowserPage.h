@@ -18,6 +18,13 @@ void whenFramesEnd(std::function<int()> ending);
 // looking at a running page from the browser's console. Empty text while there is no game.
 void offerState(std::function<std::string()> state);
 
+// Whether a level runs now, asked once a frame: while it does the page keeps the screen awake.
+void offerLevelRunning(std::function<bool()> running);
+
+// The player's browser asks for less motion (the page's prefers-reduced-motion media query, kept
+// current as it changes): screen punches, pop-ins, flashes and bursts are for toning down.
+bool prefersReducedMotion();
+
 // Copies the data folder to the browser's storage, so that a save outlives the page. Does nothing
 // when the page had no storage.
 void keepDataFolder();
