@@ -85,16 +85,21 @@ add_compile_options(-Wno-deprecated-experimental-coroutine)
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
-# The page (web/index.html) loads bubblewake.js, which fetches bubblewake.wasm and bubblewake.data.
+# The page (web/index.html) loads bubblewake.js, which fetches bubblewake.wasm and the content's
+# packages (tools/web/make-packages says which file goes in which): core before the program starts,
+# the others when a scene first needs them.
 function(bw_web_game target content_dir)
   # The page and what it loads, and nothing else of the build, in one folder to serve.
   set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/site")
   target_link_options(${target} PRIVATE
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sFORCE_FILESYSTEM=1 -lidbfs.js
-    "SHELL:--preload-file ${content_dir}@/content"
     "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js")
-  # The preloaded package is made at link time: a changed bake must link again.
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_custom_command(TARGET ${target} POST_BUILD
+                     COMMAND ${Python3_EXECUTABLE} "${CMAKE_SOURCE_DIR}/tools/web/make-packages" "${content_dir}"
+                             "$<TARGET_FILE_DIR:${target}>")
+  # The packages are made after each link: a changed bake must link again.
   add_custom_command(TARGET bw_content POST_BUILD COMMAND ${CMAKE_COMMAND} -E touch "${CMAKE_BINARY_DIR}/web-content.stamp")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${CMAKE_BINARY_DIR}/web-content.stamp")
   if(NOT EXISTS "${CMAKE_BINARY_DIR}/web-content.stamp")
@@ -115,10 +120,10 @@ function(bw_web_game target content_dir)
                                -o "$<TARGET_FILE_DIR:${target}>/icon-${size}.png")
   endforeach()
   # Last: the service worker lists every file of the site with its hash.
-  find_package(Python3 REQUIRED COMPONENTS Interpreter)
   add_custom_command(TARGET ${target} POST_BUILD
                      COMMAND ${Python3_EXECUTABLE} "${CMAKE_SOURCE_DIR}/tools/web/make-offline"
                              "${CMAKE_SOURCE_DIR}/web/sw.js" "$<TARGET_FILE_DIR:${target}>")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/sw.js"
-               "${CMAKE_SOURCE_DIR}/web/index.html" "${CMAKE_SOURCE_DIR}/web/manifest.webmanifest" "${_bw_icon}")
+               "${CMAKE_SOURCE_DIR}/web/index.html" "${CMAKE_SOURCE_DIR}/web/manifest.webmanifest" "${_bw_icon}"
+               "${CMAKE_SOURCE_DIR}/tools/web/make-packages")
 endfunction()

@@ -101,8 +101,10 @@
     var now = performance.now();
     if (timing.frames === 0) {
       timing.firstFrame = now - timing.started;
+      timing.packagesAtFirstFrame = Object.keys(packageState).filter(function (n) { return packageState[n] === 'in'; });
       var loading = document.getElementById('loading');
       if (loading) loading.style.display = 'none';
+      setTimeout(prefetch, 0);
     }
     timing.frames++;
     if (timing.work.length < 100000) timing.work.push(now - frameStart);
@@ -181,9 +183,127 @@
                                  : 'The game could not start (exit code ' + code + ').');
   });
 
+  // The game's content comes in packages (packages.json lists them): core before the program starts,
+  // the rest when a scene first needs it, and in the background after the first frame. A scene
+  // switch waits until its scene's packages are in (Module.bwSceneAtHand, asked by the game).
+  var packages = null;
+  var packageState = {};  // name: 'fetching', 'in' or 'failed'
+  Module['bwPackageState'] = packageState;
+  function packagesFor(scene) {
+    if (!packages) return [];
+    var all = Object.keys(packages).filter(function (n) { return n !== 'core'; });
+    var wanted;
+    if (scene === 'Boot' || scene === 'PeloricScene') wanted = [];
+    else if (scene === 'Menu') wanted = ['music', 'chapter1'];
+    else {
+      var level = /^Level([1-9])\./.exec(scene);
+      // A level's own chapter, and the next one, whose story its end screen may open.
+      if (level) wanted = ['music', 'levels', 'chapter' + level[1], 'chapter' + (Number(level[1]) + 1)];
+      else wanted = all;  // demo and test scenes: everything
+    }
+    return wanted.filter(function (n) { return Object.prototype.hasOwnProperty.call(packages, n); });
+  }
+  function readWhole(response, progress) {
+    if (!progress || !response.body || !response.body.getReader) return response.arrayBuffer();
+    var total = Number(response.headers.get('Content-Length')) || 0;
+    var reader = response.body.getReader();
+    var chunks = [], got = 0;
+    function next() {
+      return reader.read().then(function (r) {
+        if (r.done) {
+          var whole = new Uint8Array(got), at = 0;
+          chunks.forEach(function (c) { whole.set(c, at); at += c.length; });
+          return whole.buffer;
+        }
+        chunks.push(r.value);
+        got += r.value.length;
+        progress(got, total);
+        return next();
+      });
+    }
+    return next();
+  }
+  function fetchPackage(name, progress) {
+    if (packageState[name] === 'in' || packageState[name] === 'fetching') return Promise.resolve();
+    packageState[name] = 'fetching';
+    var listed = packages[name];
+    return fetch(name + '.data')
+      .then(function (response) {
+        if (!response.ok) throw new Error('HTTP ' + response.status);
+        return readWhole(response, progress);
+      })
+      .then(function (data) {
+        if (data.byteLength !== listed.size) throw new Error('it has ' + data.byteLength + ' bytes, not ' + listed.size);
+        listed.files.forEach(function (f) {
+          var path = '/content/' + f[0];
+          FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
+          FS.writeFile(path, new Uint8Array(data, f[1], f[2]));
+        });
+        packageState[name] = 'in';
+      })
+      .catch(function (e) {
+        packageState[name] = 'failed';
+        console.warn('bubblewake: the package ' + name + ' could not be fetched (' + e.message + '); trying again');
+        notifyOnce('package-' + name, 'Part of the game is still on its way; it is fetched again.');
+        // Asked again by the next scene that needs it.
+        setTimeout(function () { if (packageState[name] === 'failed') delete packageState[name]; }, 3000);
+      });
+  }
+  Module['bwSceneAtHand'] = function (scene) {
+    var needed = packagesFor(scene);
+    var ready = true;
+    needed.forEach(function (n) {
+      if (packageState[n] !== 'in') {
+        ready = false;
+        if (!packageState[n]) fetchPackage(n);
+      }
+    });
+    return ready;
+  };
+  // After the first frame, one package at a time, in the order a player meets them.
+  function prefetch() {
+    var order = ['music', 'chapter1', 'levels', 'chapter2', 'chapter3'];
+    Object.keys(packages || {}).forEach(function (n) { if (n !== 'core' && order.indexOf(n) < 0) order.push(n); });
+    (function one(i) {
+      if (i >= order.length) return;
+      if (!packages[order[i]] || packageState[order[i]]) return one(i + 1);
+      fetchPackage(order[i]).then(function () { one(i + 1); });
+    })(0);
+  }
+  Module['bwPrefetch'] = prefetch;
+
   Module['preRun'] = Module['preRun'] || [];
   Module['preRun'].push(function () {
     ENV['SDL_VIDEODRIVER'] = 'emscripten';
+    // The core package, and the packages of the scene the address starts in, before the program.
+    addRunDependency('bw-content');
+    var startScene = null;
+    Module['arguments'].forEach(function (a) { if (a.indexOf('--scene=') === 0) startScene = a.slice(8); });
+    fetch('packages.json')
+      .then(function (response) {
+        if (!response.ok) throw new Error('packages.json: HTTP ' + response.status);
+        return response.json();
+      })
+      .then(function (index) {
+        packages = index;
+        var start = ['core'].concat(startScene ? packagesFor(startScene) : []);
+        var total = 0, got = {};
+        start.forEach(function (n) { total += packages[n].size; });
+        return Promise.all(start.map(function (n) {
+          return fetchPackage(n, function (bytes) {
+            got[n] = bytes;
+            var sum = 0;
+            Object.keys(got).forEach(function (k) { sum += got[k]; });
+            Module['setStatus']('Loading (' + sum + '/' + total + ')');
+          }).then(function () {
+            if (packageState[n] !== 'in') throw new Error('the package ' + n + ' could not be fetched');
+          });
+        }));
+      })
+      .then(function () { removeRunDependency('bw-content'); })
+      .catch(function (e) {
+        showFailure(1, 'The game could not be loaded: ' + e.message + '. Check the connection and reload the page.');
+      });
     FS.mkdir('/data');
     if (replay) fetchReplay(replay);
     var idb = null;

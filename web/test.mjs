@@ -309,11 +309,25 @@ try {
   const splash = await open(browser);
   report.firstFrameMs = Math.round(await splash.evaluate(() => Module.bwTiming.firstFrame));
   // What the first frame waits for, as the network carries it (gzip), file by file.
-  report.downloadGzip = {};
-  for (const name of ['index.html', 'bubblewake.js', 'bubblewake.wasm', 'bubblewake.data']) {
-    const body = Buffer.from(await (await fetch(base + name)).arrayBuffer());
-    report.downloadGzip[name] = zlib.gzipSync(body, { level: 6 }).length;
-  }
+  const gzipOf = async (name) => zlib.gzipSync(Buffer.from(await (await fetch(base + name)).arrayBuffer()), { level: 6 }).length;
+  report.firstFrameGzip = {};
+  for (const name of ['index.html', 'bubblewake.js', 'bubblewake.wasm', 'packages.json', 'core.data'])
+    report.firstFrameGzip[name] = await gzipOf(name);
+  const firstFrameBytes = Object.values(report.firstFrameGzip).reduce((a, b) => a + b, 0);
+  report.firstFrameGzipTotal = firstFrameBytes;
+  report.packagesGzip = {};
+  for (const name of Object.keys(await (await fetch(base + 'packages.json')).json()))
+    if (name !== 'core') report.packagesGzip[name] = await gzipOf(name + '.data');
+  const atFirst = await splash.evaluate(() => Module.bwTiming.packagesAtFirstFrame);
+  check(atFirst.join() === 'core', `the first frame waited only for the core package (${atFirst.join()})`);
+  check(firstFrameBytes <= 6e6, `the first frame needs ${(firstFrameBytes / 1e6).toFixed(2)} MB (gzip), at most 6`);
+  // The splash hands over to the menu once the menu's music and the first chapter's pictures are in.
+  await splash.waitForFunction(() => { const s = Module.bwState(); return s && s.scene === 'Menu'; }, { timeout: 90000, polling: 500 });
+  const inForMenu = await splash.evaluate(() => ({ ...Module.bwPackageState }));
+  check(inForMenu.music === 'in' && inForMenu.chapter1 === 'in',
+        `the menu opened with its music and the first chapter's pictures in (${JSON.stringify(inForMenu)})`);
+  await splash.reload({ waitUntil: 'load' });
+  await splash.waitForFunction(() => Module.bwTiming && Module.bwTiming.frames > 0, { timeout: 90000 });
   await waitFrames(splash, 30);
   const shot = await shoot(splash, 'splash');
   const white = shareOf(shot, [255, 255, 255]);

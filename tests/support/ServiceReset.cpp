@@ -20,6 +20,7 @@
 #include "platform/render/Application.h"
 #include "platform/render/Letterbox.h"
 #include "platform/render/Screen.h"
+#include "platform/scene/Scenes.h"
 
 namespace bw::test {
 
@@ -51,6 +52,7 @@ void resetServices() {
   dataHome().empty();
   Screen::reset();
   Letterbox::allowTallViews(false);
+  Scenes::setGate(nullptr);
   Application::reset();
   Input::reset();
   Log::reset();

@@ -425,6 +425,7 @@ void Engine::processDestructions() {
 void Engine::switchSceneIfDue() {
   auto& pending = scenes_.pending_;
   if (!pending) return;
+  if (!Scenes::atHand(pending->name)) return;
   if (pending->operation) {
     if (!pending->ready) {
       float p = pending->source->prepare();

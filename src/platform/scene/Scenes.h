@@ -79,6 +79,14 @@ class Scenes {
   bool reload();
   std::shared_ptr<SceneLoad> loadAsync(const std::string& name);
 
+  // Whether the content a scene is made of is at hand. A switch to a scene whose content is not
+  // waits, the frames going on in the scene before it, until it is: a browser page fetches its
+  // content in packages and says here which scenes it has the packages of. Without a gate (the
+  // desktop, every test) every scene is at hand.
+  using Gate = std::function<bool(const std::string& name)>;
+  static void setGate(Gate gate) { gate_() = std::move(gate); }
+  static bool atHand(const std::string& name) { return !gate_() || gate_()(name); }
+
   const std::string& currentName() const { return currentName_; }
   int currentIndex() const { return indexOf(currentName_); }
   bool switchPending() const { return static_cast<bool>(pending_); }
@@ -92,6 +100,10 @@ class Scenes {
     bool ready = false;
   };
   std::shared_ptr<SceneSource> find(const std::string& name) const;
+  static Gate& gate_() {
+    static Gate gate;
+    return gate;
+  }
   void replacePending(std::unique_ptr<Pending> p);
 
   std::map<std::string, std::shared_ptr<SceneSource>> sources_;

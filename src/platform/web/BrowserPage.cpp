@@ -8,12 +8,15 @@
 #include "platform/io/Prefs.h"
 #include "platform/render/Application.h"
 #include "platform/render/Letterbox.h"
+#include "platform/scene/Scenes.h"
 
 // Outside the namespace: Emscripten's macros declare C functions.
 EM_JS(void, pageExitCode, (int code), {
   Module["bwExitCode"] = code;
   if (Module["bwFramesEnded"]) Module["bwFramesEnded"](code);
 });
+EM_JS(int, pageSceneAtHand, (const char* name),
+      { return Module["bwSceneAtHand"] ? (Module["bwSceneAtHand"](UTF8ToString(name)) ? 1 : 0) : 1; });
 EM_JS(void, pageLevelRunning, (int running), {
   if (Module["bwLevelRunning"]) Module["bwLevelRunning"](running != 0);
 });
@@ -103,6 +106,8 @@ void runFrames(std::function<bool()> turn) {
   frameTurn() = std::move(turn);
   EM_ASM({ Module["bwFramesRunning"] = true; });
   Letterbox::allowTallViews(EM_ASM_INT({ return Module["bwTallViews"] ? 1 : 0; }) != 0);
+  // The page fetches the content in packages; a scene waits for its own.
+  Scenes::setGate([](const std::string& name) { return pageSceneAtHand(name.c_str()) != 0; });
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibilityChanged);
   // Leaving the page (a reload, another address, a closed tab) has no callback of its own in
   // Emscripten's set; pagehide is the one event a browser sends for each of them.

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -141,6 +142,50 @@ TEST(Scenes, ASecondRequestWhileLoadingReplacesTheFirst) {
   EXPECT_FALSE(first->done);
   EXPECT_EQ(h.engine().scene().name(), "Two");
   EXPECT_TRUE(test::only(j, "one:").empty());
+}
+
+TEST(Scenes, ASwitchWaitsUntilTheScenesContentIsAtHand) {
+  Journal j;
+  test::Harness h;
+  auto& scenes = h.engine().scenes();
+  scenes.add("A", sceneOf(j, "a"));
+  scenes.add("B", sceneOf(j, "b", 2));
+  bool bAtHand = false;
+  std::vector<std::string> asked;
+  Scenes::setGate([&](const std::string& name) {
+    asked.push_back(name);
+    return name != "B" || bAtHand;
+  });
+  ASSERT_TRUE(scenes.load("A"));
+  h.step();
+  EXPECT_EQ(scenes.currentName(), "A");
+
+  // An immediate switch waits, the old scene going on frame after frame.
+  j.clear();
+  ASSERT_TRUE(scenes.load("B"));
+  h.step(5);
+  EXPECT_EQ(scenes.currentName(), "A");
+  EXPECT_TRUE(scenes.switchPending());
+  EXPECT_THAT(j, ::testing::Each(::testing::StartsWith("a:")));
+  EXPECT_GE(std::count(asked.begin(), asked.end(), "B"), 5);
+  bAtHand = true;
+  h.step();
+  EXPECT_EQ(scenes.currentName(), "B");
+
+  // An asynchronous one does not start preparing until then: its progress stays at 0.
+  bAtHand = false;
+  ASSERT_TRUE(scenes.load("A"));
+  h.step();
+  EXPECT_EQ(scenes.currentName(), "A") << "A is at hand: the gate holds back only B";
+  auto back = scenes.loadAsync("B");
+  h.step(4);
+  EXPECT_EQ(back->progress, 0.f);
+  EXPECT_FALSE(back->done);
+  bAtHand = true;
+  h.step(4);
+  EXPECT_TRUE(back->done);
+  EXPECT_EQ(scenes.currentName(), "B");
+  Scenes::setGate(nullptr);
 }
 
 TEST(Scenes, UnknownSceneWarnsAndKeepsTheCurrentOne) {
