@@ -638,6 +638,16 @@ try {
       return { active: reg.active && reg.active.state, controlled: Boolean(navigator.serviceWorker.controller), files: keys.length };
     });
     check(cached.controlled && cached.files >= 5, `the service worker keeps the game's files (${JSON.stringify(cached)})`);
+    // Kept by content: each file once, under this build's hash of it, and nothing of another build.
+    const kept = await first.evaluate(async () => {
+      const text = await (await fetch('sw.js')).text();
+      const files = JSON.parse(/const files = (\{[\s\S]*?\});/.exec(text)[1]);
+      const keys = (await (await caches.open('bubblewake-files')).keys()).map((r) => new URL(r.url));
+      const stray = keys.filter((u) => files[u.pathname.slice(1)] !== u.searchParams.get('sha256')).map((u) => u.href);
+      return { listed: Object.keys(files).length, keys: keys.length, stray, caches: await caches.keys() };
+    });
+    check(kept.keys === kept.listed && kept.stray.length === 0 && kept.caches.join() === 'bubblewake-files',
+          `the kept files are this build's, one copy each (${JSON.stringify(kept)})`);
     await waitFrames(first, 10);
     check(await first.evaluate(() => Module.bwWakeLocked() && window.bwLocks.requests === 1), 'a running level keeps the screen awake');
     await first.evaluate(() => {
