@@ -116,6 +116,12 @@ UiHit UiEvents::raycast(Engine& engine, Vector2 screen) {
   std::vector<Canvas*> canvases = Canvas::drawingOrder(engine);
   for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
     Canvas* c = *it;
+    // An overlay takes the pointer only inside its game area, where it is drawn: a panel parked
+    // beside the view lies under the bars, out of reach.
+    if (c->mode == CanvasMode::Overlay) {
+      const Camera::PixelRect a = c->area();
+      if (screen.x < a.x || screen.x > a.x + a.w || screen.y < a.y || screen.y > a.y + a.h) continue;
+    }
     Vector3 p;
     if (!c->fromScreen(screen, p)) continue;
     UiHit hit;

@@ -119,6 +119,21 @@ TEST(OverlayInGameArea, NothingOfTheOverlayIsDrawnOverTheBars) {
   EXPECT_NEAR(f.count(600, 0, 669, 600, red), 62 * 125, 300);
 }
 
+TEST(OverlayInGameArea, AButtonParkedBesideTheViewCannotBePressedThroughTheBars) {
+  UiFixture f(1000, 600);
+  letterboxedCamera(f);
+  Canvas& canvas = f.canvas();
+  int parked = 0, shown = 0;
+  // Parked one view width to the right: at screen x 668.75 + 168.75 = 837.5, in the right bar.
+  f.button("Parked", canvas.object(), {1080, 0}, {400, 400}, parked);
+  f.button("Shown", canvas.object(), {0, 0}, {400, 400}, shown);
+  f.h().step();
+  f.tap({837.5f, 300});
+  EXPECT_EQ(parked, 0);
+  f.tap({500, 300});
+  EXPECT_EQ(shown, 1);
+}
+
 TEST(TallView, KeepsTheWorldsWidthAndShowsMoreHeightOnATallPhone) {
   Letterbox::allowTallViews(true);
   // The letterbox fits its view to the screen before each drawing.
