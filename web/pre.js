@@ -500,6 +500,18 @@
     if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
     navigator.serviceWorker.register('sw.js').then(function (registration) {
       Module['bwServiceWorker'] = registration;
+      // A newer build waits for this page's. A page that has not shown a frame yet lets it take
+      // over and starts again on it, once: a running game keeps its own build to the end.
+      var fresh = registration.waiting;
+      if (!fresh || !navigator.serviceWorker.controller || timing.frames > 0) return;
+      try {
+        if (window.sessionStorage.getItem('bw-took-over') === fresh.scriptURL) return;
+        window.sessionStorage.setItem('bw-took-over', fresh.scriptURL);
+      } catch (e) { return; }
+      navigator.serviceWorker.addEventListener('controllerchange', function () {
+        if (timing.frames === 0) window.location.reload();
+      });
+      fresh.postMessage('take-over');
     }, function (e) { console.warn('bubblewake: no offline copy (' + e.message + ')'); });
   }
 

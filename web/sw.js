@@ -1,7 +1,9 @@
 // Keeps the game's files in the browser by their content, so that a second visit starts without the
 // network and an update fetches only what changed. The build writes the list of files and their
-// hashes in place of FILES; a new build is a new service worker, which stores the files it lacks,
-// takes over, and drops what the old one kept.
+// hashes in place of FILES; a new build is a new service worker, which stores the files it lacks and
+// waits: a page still playing the old build goes on fetching the old build's packages. It takes over
+// when no such page is left, or when a page that has not started yet asks it to, and then drops
+// what the old one kept.
 'use strict';
 const files = FILES;
 const store = 'bubblewake-files';
@@ -29,8 +31,11 @@ self.addEventListener('install', (event) => {
     const cache = await caches.open(store);
     for (const name of Object.keys(files))
       if (!(await cache.match(keyOf(name)))) await fetchChecked(cache, name);
-    await self.skipWaiting();
   })());
+});
+
+self.addEventListener('message', (event) => {
+  if (event.data === 'take-over') self.skipWaiting();
 });
 
 self.addEventListener('activate', (event) => {
