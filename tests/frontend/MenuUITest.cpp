@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -88,6 +89,9 @@ class MenuScene {
 struct WindowSize {
   int w, h;
 };
+
+// The case as the test list prints it.
+void PrintTo(const WindowSize& s, std::ostream* os) { *os << s.w << " x " << s.h; }
 
 class MenuPanels : public ::testing::TestWithParam<WindowSize> {};
 
