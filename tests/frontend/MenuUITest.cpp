@@ -12,6 +12,7 @@
 #include "core/Events.h"
 #include "core/GameConfig.h"
 #include "core/LoadLevelEvent.h"
+#include "frontend/CreditsRoll.h"
 #include "frontend/InterstitialUI.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/content/Content.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/HorizontalLayout.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
@@ -269,6 +271,55 @@ TEST(MenuUI, TheInfoScreenShowsTheVersionAndRollsTheCreditsUntilItCloses) {
   s.tap("Info/Buttons/Back");
   s.run(1.5);
   EXPECT_FALSE(s.at("Info/Board/Scroll View").isActive()) << "the roll stops a second after the screen leaves";
+}
+
+// The credits' content, in its parent's units: it rises as the roll goes down the credits.
+float creditsHeight(MenuScene& s) {
+  ScrollView* view = s.at("Info/Board/Scroll View").getComponent<ScrollView>();
+  return view->content->transform().localPosition().y;
+}
+
+// Opened for the first time, the info board grows in from nothing: the roll rests its four seconds
+// at the top from then on and rolls down steadily, without taking the empty board for the bottom.
+TEST(MenuUI, TheCreditsRestFourSecondsWhenInfoFirstOpensThenRollDown) {
+  MenuScene s;
+  s.run(4);
+  s.tap("MainMenu/Info");
+  s.run(1);  // the main menu leaves, then info comes in
+  const float top = creditsHeight(s);
+  s.run(3.9);
+  EXPECT_NEAR(creditsHeight(s), top, 0.5f) << "resting at the top";
+  s.run(1.5);
+  const float early = creditsHeight(s);
+  EXPECT_GT(early, top + 5) << "rolling down 5.4 s after the board began to grow in";
+  s.run(2);
+  EXPECT_GT(creditsHeight(s), early + 5) << "and it goes on";
+  EXPECT_FALSE(s.at("Info/Board/Scroll View").getComponent<CreditsRoll>()->reverse());
+}
+
+// Closed mid-roll and opened again, the roll carries on down from where it was; it does not climb
+// back to the top as if it had reached the bottom while the board grew in.
+TEST(MenuUI, TheCreditsReopenedMidRollCarryOnDown) {
+  MenuScene s;
+  s.run(4);
+  s.tap("MainMenu/Info");
+  s.run(1 + 8);
+  const float left = creditsHeight(s);
+  s.tap("Info/Buttons/Back");
+  s.run(3);
+  ASSERT_FALSE(s.at("Info/Board/Scroll View").isActive());
+  s.tap("MainMenu/Info");
+  s.run(1);
+  CreditsRoll& roll = *s.at("Info/Board/Scroll View").getComponent<CreditsRoll>();
+  float before = creditsHeight(s);
+  EXPECT_GE(before, left - 0.5f) << "still where it was left";
+  for (int second = 0; second < 6; ++second) {
+    SCOPED_TRACE(second);
+    s.run(1);
+    EXPECT_FALSE(roll.reverse());
+    EXPECT_GT(creditsHeight(s), before) << "going on down";
+    before = creditsHeight(s);
+  }
 }
 
 // The chapter screen's entrance is a transition too: a chapter pressed while the row still rises
