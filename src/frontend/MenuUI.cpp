@@ -201,7 +201,22 @@ void MenuUI::onFrame() {
   } else if (!_animating && _buttonsDisabled) {
     setInterlock(false);
   }
-  if (Input::backPressed()) GoBack();
+  if (Input::backPressed()) {
+    ++_backPresses;
+  }
+  // A press made while a screen slides is kept until the slide is over, then acts: one step
+  // back per press.
+  if (_backPresses > 0 && !backMustWait()) {
+    --_backPresses;
+    GoBack();
+  }
+}
+
+bool MenuUI::backMustWait() const {
+  if (_animating || Tween::isTweening(object())) return true;
+  for (const Ref<SceneObject>* panel : {&MainMenu, &Settings, &Info, &ChaptersParent, &Chapters, &Levels})
+    if (SceneObject* p = panel->get(); p && Tween::isTweening(*p)) return true;
+  return false;
 }
 
 void MenuUI::setInterlock(bool disabled) {
@@ -512,15 +527,21 @@ bool MenuUI::interstitialShown() const {
 
 void MenuUI::GoBack() {
   // The level is on its way: there is no screen left to step back to.
-  if (const LevelLoader* loader = engine().findComponent<LevelLoader>(); loader && loader->loading()) return;
+  if (const LevelLoader* loader = engine().findComponent<LevelLoader>(); loader && loader->loading()) {
+    _backPresses = 0;
+    return;
+  }
   SceneObject* confirm = QuitConfirm.get();
   if (confirm && confirm->isActive()) {
     CancelQuit();
     return;
   }
-  // Mid-slide the screen being left is not yet the one to step back from.
-  for (const Ref<SceneObject>* panel : {&MainMenu, &Settings, &Info})
-    if (SceneObject* p = panel->get(); p && Tween::isTweening(*p)) return;
+  // Mid-slide the screen being left is not yet the one to step back from: the press waits for the
+  // slide to end.
+  if (backMustWait()) {
+    ++_backPresses;
+    return;
+  }
   switch (screen()) {
     case Screen::Main:
       AskQuit();
@@ -536,9 +557,7 @@ void MenuUI::GoBack() {
       ChaptersGoBack();
       return;
     case Screen::Interstitial:
-      // Not while the level screen is still sliding away under the story: the fade back would
-      // land on a screen that is still leaving.
-      if (!Levels || !Tween::isTweening(*Levels)) CloseInterstitials();
+      CloseInterstitials();
       return;
   }
 }

@@ -72,7 +72,7 @@ class MenuUI : public Behaviour {
   void CloseInterstitials();
   void OpenLevel();
 
-  // What the back key does on the current screen.
+  // What the back key does on the current screen; while a screen slides, it waits for the slide.
   void GoBack();
   void AskQuit();
   void ConfirmQuit();
@@ -112,6 +112,8 @@ class MenuUI : public Behaviour {
   void bindTemplateButtons();
   void addTapSounds();
   bool interstitialShown() const;
+  // A screen is on its way in or out: the back key's press waits for it.
+  bool backMustWait() const;
   // A completion of DoneAnimating after `seconds` on this object: the end of a transition.
   void doneAnimatingAfter(float seconds);
 
@@ -143,6 +145,8 @@ class MenuUI : public Behaviour {
   bool _buttonsDisabled = false;
   bool _ready = false;
   Screen _screen = Screen::Main;
+  // Back presses not yet acted on, kept while a screen slides.
+  int _backPresses = 0;
   // Levels of the open chapter that have no scene yet: their buttons stay inert.
   std::array<bool, 2> _levelLocked{};
 };

@@ -447,6 +447,53 @@ TEST(MenuUI, TheBackKeyStepsBackOneScreenAndAsksBeforeQuitting) {
   EXPECT_EQ(s.ui.h().warnings(), 0);
 }
 
+// A back press made while a screen slides is not lost: it acts once the slide is over, one step
+// back per press.
+TEST(MenuUI, TheBackKeyPressedWhileAScreenSlidesActsWhenTheSlideEnds) {
+  MenuScene s;
+  s.run(4);
+  using Screen = MenuUI::Screen;
+
+  // Leaving info: the main menu is still on its way back 1.5 s later.
+  s.tap("MainMenu/Info");
+  s.run(2.5);
+  s.back();
+  s.run(1.5);
+  ASSERT_EQ(s.menu().screen(), Screen::Main);
+  s.back();
+  EXPECT_FALSE(s.at("QuitConfirm").isActive()) << "not yet: the main menu still slides in";
+  s.run(1);
+  EXPECT_TRUE(s.at("QuitConfirm").isActive()) << "asked once the main menu is in place";
+  s.back();
+  EXPECT_FALSE(s.at("QuitConfirm").isActive());
+
+  // Into the chapters and at once back, twice during the level screen's entrance: chapters, then
+  // the main menu.
+  s.tap("MainMenu/Play");
+  s.run(1.5);
+  s.back();
+  s.run(1.5);
+  EXPECT_EQ(s.menu().screen(), Screen::Chapters) << "the entrance is still under way";
+  s.run(1);
+  EXPECT_EQ(s.menu().screen(), Screen::Main) << "the press during the chapters' entrance";
+  s.run(2.5);
+  s.tap("MainMenu/Play");
+  s.run(4);
+  s.tap("ChaptersLevels/Chapters/Select/Chapter 1");
+  s.run(1);
+  s.back();
+  s.back();
+  EXPECT_EQ(s.menu().screen(), Screen::Levels);
+  s.run(3.5);
+  EXPECT_EQ(s.menu().screen(), Screen::Chapters);
+  s.run(4);
+  EXPECT_EQ(s.menu().screen(), Screen::Main);
+  s.run(2.5);
+  EXPECT_NEAR(s.at("MainMenu").transform().localPosition().x, 0, 0.5f);
+  EXPECT_FALSE(s.at("QuitConfirm").isActive()) << "two presses, two steps";
+  EXPECT_EQ(s.ui.h().warnings(), 0);
+}
+
 TEST(MenuUI, AMenuEnteredWhileTimeStandsStillMovesAgainAndStartsAfresh) {
   test::UiFixture ui;
   GameConfig::RestoreStartValuesForTesting();
