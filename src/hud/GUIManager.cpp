@@ -170,6 +170,15 @@ void GUIManager::UpdateScore(int num) {
 
 Routine GUIManager::ShowSpellActivated() {
   sound("spell-activate", 0.4f);
+  // The banner speaks the player's language, as it is when the banner shows: a level started
+  // directly learns the saved language only after its HUD was made.
+  if (SceneObject* banner = _spellActivatedBanner.get()) {
+    const char* labels[] = {"English", "Tamil", "Hindi"};
+    const int language =
+        GameConfig::CurrentLanguage >= 0 && GameConfig::CurrentLanguage <= 2 ? GameConfig::CurrentLanguage : 0;
+    for (int i = 0; i < 3; ++i)
+      if (SceneObject* label = banner->findChild(labels[i])) label->setActive(i == language);
+  }
   if (SceneObject* ui = _spellActivatedUi.get()) {
     ui->setActive(true);
     Tween::moveTo(*ui, {.to = {0, 0, 0}, .time = 1.f, .ease = Ease::EaseOutElastic, .local = true});
