@@ -111,5 +111,34 @@ TEST(LevelHud, TheSpellBannerSpeaksTheSavedLanguageAndLeavesTheScoreInView) {
   }
 }
 
+// The slow-motion overlay is one even veil over the whole screen: the part of it that a touch
+// resumes from has no fill of its own, so no edge shows where it ends.
+TEST(SlowMotionOverlay, ReadsAsOneSurfaceWithNoEdgeAboveThePlayArea) {
+  test::UiFixture ui(540, 960, true);
+  Content::install(ui.engine(), {BW_CONTENT_DIR});
+  SceneObject* hud =
+      ui.engine().instantiate(Resources::loadTemplate("GameUI"), Vector3::zero(), Quaternion::identity());
+  ASSERT_NE(hud, nullptr);
+  SceneObject* overlay = hud->findChild("SlowMoWrap");
+  ASSERT_NE(overlay, nullptr);
+  overlay->setActive(true);
+  for (const char* hidden : {"SpellActivated", "PauseUI", "GameEndUI", "Interstitial", "Interstitials"})
+    if (SceneObject* o = hud->findChild(hidden)) o->setActive(false);
+  ui.h().step();
+  // The touch zone's top edge, in pixels from the bottom of the 960-pixel screen.
+  const auto zone = UiLayout::worldCorners(*overlay->findChild("TouchZone"));
+  const int edge = int(zone[1].y);
+  ASSERT_GT(edge, 400);
+  ASSERT_LT(edge, 800);
+  for (int x : {200, 330, 480}) {
+    SCOPED_TRACE(x);
+    const Color above = ui.pixel(x, edge + 12), below = ui.pixel(x, edge - 12);
+    EXPECT_NEAR(above.r, below.r, 0.01f);
+    EXPECT_NEAR(above.g, below.g, 0.01f);
+    EXPECT_NEAR(above.b, below.b, 0.01f);
+  }
+  Resources::setRoots({});
+}
+
 }  // namespace
 }  // namespace bw
