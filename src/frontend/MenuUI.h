@@ -53,6 +53,8 @@ class MenuUI : public Behaviour {
   Ref<AudioSource> GameSound;
   // Played on GameSound by every button and toggle of the menu.
   std::shared_ptr<AudioClip> TapSound;
+  // Played when a locked chapter or level is pressed.
+  std::shared_ptr<AudioClip> LockedSound;
   // The small "really quit?" panel the back key brings up on the main menu.
   Ref<SceneObject> QuitConfirm;
   bw::Levels LevelToLoad = bw::Levels::LevelOne;
@@ -71,6 +73,10 @@ class MenuUI : public Behaviour {
   void ChaptersGoBack();
   void CloseInterstitials();
   void OpenLevel();
+
+  // A locked chapter or level was pressed: its lock shakes with a sound and says why.
+  void PressLocked(SceneObject* lock);
+  bool chapterLocked(int chapter) const;
 
   // What the back key does on the current screen; while a screen slides, it waits for the slide.
   void GoBack();
@@ -109,6 +115,10 @@ class MenuUI : public Behaviour {
   void setArrows(int language);
   void setInterlock(bool disabled);
   void lockMissingLevels(int chapter);
+  void lockMissingChapters();
+  std::vector<SceneObject*> chapterButtonsInRow() const;
+  void bindLocks();
+  void HideLockReasons();
   void bindTemplateButtons();
   void addTapSounds();
   bool interstitialShown() const;
@@ -149,6 +159,8 @@ class MenuUI : public Behaviour {
   int _backPresses = 0;
   // Levels of the open chapter that have no scene yet: their buttons stay inert.
   std::array<bool, 2> _levelLocked{};
+  // The reasons shown under pressed locks, hidden again a moment later.
+  std::vector<Ref<SceneObject>> _lockReasons;
 };
 
 }  // namespace bw

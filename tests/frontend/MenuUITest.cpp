@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "audio/AudioControl.h"
 #include "audio/DoubleAudioSource.h"
@@ -14,6 +16,7 @@
 #include "core/LoadLevelEvent.h"
 #include "frontend/CreditsRoll.h"
 #include "frontend/InterstitialUI.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/content/Content.h"
 #include "platform/content/Resources.h"
@@ -41,12 +44,20 @@ void chosenTamil(Prefs& p) { p.setInt(GameConfig::kLanguageKey, 1); }
 class MenuScene {
  public:
   template <class Saved>
-  explicit MenuScene(Saved saved, int w = 1080, int h = 1920, const char* scene = "Menu") : ui(w, h) {
+  explicit MenuScene(Saved saved, int w = 1080, int h = 1920, const char* scene = "Menu",
+                     std::vector<std::string> missing = {})
+      : ui(w, h) {
     GameConfig::RestoreStartValuesForTesting();
     Events::resetInstance();
     Application::reset();
     saved(ui.h().prefs());
     Content::install(ui.engine(), {BW_CONTENT_DIR});
+    // Scenes the game is taken to lack, whatever the content holds.
+    if (!missing.empty())
+      ui.engine().scenes().setFinder([missing](const std::string& name) -> std::shared_ptr<SceneSource> {
+        if (std::find(missing.begin(), missing.end(), name) != missing.end()) return nullptr;
+        return Content::sceneSource(name);
+      });
     EXPECT_TRUE(ui.engine().scenes().load(scene));
     ui.h().step(2);
   }
@@ -355,34 +366,68 @@ TEST(MenuUI, ChapterAndLevelButtonsDoNothingWhileATransitionRuns) {
   EXPECT_EQ(s.ui.h().warnings(), 0);
 }
 
-// Chapters whose levels are not built yet: their buttons show a lock and stay inert, instead of
-// opening a story whose play control could lead nowhere.
-TEST(MenuUI, LevelsWithoutAScenesAreLockedAndStayInert) {
-  MenuScene s;
+// A chapter or level whose scene is missing stays locked: its button opens nothing, and pressed,
+// its lock shakes with a sound of its own and says in the player's language that it is coming.
+TEST(MenuUI, ALockedChapterOrLevelShakesItsLockWithASoundAndSaysItIsComing) {
+  MenuScene s(chosenTamil, 1080, 1920, "Menu", {"Level1.2", "Level2.1", "Level2.2"});
   s.run(4);
   s.tap("MainMenu/Play");
   s.run(4);
-  s.tap("ChaptersLevels/Chapters/Select/Chapter 2");
-  s.run(4.5);
-  EXPECT_EQ(GameConfig::CurrentChapter, 1);
-  EXPECT_TRUE(s.at("ChaptersLevels/Levels/Header/Chapter 2").isActive());
-  for (const char* level : {"Level 1", "Level 2"}) {
-    SCOPED_TRACE(level);
-    const std::string path = std::string("ChaptersLevels/Levels/Select/") + level;
-    EXPECT_TRUE(s.at(path + "/Lock").isActiveInTree());
-    EXPECT_FALSE(s.interactable(path));
-  }
-  s.tap("ChaptersLevels/Levels/Select/Level 1");
-  s.run(1.5);
-  EXPECT_FALSE(s.at("Interstitials").isActive());
+  const std::string chapter2 = "ChaptersLevels/Chapters/Select/Chapter 2";
+  EXPECT_TRUE(s.at(chapter2 + "/Lock").isActiveInTree());
+  EXPECT_FALSE(s.interactable(chapter2));
+  EXPECT_FALSE(s.at("ChaptersLevels/Chapters/Select/Chapter 1/Lock").isActive());
 
-  // Back on chapter 1 the first level is open again.
-  s.tap("ChaptersLevels/Buttons/Back");
-  s.run(4);
+  auto lockedPresses = [&] {
+    int n = 0;
+    for (const std::string& played : AudioDevice::playedLog())
+      if (played.find("locked") != std::string::npos) ++n;
+    return n;
+  };
+  auto turn = [&](const std::string& lock) {
+    const float z = std::fmod(s.at(lock).transform().localEulerAngles().z + 540.f, 360.f) - 180.f;
+    return std::fabs(z);
+  };
+  // The widest swing of the lock over the next fraction of a second.
+  auto shaken = [&](const std::string& lock) {
+    float widest = 0;
+    for (int frame = 0; frame < 20; ++frame) {
+      s.ui.h().step();
+      widest = std::max(widest, turn(lock));
+    }
+    return widest > 5;
+  };
+  AudioDevice::clearPlayedLog();
+  s.tap(chapter2);
+  EXPECT_EQ(GameConfig::CurrentChapter, 0) << "the chapter does not open";
+  EXPECT_FALSE(s.menu().levelsOpen());
+  EXPECT_TRUE(shaken(chapter2 + "/Lock"));
+  EXPECT_EQ(lockedPresses(), 1);
+  EXPECT_TRUE(s.at(chapter2 + "/Lock/Soon").isActive());
+  EXPECT_TRUE(s.at(chapter2 + "/Lock/Soon/Tamil").isActive());
+  EXPECT_FALSE(s.at(chapter2 + "/Lock/Soon/English").isActive());
+  s.run(2);
+  EXPECT_FALSE(s.at(chapter2 + "/Lock/Soon").isActive()) << "the reason goes again";
+  EXPECT_LT(turn(chapter2 + "/Lock"), 0.5f) << "the shake settles";
+
+  // Chapter 1: its first level opens, its second is locked the same way.
   s.tap("ChaptersLevels/Chapters/Select/Chapter 1");
   s.run(4.5);
+  const std::string level2 = "ChaptersLevels/Levels/Select/Level 2";
   EXPECT_FALSE(s.at("ChaptersLevels/Levels/Select/Level 1/Lock").isActive());
   EXPECT_TRUE(s.interactable("ChaptersLevels/Levels/Select/Level 1"));
+  EXPECT_TRUE(s.at(level2 + "/Lock").isActiveInTree());
+  EXPECT_FALSE(s.interactable(level2));
+  s.tap(level2);
+  EXPECT_TRUE(shaken(level2 + "/Lock"));
+  EXPECT_EQ(lockedPresses(), 2);
+  EXPECT_TRUE(s.at(level2 + "/Lock/Soon/Tamil").isActive());
+  s.run(1.5);
+  EXPECT_FALSE(s.at("Interstitials").isActive()) << "no story for a level that is not there";
+  s.tap("ChaptersLevels/Levels/Select/Level 1");
+  s.run(1.5);
+  EXPECT_TRUE(s.at("Interstitials").isActive());
+  EXPECT_EQ(s.ui.h().warnings(), 0);
 }
 
 TEST(MenuUI, TheBackKeyStepsBackOneScreenAndAsksBeforeQuitting) {
