@@ -185,10 +185,15 @@ Routine GUIManager::ShowSpellActivated() {
   }
   if (SceneObject* banner = _spellActivatedBanner.get())
     Tween::punchScale(*banner, {.amount = {1.2f, 1.2f, 1.2f}, .time = 1.3f});
+  const int shown = ++_bannersShown;
   co_await wait(1.5);
   // The HUD may have been replaced by a new level's meanwhile.
   if (SceneObject* ui = _spellActivatedUi.get())
     Tween::moveTo(*ui, {.to = {0, 200, 0}, .time = 1.f, .ease = Ease::EaseInBack, .local = true});
+  // Risen, the banner would rest over the score at the top of the screen: it goes once it is up,
+  // unless a newer banner has come meanwhile.
+  co_await wait(1.1);
+  if (shown == _bannersShown) setActive(_spellActivatedUi, false);
 }
 
 void GUIManager::ShowPause() {

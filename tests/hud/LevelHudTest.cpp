@@ -90,8 +90,8 @@ TEST(LevelHud, TheWorldBehindTheEndScreenStaysStillWhenRetryIsPressed) {
   EXPECT_FLOAT_EQ(s.levelY(), ended) << "still settled after retry was pressed";
 }
 
-// Started directly in Tamil, the spell banner speaks Tamil, and neither where it shows nor where
-// it rises to covers the score.
+// Started directly in a saved language, the spell banner speaks it; it shows below the score and
+// the pause button, and once it has risen away it is put away rather than left over the score.
 TEST(LevelHud, TheSpellBannerSpeaksTheSavedLanguageAndLeavesTheScoreInView) {
   const char* labels[] = {"English", "Tamil", "Hindi"};
   for (int language = 0; language < 3; ++language) {
@@ -105,9 +105,7 @@ TEST(LevelHud, TheSpellBannerSpeaksTheSavedLanguageAndLeavesTheScoreInView) {
     EXPECT_FALSE(s.overlap("SpellActivated", "Score")) << "shown";
     EXPECT_FALSE(s.overlap("SpellActivated", "PauseButton")) << "shown";
     s.run(3);
-    if (s.hud("SpellActivated").isActiveInTree()) {
-      EXPECT_FALSE(s.overlap("SpellActivated", "Score")) << "risen";
-    }
+    EXPECT_FALSE(s.hud("SpellActivated").isActiveInTree()) << "risen, it goes rather than rest over the score";
   }
 }
 
