@@ -37,7 +37,9 @@ void CreditsRoll::MoveToTop() {
 
 void CreditsRoll::onFrame() {
   ScrollView* scroll = _scroll.get();
-  if (scroll == nullptr) return;
+  // While the board grows in from nothing the view has no size and no position to go by: the
+  // roll waits for it rather than taking it for the bottom, or resting meanwhile.
+  if (scroll == nullptr || !scroll->hasExtent()) return;
   if (_isDragging) {
     scrollDelay = kRestAfterDrag;
     delayElapsed = 0;

@@ -105,6 +105,8 @@ void MenuUI::onFirstFrame() {
   if (SceneObject* back = _chaptersBack.get()) back->transform().setLocalScale(Vector3::zero());
   setActive(QuitConfirm.get(), false);
   bindTemplateButtons();
+  lockMissingChapters();
+  bindLocks();
   addTapSounds();
   GameConfig::Score = 0;
   GameConfig::Reset();
@@ -201,7 +203,22 @@ void MenuUI::onFrame() {
   } else if (!_animating && _buttonsDisabled) {
     setInterlock(false);
   }
-  if (Input::backPressed()) GoBack();
+  if (Input::backPressed()) {
+    ++_backPresses;
+  }
+  // A press made while a screen slides is kept until the slide is over, then acts: one step
+  // back per press.
+  if (_backPresses > 0 && !backMustWait()) {
+    --_backPresses;
+    GoBack();
+  }
+}
+
+bool MenuUI::backMustWait() const {
+  if (_animating || Tween::isTweening(object())) return true;
+  for (const Ref<SceneObject>* panel : {&MainMenu, &Settings, &Info, &ChaptersParent, &Chapters, &Levels})
+    if (SceneObject* p = panel->get(); p && Tween::isTweening(*p)) return true;
+  return false;
 }
 
 void MenuUI::setInterlock(bool disabled) {
@@ -440,6 +457,74 @@ void MenuUI::lockMissingLevels(int chapter) {
   }
 }
 
+bool MenuUI::chapterLocked(int chapter) const {
+  const Scenes& scenes = engine().scenes();
+  return !scenes.exists(LevelLoader::LevelSceneName(chapter, 0)) &&
+         !scenes.exists(LevelLoader::LevelSceneName(chapter, 1));
+}
+
+// A chapter none of whose levels is built shows its lock and opens nothing.
+std::vector<SceneObject*> MenuUI::chapterButtonsInRow() const {
+  // The chapter screen waits inactive until it opens: its row is walked, not searched by tag.
+  std::vector<SceneObject*> out;
+  if (SceneObject* row = _chapterSelect.get())
+    for (const auto& child : row->children())
+      if (child->hasTag(kChapterButtonTag)) out.push_back(child.get());
+  return out;
+}
+
+void MenuUI::lockMissingChapters() {
+  const std::vector<SceneObject*> chapters = chapterButtonsInRow();
+  for (std::size_t i = 0; i < chapters.size() && i < 3; ++i) {
+    const bool locked = chapterLocked(int(i));
+    setInteractable(chapters[i], !locked);
+    setActive(chapters[i]->findChild("Lock"), locked);
+  }
+}
+
+// Every lock of the chapter and level buttons answers a press itself: it lies over its button,
+// which stays inert meanwhile.
+void MenuUI::bindLocks() {
+  std::vector<SceneObject*> holders = chapterButtonsInRow();
+  for (const Ref<Button>& b : _levelButtons)
+    if (Button* button = b.get()) holders.push_back(&button->object());
+  Ref<MenuUI> self(this);
+  for (SceneObject* holder : holders) {
+    SceneObject* lock = holder->findChild("Lock");
+    Button* press = lock ? lock->getComponent<Button>() : nullptr;
+    if (!press || !press->onClick.empty()) continue;
+    Ref<SceneObject> at(lock);
+    press->onClick.listen([self, at](const ActionValue&) {
+      if (MenuUI* menu = self.get()) menu->PressLocked(at.get());
+    });
+  }
+}
+
+void MenuUI::PressLocked(SceneObject* lock) {
+  if (!lock) return;
+  Tween::stopTweens(*lock);
+  lock->transform().setLocalRotation(Quaternion::identity());
+  Tween::punchRotation(*lock, {.amount = {0, 0, 25}, .time = 0.6f});
+  if (AudioSource* source = GameSound.get(); source && LockedSound) source->playOneShot(LockedSound);
+  if (SceneObject* reason = lock->findChild("Soon")) {
+    const char* labels[] = {"English", "Tamil", "Hindi"};
+    const int language = LocalizedSprite::IsLanguage(GameConfig::CurrentLanguage) ? GameConfig::CurrentLanguage : 0;
+    for (int i = 0; i < 3; ++i) setActive(reason->findChild(labels[i]), i == language);
+    reason->setActive(true);
+    Tween::stopTweens(*reason);
+    reason->transform().setLocalScale(Vector3::one());
+    Tween::scaleFrom(*reason, {.from = Vector3::zero(), .time = 0.4f, .ease = Ease::EaseOutBack});
+    _lockReasons.emplace_back(reason);
+    cancelCalls(&MenuUI::HideLockReasons);
+    callAfter(&MenuUI::HideLockReasons, 1.8);
+  }
+}
+
+void MenuUI::HideLockReasons() {
+  for (const Ref<SceneObject>& r : _lockReasons) setActive(r.get(), false);
+  _lockReasons.clear();
+}
+
 void MenuUI::SaveLevelToLoad(std::string level) {
   for (std::size_t i = 0; i < std::size(kLevelNames); ++i) {
     if (level == kLevelNames[i]) {
@@ -512,15 +597,21 @@ bool MenuUI::interstitialShown() const {
 
 void MenuUI::GoBack() {
   // The level is on its way: there is no screen left to step back to.
-  if (const LevelLoader* loader = engine().findComponent<LevelLoader>(); loader && loader->loading()) return;
+  if (const LevelLoader* loader = engine().findComponent<LevelLoader>(); loader && loader->loading()) {
+    _backPresses = 0;
+    return;
+  }
   SceneObject* confirm = QuitConfirm.get();
   if (confirm && confirm->isActive()) {
     CancelQuit();
     return;
   }
-  // Mid-slide the screen being left is not yet the one to step back from.
-  for (const Ref<SceneObject>* panel : {&MainMenu, &Settings, &Info})
-    if (SceneObject* p = panel->get(); p && Tween::isTweening(*p)) return;
+  // Mid-slide the screen being left is not yet the one to step back from: the press waits for the
+  // slide to end.
+  if (backMustWait()) {
+    ++_backPresses;
+    return;
+  }
   switch (screen()) {
     case Screen::Main:
       AskQuit();
@@ -536,9 +627,7 @@ void MenuUI::GoBack() {
       ChaptersGoBack();
       return;
     case Screen::Interstitial:
-      // Not while the level screen is still sliding away under the story: the fade back would
-      // land on a screen that is still leaving.
-      if (!Levels || !Tween::isTweening(*Levels)) CloseInterstitials();
+      CloseInterstitials();
       return;
   }
 }
@@ -592,7 +681,9 @@ void MenuUI::addTapSounds() {
     if (!menu) return;
     if (AudioSource* source = menu->GameSound.get()) source->playOneShot(menu->TapSound);
   };
-  for (Button* button : engine().findComponents<Button>(true)) button->onClick.listen(tap);
+  // A lock has its own sound.
+  for (Button* button : engine().findComponents<Button>(true))
+    if (button->object().name() != "Lock") button->onClick.listen(tap);
   for (Toggle* toggle : engine().findComponents<Toggle>(true)) toggle->onValueChanged.listen(tap);
 }
 
@@ -614,6 +705,7 @@ BW_COMPONENT(MenuUI) {
   d.field("MenuMusic", &MenuUI::MenuMusic);
   d.field("GameSound", &MenuUI::GameSound);
   d.field("TapSound", &MenuUI::TapSound);
+  d.field("LockedSound", &MenuUI::LockedSound);
   d.field("QuitConfirm", &MenuUI::QuitConfirm);
   d.field("LevelToLoad", &MenuUI::LevelToLoad);
   d.op("CloseMainMenu", &MenuUI::CloseMainMenu);

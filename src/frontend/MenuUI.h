@@ -53,6 +53,8 @@ class MenuUI : public Behaviour {
   Ref<AudioSource> GameSound;
   // Played on GameSound by every button and toggle of the menu.
   std::shared_ptr<AudioClip> TapSound;
+  // Played when a locked chapter or level is pressed.
+  std::shared_ptr<AudioClip> LockedSound;
   // The small "really quit?" panel the back key brings up on the main menu.
   Ref<SceneObject> QuitConfirm;
   bw::Levels LevelToLoad = bw::Levels::LevelOne;
@@ -72,7 +74,11 @@ class MenuUI : public Behaviour {
   void CloseInterstitials();
   void OpenLevel();
 
-  // What the back key does on the current screen.
+  // A locked chapter or level was pressed: its lock shakes with a sound and says why.
+  void PressLocked(SceneObject* lock);
+  bool chapterLocked(int chapter) const;
+
+  // What the back key does on the current screen; while a screen slides, it waits for the slide.
   void GoBack();
   void AskQuit();
   void ConfirmQuit();
@@ -109,9 +115,15 @@ class MenuUI : public Behaviour {
   void setArrows(int language);
   void setInterlock(bool disabled);
   void lockMissingLevels(int chapter);
+  void lockMissingChapters();
+  std::vector<SceneObject*> chapterButtonsInRow() const;
+  void bindLocks();
+  void HideLockReasons();
   void bindTemplateButtons();
   void addTapSounds();
   bool interstitialShown() const;
+  // A screen is on its way in or out: the back key's press waits for it.
+  bool backMustWait() const;
   // A completion of DoneAnimating after `seconds` on this object: the end of a transition.
   void doneAnimatingAfter(float seconds);
 
@@ -143,8 +155,12 @@ class MenuUI : public Behaviour {
   bool _buttonsDisabled = false;
   bool _ready = false;
   Screen _screen = Screen::Main;
+  // Back presses not yet acted on, kept while a screen slides.
+  int _backPresses = 0;
   // Levels of the open chapter that have no scene yet: their buttons stay inert.
   std::array<bool, 2> _levelLocked{};
+  // The reasons shown under pressed locks, hidden again a moment later.
+  std::vector<Ref<SceneObject>> _lockReasons;
 };
 
 }  // namespace bw

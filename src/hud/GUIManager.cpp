@@ -170,16 +170,30 @@ void GUIManager::UpdateScore(int num) {
 
 Routine GUIManager::ShowSpellActivated() {
   sound("spell-activate", 0.4f);
+  // The banner speaks the player's language, as it is when the banner shows: a level started
+  // directly learns the saved language only after its HUD was made.
+  if (SceneObject* banner = _spellActivatedBanner.get()) {
+    const char* labels[] = {"English", "Tamil", "Hindi"};
+    const int language =
+        GameConfig::CurrentLanguage >= 0 && GameConfig::CurrentLanguage <= 2 ? GameConfig::CurrentLanguage : 0;
+    for (int i = 0; i < 3; ++i)
+      if (SceneObject* label = banner->findChild(labels[i])) label->setActive(i == language);
+  }
   if (SceneObject* ui = _spellActivatedUi.get()) {
     ui->setActive(true);
     Tween::moveTo(*ui, {.to = {0, 0, 0}, .time = 1.f, .ease = Ease::EaseOutElastic, .local = true});
   }
   if (SceneObject* banner = _spellActivatedBanner.get())
     Tween::punchScale(*banner, {.amount = {1.2f, 1.2f, 1.2f}, .time = 1.3f});
+  const int shown = ++_bannersShown;
   co_await wait(1.5);
   // The HUD may have been replaced by a new level's meanwhile.
   if (SceneObject* ui = _spellActivatedUi.get())
     Tween::moveTo(*ui, {.to = {0, 200, 0}, .time = 1.f, .ease = Ease::EaseInBack, .local = true});
+  // Risen, the banner would rest over the score at the top of the screen: it goes once it is up,
+  // unless a newer banner has come meanwhile.
+  co_await wait(1.1);
+  if (shown == _bannersShown) setActive(_spellActivatedUi, false);
 }
 
 void GUIManager::ShowPause() {

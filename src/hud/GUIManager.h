@@ -66,6 +66,8 @@ class GUIManager {
   Ref<SceneObject> _spellActivatedUi;
   Ref<SceneObject> _spellActivatedBanner;
   int _steps = 0;
+  // Banners shown so far; only the latest one puts the banner away.
+  int _bannersShown = 0;
   float _spellSize = 0;
   int _spellCount = 0;
   Ref<SceneObject> _bar;

@@ -39,15 +39,6 @@ void GameUI::onCreate() {
   bindButton("Interstitials/PlayButton", [self] {
     if (GameUI* ui = self.get()) ui->PlayStory();
   });
-
-  // The banner speaks the player's language; the other two labels stay hidden.
-  if (SceneObject* banner = object().findChild("SpellActivated/BannerImage")) {
-    const char* labels[] = {"English", "Tamil", "Hindi"};
-    const int language =
-        GameConfig::CurrentLanguage >= 0 && GameConfig::CurrentLanguage <= 2 ? GameConfig::CurrentLanguage : 0;
-    for (int i = 0; i < 3; ++i)
-      if (SceneObject* label = banner->findChild(labels[i])) label->setActive(i == language);
-  }
 }
 
 void GameUI::bindButton(const std::string& path, std::function<void()> press) {
@@ -130,6 +121,9 @@ void GameUI::LoadLevel(std::string level) {
 // The overlay answers the finger as it lands, not as it lifts like a button: play runs only while a
 // finger is down, so a resume on release would fall straight back into slow motion.
 void GameUI::onFrame() {
+  // Behind the end screen the level is over and stays over: a retry resets the level's state for
+  // the next start, but the world shown behind the board must not take up play again meanwhile.
+  if (GameEndUI* end = GameEnd.get(); end && end->object().isActiveInTree()) GameConfig::GameOver = true;
   if (Input::backPressed()) Back();
   const bool touching = Input::touchCount() > 0;
   const bool landed = touching && !_touchedLastFrame;

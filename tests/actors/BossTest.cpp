@@ -33,6 +33,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Image.h"
+#include "support/CaseName.h"
 #include "support/GameRun.h"
 #include "support/Harness.h"
 #include "support/PlayField.h"
@@ -233,8 +234,7 @@ TEST_P(BossMovement, HeadsForItsTargetWithTheSmoothTimeOfItsKind) {
   Vector3 expected = start;
   if (c.targetX) {
     Vector3 velocity{};
-    expected =
-        Utilities::SmoothFollow(start, {*c.targetX, start.y, start.z}, velocity, 0.2f * c.smoothFactor, kDt);
+    expected = Utilities::SmoothFollow(start, {*c.targetX, start.y, start.z}, velocity, 0.2f * c.smoothFactor, kDt);
     ASSERT_NE(expected.x, start.x);
   }
   EXPECT_NEAR(boss.transform().position().x, expected.x, 1e-5f);
@@ -257,7 +257,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {{-1.5f, -1, 0}, {0.5f, -1.4f, 0}},
                  -2.f,
                  1},
-        Movement{"NoBubbleInReach", ArchetypeBoss::Movements::DodgeProjectiles, 3, {{0, -2.5f, 0}}, std::nullopt, 1}));
+        Movement{"NoBubbleInReach", ArchetypeBoss::Movements::DodgeProjectiles, 3, {{0, -2.5f, 0}}, std::nullopt, 1}),
+    test::ByName{});
 
 struct Shooting {
   const char* name;
@@ -318,7 +319,8 @@ INSTANTIATE_TEST_SUITE_P(
         Shooting{"RandomIsDownToo", ArchetypeBoss::ShootModes::Random, {3, -6, 0}, {0, -1, 0}},
         // The hero flies at its own depth, half a unit nearer than the
         // wizard: the aim is the 3D direction's x and y.
-        Shooting{"AtThePlayer", ArchetypeBoss::ShootModes::AtPlayer, {3, -2, 0}, Vector3{3, -4, -0.5f}.normalized()}));
+        Shooting{"AtThePlayer", ArchetypeBoss::ShootModes::AtPlayer, {3, -2, 0}, Vector3{3, -4, -0.5f}.normalized()}),
+    test::ByName{});
 
 TEST_F(BossTest, ShotsKeepTheirIntervalAndAShotWithoutABodyIsWarnedOfOnce) {
   makeHero({0, -6, 0});
@@ -380,7 +382,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BossDamage,
                                            Damage{"FirstOfTwo", 2, 1, 1, 0.5f, false},
                                            Damage{"SecondOfTwoDefeats", 2, 1, 2, 0, true},
                                            Damage{"StrongBubbleDefeatsAtOnce", 2, 2, 1, 0, true},
-                                           Damage{"TheBarStopsAtEmpty", 2, 3, 1, 0, true}));
+                                           Damage{"TheBarStopsAtEmpty", 2, 3, 1, 0, true}),
+                         test::ByName{});
 
 TEST_F(BossTest, HitSoundsNeverPickTheLastClipUnlessItIsTheOnlyOne) {
   makeHero({0, -6, 0});

@@ -13,6 +13,7 @@
 #include "platform/content/Resources.h"
 #include "platform/loop/Engine.h"
 #include "platform/scene/SceneObject.h"
+#include "support/CaseName.h"
 #include "support/Harness.h"
 #include "support/PlayField.h"
 
@@ -86,8 +87,7 @@ TEST_P(FollowSmoothing, TheFartherTheHeroTheLongerTheSmoothTime) {
   f.transform().setPosition(start);
   h.step(1, kDt);
   Vector3 velocity{};
-  const Vector3 expected =
-      Utilities::SmoothFollow(start, hero.transform().position(), velocity, c.smoothTime, kDt);
+  const Vector3 expected = Utilities::SmoothFollow(start, hero.transform().position(), velocity, c.smoothTime, kDt);
   const Vector3 p = f.transform().position();
   EXPECT_NEAR(p.x, expected.x, 1e-5f);
   EXPECT_NEAR(p.y, expected.y, 1e-5f);
@@ -97,7 +97,8 @@ TEST_P(FollowSmoothing, TheFartherTheHeroTheLongerTheSmoothTime) {
 INSTANTIATE_TEST_SUITE_P(Cases, FollowSmoothing,
                          ::testing::Values(Smoothing{"FiveAwayTakesASecond", {3, 4, 0}, 2, 1.f},
                                            Smoothing{"HalfAwayTakesATenth", {0.3f, -0.4f, 0}, 2, 0.1f},
-                                           Smoothing{"DoubleFactorDoubleTime", {-3, 4, 0}, 4, 2.f}));
+                                           Smoothing{"DoubleFactorDoubleTime", {-3, 4, 0}, 4, 2.f}),
+                         test::ByName{});
 
 TEST_F(FollowerTest, ChasesTheHeroForItsTimeThenTakesItsPath) {
   SceneObject& hero = makeHero({0, -6, 0});

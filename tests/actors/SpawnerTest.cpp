@@ -14,6 +14,7 @@
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/SceneObject.h"
+#include "support/CaseName.h"
 #include "support/Harness.h"
 #include "support/PlayField.h"
 
@@ -30,17 +31,12 @@ namespace {
 // A binary fraction, so that delays in quarter seconds are whole numbers of exact frames.
 constexpr float kDt = 1.f / 64;
 
-
 // The field of the actor tests: the view runs y -9.6..9.6, so a spawner below y 9.6 has reached
 // the top edge, and one below y -32.64 (viewport -1.2) is far below the screen.
 class SpawnerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    test::startPlayField(h);
-  }
-  void TearDown() override {
-    GameConfig::RestoreStartValuesForTesting();
-  }
+  void SetUp() override { test::startPlayField(h); }
+  void TearDown() override { GameConfig::RestoreStartValuesForTesting(); }
 
   // A template whose copies are named after it; a villager one carries the stand-in villager.
   ObjectTemplate prefab(const std::string& name, bool villager = false, Vector3 turn = {}) {
@@ -110,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SpawnSequence,
                                            Sequence{"OneEntryTwoCycles", true, 2, 1, {"t0", "t0", "t0"}},
                                            Sequence{"TwoEntriesTwoCycles", true, 2, 2, {"t0", "t1", "t0", "t1", "t0"}},
                                            Sequence{"RepeatingWithoutCycles", true, 0, 3, {"t0"}},
-                                           Sequence{"OneShotOfThree", false, 0, 3, {"t0"}}));
+                                           Sequence{"OneShotOfThree", false, 0, 3, {"t0"}}),
+                         test::ByName{});
 
 TEST_F(SpawnerTest, WaitsForTheTopEdgeThenSpawnsAfterTheDelays) {
   ArchetypeSpawner& s = makeSpawner({0, 12, 0}, [&](ArchetypeSpawner& sp) {
@@ -190,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, VillagerTotal,
                                            Total{"RepeatingWithoutCycles", true, 0, {true, true}, 1},
                                            Total{"OneShotCountsItsFirstEntryOnly", false, 5, {false, true}, 0},
                                            Total{"OneShotVillager", false, 0, {true, true}, 1},
-                                           Total{"NoVillagers", true, 2, {false, false}, 0}));
+                                           Total{"NoVillagers", true, 2, {false, false}, 0}),
+                         test::ByName{});
 
 TEST_F(SpawnerTest, AVillagerPlacedByHandStillCountsItself) {
   auto tree = std::make_unique<SceneObject>("Placed");

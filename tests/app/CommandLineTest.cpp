@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
+
+#include "support/CaseName.h"
 
 namespace bw {
 namespace {
@@ -14,6 +17,9 @@ struct GoodCase {
   Args args;
   std::function<void(const CommandLine&)> check;
 };
+
+// The case as the test list prints it.
+void PrintTo(const GoodCase& c, std::ostream* os) { *os << c.what; }
 
 class CommandLineGood : public ::testing::TestWithParam<GoodCase> {};
 
@@ -87,12 +93,21 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_FALSE(c.tuning);
                    EXPECT_TRUE(c.language.empty());
                  }}),
-    [](const auto& info) { return std::to_string(info.index); });
+    [](const auto& info) { return test::caseName(info.param.what); });
 
 struct BadCase {
   Args args;
   const char* message;  // a part of the error
 };
+
+std::string args(const Args& a) {
+  std::string out;
+  for (const std::string& s : a) out += (out.empty() ? "" : " ") + s;
+  return out;
+}
+
+// The case as the test list prints it.
+void PrintTo(const BadCase& c, std::ostream* os) { *os << args(c.args); }
 
 class CommandLineBad : public ::testing::TestWithParam<BadCase> {};
 
@@ -129,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--frames", "10", "--screenshot", "s.png@11"}, "after the last frame (10)"},
         BadCase{{"--language", "klingon"}, "--language expects pseudo"},
         BadCase{{"--language", "en-us"}, "--language expects pseudo"},
-        BadCase{{"--tuning=1"}, "--tuning takes no value"}));
+        BadCase{{"--tuning=1"}, "--tuning takes no value"}),
+    [](const auto& info) { return test::caseName(args(info.param.args)); });
 
 TEST(CommandLine, UsageNamesEveryOption) {
   const std::string usage = CommandLine::usage();

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "platform/io/Log.h"
+#include "support/CaseName.h"
 
 namespace bw {
 namespace {
@@ -12,6 +14,9 @@ struct EchoCase {
   std::string quoted;
   std::string printable;
 };
+
+// The case as the test list prints it.
+void PrintTo(const EchoCase& c, std::ostream* os) { *os << c.quoted; }
 
 class EchoedNames : public ::testing::TestWithParam<EchoCase> {};
 
@@ -23,17 +28,17 @@ TEST_P(EchoedNames, AreQuotedWithEscapesAndCut) {
   EXPECT_EQ(Log::printable(c.text, 8), c.printable);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EchoedNames,
-                         ::testing::Values(EchoCase{"a.rec", "\"a.rec\"", "a.rec"}, EchoCase{"", "\"\"", ""},
-                                           EchoCase{"12345678", "\"12345678\"", "12345678"},
-                                           EchoCase{"123456789", "\"12345678\"...", "\"12345678\"..."},
-                                           EchoCase{"a\nb", "\"a\\nb\"", "\"a\\nb\""},
-                                           EchoCase{"t\tr\r", "\"t\\tr\\r\"", "\"t\\tr\\r\""},
-                                           EchoCase{std::string("n\0l", 3), "\"n\\x00l\"", "\"n\\x00l\""},
-                                           EchoCase{"say \"hi\"", "\"say \\\"hi\\\"\"", "\"say \\\"hi\\\"\""},
-                                           EchoCase{"back\\slash", "\"back\\\\sla\"...", "\"back\\\\sla\"..."},
-                                           EchoCase{"\x1b[2J", "\"\\x1b[2J\"", "\"\\x1b[2J\""},
-                                           EchoCase{"ü", "\"ü\"", "ü"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EchoedNames,
+    ::testing::Values(EchoCase{"a.rec", "\"a.rec\"", "a.rec"}, EchoCase{"", "\"\"", ""},
+                      EchoCase{"12345678", "\"12345678\"", "12345678"},
+                      EchoCase{"123456789", "\"12345678\"...", "\"12345678\"..."},
+                      EchoCase{"a\nb", "\"a\\nb\"", "\"a\\nb\""}, EchoCase{"t\tr\r", "\"t\\tr\\r\"", "\"t\\tr\\r\""},
+                      EchoCase{std::string("n\0l", 3), "\"n\\x00l\"", "\"n\\x00l\""},
+                      EchoCase{"say \"hi\"", "\"say \\\"hi\\\"\"", "\"say \\\"hi\\\"\""},
+                      EchoCase{"back\\slash", "\"back\\\\sla\"...", "\"back\\\\sla\"..."},
+                      EchoCase{"\x1b[2J", "\"\\x1b[2J\"", "\"\\x1b[2J\""}, EchoCase{"ü", "\"ü\"", "ü"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index) + "_" + test::caseName(info.param.text); });
 
 TEST(EchoedNames, AHugeNameIsCutAtTheDefaultBound) {
   const std::string huge(50'000'000, 'x');

@@ -138,6 +138,28 @@ TEST(CreditsRoll, ReopenedItCarriesOnFromWhereItWasLeft) {
   EXPECT_EQ(r.scroll->movementType, ScrollMovement::Elastic);
 }
 
+// Its board scaled to nothing, the view has no size: it reports the position it last had, setting
+// one does nothing, and the roll waits where it is instead of taking it for the bottom.
+TEST(CreditsRoll, ABoardWithoutSizeKeepsTheLastPositionAndTheRollWaits) {
+  Roll r;
+  r.run(7);
+  const float rolling = r.position();
+  ASSERT_LT(rolling, 0.9f);
+  ASSERT_GT(rolling, 0.f);
+  r.holder->transform().setLocalScale(Vector3::zero());
+  EXPECT_FALSE(r.scroll->hasExtent());
+  EXPECT_FLOAT_EQ(r.position(), rolling);
+  r.scroll->setVerticalNormalizedPosition(0);
+  EXPECT_FLOAT_EQ(r.position(), rolling);
+  r.run(4);
+  r.holder->transform().setLocalScale(Vector3::one());
+  EXPECT_TRUE(r.scroll->hasExtent());
+  EXPECT_NEAR(r.position(), rolling, 1e-4f);
+  EXPECT_FALSE(r.roll->reverse());
+  r.run(1);
+  EXPECT_NEAR(r.position(), rolling - 0.07f, 0.01f) << "rolling on down";
+}
+
 TEST(CreditsRoll, WithoutAScrollViewItWarnsOnceAndDoesNothing) {
   test::UiFixture ui;
   SceneObject& bare = ui.ui("Scroll View", ui.canvas(), {0, 0}, {100, 100});

@@ -2,16 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "audio/AudioControl.h"
 #include "audio/DoubleAudioSource.h"
 #include "core/Events.h"
 #include "core/GameConfig.h"
 #include "core/LoadLevelEvent.h"
+#include "frontend/CreditsRoll.h"
 #include "frontend/InterstitialUI.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/content/Content.h"
 #include "platform/content/Resources.h"
@@ -21,6 +26,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/HorizontalLayout.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
@@ -38,12 +44,20 @@ void chosenTamil(Prefs& p) { p.setInt(GameConfig::kLanguageKey, 1); }
 class MenuScene {
  public:
   template <class Saved>
-  explicit MenuScene(Saved saved, int w = 1080, int h = 1920, const char* scene = "Menu") : ui(w, h) {
+  explicit MenuScene(Saved saved, int w = 1080, int h = 1920, const char* scene = "Menu",
+                     std::vector<std::string> missing = {})
+      : ui(w, h) {
     GameConfig::RestoreStartValuesForTesting();
     Events::resetInstance();
     Application::reset();
     saved(ui.h().prefs());
     Content::install(ui.engine(), {BW_CONTENT_DIR});
+    // Scenes the game is taken to lack, whatever the content holds.
+    if (!missing.empty())
+      ui.engine().scenes().setFinder([missing](const std::string& name) -> std::shared_ptr<SceneSource> {
+        if (std::find(missing.begin(), missing.end(), name) != missing.end()) return nullptr;
+        return Content::sceneSource(name);
+      });
     EXPECT_TRUE(ui.engine().scenes().load(scene));
     ui.h().step(2);
   }
@@ -88,6 +102,9 @@ class MenuScene {
 struct WindowSize {
   int w, h;
 };
+
+// The case as the test list prints it.
+void PrintTo(const WindowSize& s, std::ostream* os) { *os << s.w << " x " << s.h; }
 
 class MenuPanels : public ::testing::TestWithParam<WindowSize> {};
 
@@ -267,6 +284,55 @@ TEST(MenuUI, TheInfoScreenShowsTheVersionAndRollsTheCreditsUntilItCloses) {
   EXPECT_FALSE(s.at("Info/Board/Scroll View").isActive()) << "the roll stops a second after the screen leaves";
 }
 
+// The credits' content, in its parent's units: it rises as the roll goes down the credits.
+float creditsHeight(MenuScene& s) {
+  ScrollView* view = s.at("Info/Board/Scroll View").getComponent<ScrollView>();
+  return view->content->transform().localPosition().y;
+}
+
+// Opened for the first time, the info board grows in from nothing: the roll rests its four seconds
+// at the top from then on and rolls down steadily, without taking the empty board for the bottom.
+TEST(MenuUI, TheCreditsRestFourSecondsWhenInfoFirstOpensThenRollDown) {
+  MenuScene s;
+  s.run(4);
+  s.tap("MainMenu/Info");
+  s.run(1);  // the main menu leaves, then info comes in
+  const float top = creditsHeight(s);
+  s.run(3.9);
+  EXPECT_NEAR(creditsHeight(s), top, 0.5f) << "resting at the top";
+  s.run(1.5);
+  const float early = creditsHeight(s);
+  EXPECT_GT(early, top + 5) << "rolling down 5.4 s after the board began to grow in";
+  s.run(2);
+  EXPECT_GT(creditsHeight(s), early + 5) << "and it goes on";
+  EXPECT_FALSE(s.at("Info/Board/Scroll View").getComponent<CreditsRoll>()->reverse());
+}
+
+// Closed mid-roll and opened again, the roll carries on down from where it was; it does not climb
+// back to the top as if it had reached the bottom while the board grew in.
+TEST(MenuUI, TheCreditsReopenedMidRollCarryOnDown) {
+  MenuScene s;
+  s.run(4);
+  s.tap("MainMenu/Info");
+  s.run(1 + 8);
+  const float left = creditsHeight(s);
+  s.tap("Info/Buttons/Back");
+  s.run(3);
+  ASSERT_FALSE(s.at("Info/Board/Scroll View").isActive());
+  s.tap("MainMenu/Info");
+  s.run(1);
+  CreditsRoll& roll = *s.at("Info/Board/Scroll View").getComponent<CreditsRoll>();
+  float before = creditsHeight(s);
+  EXPECT_GE(before, left - 0.5f) << "still where it was left";
+  for (int second = 0; second < 6; ++second) {
+    SCOPED_TRACE(second);
+    s.run(1);
+    EXPECT_FALSE(roll.reverse());
+    EXPECT_GT(creditsHeight(s), before) << "going on down";
+    before = creditsHeight(s);
+  }
+}
+
 // The chapter screen's entrance is a transition too: a chapter pressed while the row still rises
 // is ignored, and the level screen's buttons wait for the end of theirs.
 TEST(MenuUI, ChapterAndLevelButtonsDoNothingWhileATransitionRuns) {
@@ -300,34 +366,68 @@ TEST(MenuUI, ChapterAndLevelButtonsDoNothingWhileATransitionRuns) {
   EXPECT_EQ(s.ui.h().warnings(), 0);
 }
 
-// Chapters whose levels are not built yet: their buttons show a lock and stay inert, instead of
-// opening a story whose play control could lead nowhere.
-TEST(MenuUI, LevelsWithoutAScenesAreLockedAndStayInert) {
-  MenuScene s;
+// A chapter or level whose scene is missing stays locked: its button opens nothing, and pressed,
+// its lock shakes with a sound of its own and says in the player's language that it is coming.
+TEST(MenuUI, ALockedChapterOrLevelShakesItsLockWithASoundAndSaysItIsComing) {
+  MenuScene s(chosenTamil, 1080, 1920, "Menu", {"Level1.2", "Level2.1", "Level2.2"});
   s.run(4);
   s.tap("MainMenu/Play");
   s.run(4);
-  s.tap("ChaptersLevels/Chapters/Select/Chapter 2");
-  s.run(4.5);
-  EXPECT_EQ(GameConfig::CurrentChapter, 1);
-  EXPECT_TRUE(s.at("ChaptersLevels/Levels/Header/Chapter 2").isActive());
-  for (const char* level : {"Level 1", "Level 2"}) {
-    SCOPED_TRACE(level);
-    const std::string path = std::string("ChaptersLevels/Levels/Select/") + level;
-    EXPECT_TRUE(s.at(path + "/Lock").isActiveInTree());
-    EXPECT_FALSE(s.interactable(path));
-  }
-  s.tap("ChaptersLevels/Levels/Select/Level 1");
-  s.run(1.5);
-  EXPECT_FALSE(s.at("Interstitials").isActive());
+  const std::string chapter2 = "ChaptersLevels/Chapters/Select/Chapter 2";
+  EXPECT_TRUE(s.at(chapter2 + "/Lock").isActiveInTree());
+  EXPECT_FALSE(s.interactable(chapter2));
+  EXPECT_FALSE(s.at("ChaptersLevels/Chapters/Select/Chapter 1/Lock").isActive());
 
-  // Back on chapter 1 the first level is open again.
-  s.tap("ChaptersLevels/Buttons/Back");
-  s.run(4);
+  auto lockedPresses = [&] {
+    int n = 0;
+    for (const std::string& played : AudioDevice::playedLog())
+      if (played.find("locked") != std::string::npos) ++n;
+    return n;
+  };
+  auto turn = [&](const std::string& lock) {
+    const float z = std::fmod(s.at(lock).transform().localEulerAngles().z + 540.f, 360.f) - 180.f;
+    return std::fabs(z);
+  };
+  // The widest swing of the lock over the next fraction of a second.
+  auto shaken = [&](const std::string& lock) {
+    float widest = 0;
+    for (int frame = 0; frame < 20; ++frame) {
+      s.ui.h().step();
+      widest = std::max(widest, turn(lock));
+    }
+    return widest > 5;
+  };
+  AudioDevice::clearPlayedLog();
+  s.tap(chapter2);
+  EXPECT_EQ(GameConfig::CurrentChapter, 0) << "the chapter does not open";
+  EXPECT_FALSE(s.menu().levelsOpen());
+  EXPECT_TRUE(shaken(chapter2 + "/Lock"));
+  EXPECT_EQ(lockedPresses(), 1);
+  EXPECT_TRUE(s.at(chapter2 + "/Lock/Soon").isActive());
+  EXPECT_TRUE(s.at(chapter2 + "/Lock/Soon/Tamil").isActive());
+  EXPECT_FALSE(s.at(chapter2 + "/Lock/Soon/English").isActive());
+  s.run(2);
+  EXPECT_FALSE(s.at(chapter2 + "/Lock/Soon").isActive()) << "the reason goes again";
+  EXPECT_LT(turn(chapter2 + "/Lock"), 0.5f) << "the shake settles";
+
+  // Chapter 1: its first level opens, its second is locked the same way.
   s.tap("ChaptersLevels/Chapters/Select/Chapter 1");
   s.run(4.5);
+  const std::string level2 = "ChaptersLevels/Levels/Select/Level 2";
   EXPECT_FALSE(s.at("ChaptersLevels/Levels/Select/Level 1/Lock").isActive());
   EXPECT_TRUE(s.interactable("ChaptersLevels/Levels/Select/Level 1"));
+  EXPECT_TRUE(s.at(level2 + "/Lock").isActiveInTree());
+  EXPECT_FALSE(s.interactable(level2));
+  s.tap(level2);
+  EXPECT_TRUE(shaken(level2 + "/Lock"));
+  EXPECT_EQ(lockedPresses(), 2);
+  EXPECT_TRUE(s.at(level2 + "/Lock/Soon/Tamil").isActive());
+  s.run(1.5);
+  EXPECT_FALSE(s.at("Interstitials").isActive()) << "no story for a level that is not there";
+  s.tap("ChaptersLevels/Levels/Select/Level 1");
+  s.run(1.5);
+  EXPECT_TRUE(s.at("Interstitials").isActive());
+  EXPECT_EQ(s.ui.h().warnings(), 0);
 }
 
 TEST(MenuUI, TheBackKeyStepsBackOneScreenAndAsksBeforeQuitting) {
@@ -389,6 +489,53 @@ TEST(MenuUI, TheBackKeyStepsBackOneScreenAndAsksBeforeQuitting) {
   s.run(0.6);
   s.tap("QuitConfirm/Board/Yes");
   EXPECT_TRUE(Application::quitRequested());
+  EXPECT_EQ(s.ui.h().warnings(), 0);
+}
+
+// A back press made while a screen slides is not lost: it acts once the slide is over, one step
+// back per press.
+TEST(MenuUI, TheBackKeyPressedWhileAScreenSlidesActsWhenTheSlideEnds) {
+  MenuScene s;
+  s.run(4);
+  using Screen = MenuUI::Screen;
+
+  // Leaving info: the main menu is still on its way back 1.5 s later.
+  s.tap("MainMenu/Info");
+  s.run(2.5);
+  s.back();
+  s.run(1.5);
+  ASSERT_EQ(s.menu().screen(), Screen::Main);
+  s.back();
+  EXPECT_FALSE(s.at("QuitConfirm").isActive()) << "not yet: the main menu still slides in";
+  s.run(1);
+  EXPECT_TRUE(s.at("QuitConfirm").isActive()) << "asked once the main menu is in place";
+  s.back();
+  EXPECT_FALSE(s.at("QuitConfirm").isActive());
+
+  // Into the chapters and at once back, twice during the level screen's entrance: chapters, then
+  // the main menu.
+  s.tap("MainMenu/Play");
+  s.run(1.5);
+  s.back();
+  s.run(1.5);
+  EXPECT_EQ(s.menu().screen(), Screen::Chapters) << "the entrance is still under way";
+  s.run(1);
+  EXPECT_EQ(s.menu().screen(), Screen::Main) << "the press during the chapters' entrance";
+  s.run(2.5);
+  s.tap("MainMenu/Play");
+  s.run(4);
+  s.tap("ChaptersLevels/Chapters/Select/Chapter 1");
+  s.run(1);
+  s.back();
+  s.back();
+  EXPECT_EQ(s.menu().screen(), Screen::Levels);
+  s.run(3.5);
+  EXPECT_EQ(s.menu().screen(), Screen::Chapters);
+  s.run(4);
+  EXPECT_EQ(s.menu().screen(), Screen::Main);
+  s.run(2.5);
+  EXPECT_NEAR(s.at("MainMenu").transform().localPosition().x, 0, 0.5f);
+  EXPECT_FALSE(s.at("QuitConfirm").isActive()) << "two presses, two steps";
   EXPECT_EQ(s.ui.h().warnings(), 0);
 }
 

@@ -14,7 +14,9 @@
 #include "core/GameConfig.h"
 #include "core/SoundEvent.h"
 #include "gameplay/ArchetypePlayer.h"
+#include "hud/GUIManager.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/content/Content.h"
 #include "platform/content/Resources.h"
 #include "platform/io/Analytics.h"
 #include "platform/physics/BoxCollider.h"
@@ -287,6 +289,23 @@ TEST_F(GameManagerTest, AnActorEnteringTheViewIsSeenOnceAndStaysSeen) {
   fly.transform().setPosition({0, 14, 0});
   h.step(3);
   EXPECT_TRUE(move.IsInView) << "leaving changes nothing";
+}
+
+// A level whose file lists the camera, with its game manager, before the hero: the HUD is set up
+// on creation with the hero's step count all the same, so a meter fills in that many pickups.
+TEST(GameManagerOrder, AHeroListedAfterTheCameraIsFoundWhenTheHudIsSetUp) {
+  test::Harness h;
+  GameConfig::RestoreStartValuesForTesting();
+  GUIManager::ResetForTesting();
+  Content::install(h.engine(), {std::string(BW_SOURCE_DIR) + "/tests/fixtures/order", BW_CONTENT_DIR});
+  ASSERT_TRUE(h.engine().scenes().load("CameraBeforeHero"));
+  h.step(2);
+  ASSERT_NE(h.engine().find("GameUI"), nullptr);
+  EXPECT_EQ(GUIManager::Instance().steps(), 5);
+  EXPECT_EQ(h.warnings(), 0);
+  GUIManager::ResetForTesting();
+  GameConfig::RestoreStartValuesForTesting();
+  Resources::setRoots({});
 }
 
 }  // namespace

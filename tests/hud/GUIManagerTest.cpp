@@ -191,9 +191,28 @@ TEST_F(GUIManagerTest, BannerRisesInPlaysItsSoundAndLeavesOnGameTime) {
   EXPECT_NEAR(banner.transform().localPosition().y, 0, 1e-3);
 
   h.engine().time().setTimeScale(1);
-  h.run(1.5);
+  h.run(1.3);
   EXPECT_NEAR(banner.transform().localPosition().y, 200, 1e-3);
   EXPECT_TRUE(banner.isActive());
+  // Risen, it is put away rather than left resting over the top of the screen.
+  h.run(0.2);
+  EXPECT_FALSE(banner.isActive());
+}
+
+TEST_F(GUIManagerTest, ASecondBannerWhileTheFirstRisesIsNotPutAwayByTheFirst) {
+  makeHero(3);
+  makeHud();
+  gui().Initialize();
+  ArchetypePlayer& hero = *h.engine().findWithTag("Player")->getComponent<ArchetypePlayer>();
+  hero.startRoutine(gui().ShowSpellActivated());
+  h.run(2);
+  hero.startRoutine(gui().ShowSpellActivated());
+  SceneObject& banner = part("SpellActivated");
+  h.run(1);
+  EXPECT_TRUE(banner.isActive()) << "the first banner's end leaves the second one up";
+  EXPECT_NEAR(banner.transform().localPosition().y, 0, 1e-2);
+  h.run(2);
+  EXPECT_FALSE(banner.isActive());
 }
 
 TEST_F(GUIManagerTest, GameEndShowsTheEndScreenBeforeFillingItIn) {

@@ -19,6 +19,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiLayout.h"
 #include "support/Harness.h"
 
 namespace bw {
@@ -185,6 +186,31 @@ TEST_F(GameEndUITest, ALostLevelShowsNoCelebrationAndCountsTheScoreAsItStands) {
   for (int i : {1, 3, 5}) EXPECT_EQ(screen->stars()[std::size_t(i)]->fillAmount, 0);
   EXPECT_TRUE(starPops().empty());
   EXPECT_EQ(h.warnings(), 0);
+}
+
+// The buttons the screen shows stand as one row centred under the board: two after a loss, three
+// after a win, the same distance apart.
+TEST_F(GameEndUITest, TheButtonsShownStandCentredUnderTheBoard) {
+  for (bool won : {true, false}) {
+    SCOPED_TRACE(won ? "won" : "lost");
+    TearDown();
+    sounds.clear();
+    SetUp();
+    show(won, 100, 1, 3);
+    runTo(3);
+    const auto board = UiLayout::worldCorners(at("Wrapper/Board"));
+    const float middle = (board[0].x + board[2].x) / 2;
+    std::vector<float> centres;
+    for (const char* name : {"Menu", "Retry", "Next"}) {
+      SceneObject& button = at(std::string("Wrapper/Buttons/") + name);
+      if (!button.isActiveInTree()) continue;
+      const auto c = UiLayout::worldCorners(button);
+      centres.push_back((c[0].x + c[2].x) / 2);
+    }
+    ASSERT_EQ(centres.size(), won ? 3u : 2u);
+    EXPECT_NEAR((centres.front() + centres.back()) / 2, middle, 0.5f) << "the row is centred";
+    for (std::size_t i = 1; i < centres.size(); ++i) EXPECT_NEAR(centres[i] - centres[i - 1], 280, 0.5f);
+  }
 }
 
 TEST_F(GameEndUITest, TheLastLevelSaysFarewellAndPlaysTheVictoryMusicWonOrLost) {

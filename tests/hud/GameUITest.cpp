@@ -386,21 +386,6 @@ TEST_F(GameUITest, ThePauseMenusThreeButtonsStandApartOnScreen) {
   EXPECT_GT(lefts[2] - lefts[1], width);
 }
 
-TEST_F(GameUITest, TheBannerSpeaksThePlayersLanguage) {
-  for (int language : {0, 1, 2}) {
-    SCOPED_TRACE(language);
-    GameConfig::CurrentLanguage = language;
-    ObjectTemplate tmpl = Resources::loadTemplate("GameUI");
-    SceneObject* another = h.engine().instantiate(tmpl, Vector3::zero(), Quaternion::identity());
-    ASSERT_NE(another, nullptr);
-    const char* labels[] = {"English", "Tamil", "Hindi"};
-    for (int i = 0; i < 3; ++i)
-      EXPECT_EQ(another->findChild(std::string("SpellActivated/BannerImage/") + labels[i])->isActive(), i == language);
-    h.engine().destroy(another);
-    h.step();
-  }
-}
-
 TEST_F(GameUITest, BackOpensThePauseMenuInPlayAndClosesItWhenOpen) {
   play();
   pressBack();

@@ -451,8 +451,20 @@ void Engine::switchSceneIfDue() {
   scene_ = std::make_unique<Scene>(request->name, scenes_.indexOf(request->name));
   scenes_.currentName_ = request->name;
   time_.sceneLoaded();
-  for (auto& r : roots)
-    if (r) adopt(std::move(r));
+  // Every root is in the scene before any of them is created, so that what a behaviour looks up
+  // on creation or enable finds the whole scene, whatever the order of the scene's file; then the
+  // roots are created in that order.
+  std::vector<Ref<SceneObject>> placed;
+  placed.reserve(roots.size());
+  for (auto& r : roots) {
+    if (!r) continue;
+    SceneObject& root = *r;
+    place(std::move(r), nullptr);
+    attachTree(root);
+    placed.emplace_back(&root);
+  }
+  for (const Ref<SceneObject>& r : placed)
+    if (SceneObject* root = r.get(); root && root->parent_ == nullptr && root->isActiveInTree()) objectActivated(*root);
   if (request->operation) {
     request->operation->progress = 1.f;
     request->operation->done = true;

@@ -74,24 +74,38 @@ bool ScrollView::bounds(Box& vb, Box& cb) {
   return true;
 }
 
+namespace {
+// Canvas units below which a view counts as having no size on an axis.
+constexpr float kNoExtent = 1e-3f;
+}  // namespace
+
+bool ScrollView::hasExtent() {
+  Box vb, cb;
+  if (!bounds(vb, cb)) return false;
+  return (!horizontal || vb.size().x > kNoExtent) && (!vertical || vb.size().y > kNoExtent);
+}
+
 Vector2 ScrollView::normalizedPosition() {
   Box vb, cb;
-  if (!bounds(vb, cb)) return {0, 0};
+  if (!bounds(vb, cb)) return lastPosition_;
   Vector2 out;
   for (int axis = 0; axis < 2; ++axis) {
     const float hidden = get(cb.size(), axis) - get(vb.size(), axis);
-    if (hidden <= 1e-4f) {
+    if (get(vb.size(), axis) <= kNoExtent) {
+      set(out, axis, get(lastPosition_, axis));
+    } else if (hidden <= 1e-4f) {
       set(out, axis, get(vb.min, axis) > get(cb.min, axis) + 1e-4f ? 1.f : 0.f);
     } else {
       set(out, axis, (get(vb.min, axis) - get(cb.min, axis)) / hidden);
     }
   }
+  lastPosition_ = out;
   return out;
 }
 
 void ScrollView::setAxis(int axis, float value) {
   Box vb, cb;
-  if (!bounds(vb, cb)) return;
+  if (!bounds(vb, cb) || get(vb.size(), axis) <= kNoExtent) return;
   const float hidden = get(cb.size(), axis) - get(vb.size(), axis);
   const float wantedMin = get(vb.min, axis) - value * hidden;
   Vector2 pos = contentPosition();

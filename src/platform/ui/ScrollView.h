@@ -42,12 +42,18 @@ class ScrollView : public Component, public PointerTarget {
   UiActions onDrag;
   UiActions onEndDrag;
 
+  // Where the content is. A view without extent (its board scaled to nothing while it grows in)
+  // has no position to measure and reports the last one it had; before any, the content's start
+  // (left, top).
   Vector2 normalizedPosition();
   void setNormalizedPosition(Vector2 p);
   float horizontalNormalizedPosition() { return normalizedPosition().x; }
   void setHorizontalNormalizedPosition(float x);
   float verticalNormalizedPosition() { return normalizedPosition().y; }
   void setVerticalNormalizedPosition(float y);
+
+  // The view has a size on its scrolling axes; while it has none, setting a position does nothing.
+  bool hasExtent();
 
   bool isDragging() const { return dragging_; }
   // Canvas units per second, in the content's parent's frame.
@@ -90,6 +96,7 @@ class ScrollView : public Component, public PointerTarget {
   Vector2 contentStart_{0, 0};
   Vector2 previous_{0, 0};
   bool hasPrevious_ = false;
+  Vector2 lastPosition_{0, 1};
 };
 
 }  // namespace bw

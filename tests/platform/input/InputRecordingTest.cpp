@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <ostream>
 
 #include <cctype>
 #include <filesystem>
@@ -108,6 +109,9 @@ struct BadCase {
   int line;
   const char* message;  // a part of the message
 };
+
+// The case as the test list prints it.
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.what; }
 
 class CorruptRecording : public ::testing::TestWithParam<BadCase> {};
 

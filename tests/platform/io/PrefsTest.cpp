@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <ostream>
 
 #include <cmath>
 #include <cstring>
@@ -178,6 +179,9 @@ struct CorruptCase {
   std::map<std::string, Prefs::Value> kept;
   const char* mentions;  // part of what the warning must say was wrong
 };
+
+// The case as the test list prints it.
+void PrintTo(const CorruptCase& c, std::ostream* os) { *os << c.name; }
 
 class PrefsCorruptTest : public PrefsTest, public ::testing::WithParamInterface<CorruptCase> {};
 

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <sndfile.h>
 #include <unistd.h>
+#include <ostream>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "platform/input/InputSource.h"
 #include "platform/io/Log.h"
 #include "platform/render/NoDisplay.h"
+#include "support/CaseName.h"
 
 namespace bw {
 namespace {
@@ -146,6 +148,9 @@ struct Failure {
   const char* message;
 };
 
+// The case as the test list prints it.
+void PrintTo(const Failure& c, std::ostream* os) { *os << c.message; }
+
 class ProgramFailure : public ProgramTest, public ::testing::WithParamInterface<Failure> {};
 
 TEST_P(ProgramFailure, ExitsWithTheCodeAndSaysWhy) {
@@ -170,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{{"--headless", "--scene", "Nowhere"}, 2, "--scene Nowhere: no such scene (scenes: Boot Other)"},
         Failure{{"--headless", "--content", "/no/such/folder"}, 2, "/no/such/folder: no such folder"},
         Failure{{"--headless", "--replay", "$ROOT/bad.txt"}, 2, "bad.txt:2: frame 1 has 1 touches but 0 positions"},
-        Failure{{"--headless", "--replay", "/no/such.rec"}, 2, "/no/such.rec: cannot read"}));
+        Failure{{"--headless", "--replay", "/no/such.rec"}, 2, "/no/such.rec: cannot read"}),
+    [](const auto& info) { return test::caseName(info.param.message); });
 
 TEST_F(ProgramTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(run({"--help"}, false), 0);

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <ostream>
+#include <sstream>
 
 #include "PhysicsTestSupport.h"
 #include "platform/physics/Body.h"
+#include "support/CaseName.h"
 
 namespace bw::test::physics {
 namespace {
@@ -98,6 +101,9 @@ struct LeaveCase {
   std::function<void(Engine&, SceneObject& a, SceneObject& b)> leave;
   std::function<void(SceneObject& a, SceneObject& b)> back;  // null: cannot come back
 };
+
+// The case as the test list prints it.
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
 
 class PhysicsLeaving : public ::testing::TestWithParam<LeaveCase> {};
 
@@ -561,7 +567,12 @@ TEST_P(PhysicsBackAndForth, EntersAndExitsOnTheFrameTheyMeetAndPart) {
 }
 
 // Per frame at 60 frames a second: 0.05, 0.085 and 0.5 world units.
-INSTANTIATE_TEST_SUITE_P(Paces, PhysicsBackAndForth, ::testing::Values(3.f, 5.1f, 30.f));
+INSTANTIATE_TEST_SUITE_P(Paces, PhysicsBackAndForth, ::testing::Values(3.f, 5.1f, 30.f), [](const auto& info) {
+  std::string speed = (std::ostringstream() << info.param).str();
+  for (char& ch : speed)
+    if (ch == '.') ch = '_';
+  return "Speed" + speed;
+});
 
 // Both triggers drift steadily, one overtaking the other, from far apart: neither has a contact
 // for a long while before they meet, and meeting, overlapping and parting still fall on the frames

@@ -60,6 +60,47 @@ TEST(Scenes, LoadSwitchesAtEndOfFrameAndKeepsMarkedObjects) {
             (Journal{"b:first", "b:frame", "b:after", "b:disable", "b:destroy", "b:create", "b:enable"}));
 }
 
+// Notes, on creation and on enable, which of the scene's objects it can find by name and by tag.
+struct Looker : Behaviour {
+  Journal* j = nullptr;
+  std::string label;
+  void look(const char* step) {
+    for (const char* name : {"first", "second", "second's child"})
+      if (engine().find(name)) j->push_back(label + ":" + step + " sees " + name);
+    if (engine().findWithTag("Player")) j->push_back(label + ":" + step + " sees the tagged");
+  }
+  void onCreate() override { look("create"); }
+  void onEnable() override { look("enable"); }
+};
+
+// Roots are created one after another in the file's order, but each of them, from its very
+// creation, sees every object of the scene, those listed after it included.
+TEST(Scenes, EveryRootOfALoadedSceneIsThereBeforeAnyIsCreated) {
+  Journal j;
+  test::Harness h;
+  h.engine().scenes().add("Level", std::make_shared<FunctionSceneSource>([&j] {
+                            std::vector<std::unique_ptr<SceneObject>> roots;
+                            for (const char* name : {"first", "second"}) {
+                              roots.push_back(std::make_unique<SceneObject>(name));
+                              Looker& l = roots.back()->addComponent<Looker>();
+                              l.j = &j;
+                              l.label = name;
+                            }
+                            auto child = std::make_unique<SceneObject>("second's child");
+                            child->setTag("Player");
+                            roots.back()->addChild(std::move(child));
+                            return roots;
+                          }));
+  ASSERT_TRUE(h.engine().scenes().load("Level"));
+  h.step();
+  const Journal everything = {"sees first", "sees second", "sees second's child", "sees the tagged"};
+  Journal expected;
+  for (const char* label : {"first", "second"})
+    for (const char* step : {":create ", ":enable "})
+      for (const std::string& seen : everything) expected.push_back(label + std::string(step) + seen);
+  EXPECT_EQ(j, expected);
+}
+
 // Keeps a routine and a repeated call going, counting what runs.
 struct Ticker : Behaviour {
   int* runs = nullptr;

@@ -274,6 +274,9 @@ struct BoundCase {
   const char* cut;  // part of the bound's name; empty when all of the text stays
 };
 
+// The case as the test list prints it.
+void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.name; }
+
 class TextCharacterBounds : public ::testing::TestWithParam<BoundCase> {};
 
 TEST_P(TextCharacterBounds, KeepTheTextUpToTheBoundAndNameIt) {
