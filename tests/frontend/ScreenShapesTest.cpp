@@ -51,6 +51,8 @@ struct Shape {
   int w, h;
 };
 
+void PrintTo(const Shape& s, std::ostream* os) { *os << s.name; }
+
 class ShapedWindow : public ::testing::TestWithParam<Shape> {};
 
 TEST_P(ShapedWindow, TheMenuKeepsItsNineBySixteenViewWithBars) {

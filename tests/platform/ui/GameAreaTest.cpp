@@ -40,6 +40,8 @@ struct AreaCase {
   float x, y, aw, ah;
 };
 
+void PrintTo(const AreaCase& c, std::ostream* os) { *os << c.name; }
+
 class OverlayInGameArea : public ::testing::TestWithParam<AreaCase> {};
 
 TEST_P(OverlayInGameArea, LaysTheCanvasOutInTheLetterboxedView) {
