@@ -60,7 +60,7 @@ void snap(float& start, float& length) {
 }
 
 // sx, sy: pixels per local unit, negative when mirrored; angle in degrees counter-clockwise.
-void blit(SDL_Renderer* r, SDL_Texture* t, const Piece& p, float px, float py, float sx, float sy, float angle) {
+void blit(Renderer& r, SDL_Texture* t, const Piece& p, float px, float py, float sx, float sy, float angle) {
   const float ax = p.x0 * sx, bx = p.x1 * sx;
   const float ay = p.y0 * sy, by = p.y1 * sy;
   SDL_FRect dst{px + std::min(ax, bx), py - std::max(ay, by), std::fabs(bx - ax), std::fabs(by - ay)};
@@ -69,12 +69,12 @@ void blit(SDL_Renderer* r, SDL_Texture* t, const Piece& p, float px, float py, f
   if (dst.w <= 0 || dst.h <= 0) return;
   const int flip = (sx < 0 ? SDL_FLIP_HORIZONTAL : 0) | (sy < 0 ? SDL_FLIP_VERTICAL : 0);
   if (angle == 0 && flip == 0) {
-    SDL_RenderCopyF(r, t, p.whole ? nullptr : &p.src, &dst);
+    r.copy(t, p.whole ? nullptr : &p.src, dst);
     return;
   }
   const SDL_FPoint centre{px - dst.x, py - dst.y};
   // SDL turns clockwise on a y-down screen; the world turns counter-clockwise with y up.
-  SDL_RenderCopyExF(r, t, p.whole ? nullptr : &p.src, &dst, -double(angle), &centre, SDL_RendererFlip(flip));
+  r.copy(t, p.whole ? nullptr : &p.src, dst, -double(angle), &centre, flip);
 }
 
 Piece wholePicture(const Sprite& s, Vector2 size) {
@@ -558,7 +558,7 @@ void Drawing::drawSprite(const View& v, const Item& it) {
   tint(tex, channel(sr.color.r), channel(sr.color.g), channel(sr.color.b), alpha);
   ++stats_.sprites;
   if (sr.drawMode == DrawMode::Simple) {
-    blit(v.sdl, tex, wholePicture(sprite, size), px, py, sx, sy, it.angle);
+    blit(*renderer_, tex, wholePicture(sprite, size), px, py, sx, sy, it.angle);
     return;
   }
   gPieces.clear();
@@ -567,7 +567,7 @@ void Drawing::drawSprite(const View& v, const Item& it) {
   } else {
     slicedPieces(sprite, size, gPieces);
   }
-  for (const Piece& p : gPieces) blit(v.sdl, tex, p, px, py, sx, sy, it.angle);
+  for (const Piece& p : gPieces) blit(*renderer_, tex, p, px, py, sx, sy, it.angle);
 }
 
 void Drawing::drawParticles(const View& v, const Item& it) {
@@ -591,7 +591,7 @@ void Drawing::drawParticles(const View& v, const Item& it) {
     const float hh = p.size * 0.5f, hw = hh * aspect;
     if (!v.visible(px, py, std::max(hw, hh) * v.k * 1.5f)) continue;
     tint(tex, channel(p.color.r), channel(p.color.g), channel(p.color.b), alpha);
-    blit(v.sdl, tex, Piece{{rc.x, rc.y, rc.w, rc.h}, -hw, -hh, hw, hh, whole}, px, py, v.k, v.k, 0);
+    blit(*renderer_, tex, Piece{{rc.x, rc.y, rc.w, rc.h}, -hw, -hh, hw, hh, whole}, px, py, v.k, v.k, 0);
     ++stats_.particles;
   }
 }

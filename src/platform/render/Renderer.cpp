@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <system_error>
 
@@ -20,6 +21,20 @@ namespace {
 std::uint8_t channel(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
 
 void freeSurface(SDL_Surface* s) { SDL_FreeSurface(s); }
+
+// Made-up pictures kept at most, in pixels (four bytes each).
+constexpr std::size_t kMadeUpBudget = std::size_t(8) << 20;
+// Frames a made-up picture is kept after it was last drawn.
+constexpr std::uint64_t kMadeUpFrames = 60;
+
+void plainCopy(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* src, const SDL_FRect& dst, double angle,
+               const SDL_FPoint* centre, int flip) {
+  if (angle == 0 && flip == 0) {
+    SDL_RenderCopyF(r, t, src, &dst);
+  } else {
+    SDL_RenderCopyExF(r, t, src, &dst, angle, centre, SDL_RendererFlip(flip));
+  }
+}
 
 }  // namespace
 
@@ -41,6 +56,7 @@ std::unique_ptr<Renderer> Renderer::offscreen(int width, int height, std::string
     return nullptr;
   }
   r->software_ = true;
+  r->keepMadeUp_ = true;
   r->setupTextures();
   r->refreshSize();
   r->clear({0, 0, 0, 1});
@@ -141,6 +157,8 @@ std::unique_ptr<Renderer> Renderer::forWindow(SDL_Window* window, bool vsync, st
   if (SDL_GetRendererInfo(r->renderer_, &info) == 0) {
     r->software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     r->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    // A graphics card resamples for nothing; the processor pays for every pixel.
+    r->keepMadeUp_ = r->software_ && (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
     std::string line = std::string("renderer: ") + (r->software_ ? "software" : "gpu");
     if (!r->software_) line += std::string(" ") + info.name;
     if (!why.empty()) line += " (" + why + ")";
@@ -153,6 +171,7 @@ std::unique_ptr<Renderer> Renderer::forWindow(SDL_Window* window, bool vsync, st
 }
 
 Renderer::~Renderer() {
+  dropAllMadeUp();
   for (auto& [key, t] : textures_)
     if (t.texture) SDL_DestroyTexture(t.texture);
   textures_.clear();
@@ -187,7 +206,10 @@ SDL_Texture* Renderer::textureOf(const Sprite& sprite) {
       remember(picture.get(), it->second);
       return it->second.texture;
     }
-    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    if (it->second.texture) {
+      dropMadeUp(it->second.texture);
+      SDL_DestroyTexture(it->second.texture);
+    }
     textures_.erase(it);
     forgetLast();
   }
@@ -220,9 +242,23 @@ void Renderer::forgetLast() {
 
 void Renderer::collectGarbage() {
   forgetLast();
+  for (auto it = madeUp_.begin(); it != madeUp_.end();) {
+    if (it->second.lastFrame + kMadeUpFrames < frame_) {
+      if (it->second.texture) {
+        SDL_DestroyTexture(it->second.texture);
+        madeUpPixels_ -= std::size_t(it->second.w) * std::size_t(it->second.h);
+      }
+      it = madeUp_.erase(it);
+    } else {
+      ++it;
+    }
+  }
   for (auto it = textures_.begin(); it != textures_.end();) {
     if (it->second.picture.expired()) {
-      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      if (it->second.texture) {
+        dropMadeUp(it->second.texture);
+        SDL_DestroyTexture(it->second.texture);
+      }
       it = textures_.erase(it);
     } else {
       ++it;
@@ -232,9 +268,173 @@ void Renderer::collectGarbage() {
 
 void Renderer::dropTextures() {
   forgetLast();
+  dropAllMadeUp();
   for (auto& [key, t] : textures_)
     if (t.texture) SDL_DestroyTexture(t.texture);
   textures_.clear();
+}
+
+std::size_t Renderer::MadeUpHash::operator()(const MadeUpKey& k) const {
+  std::uint64_t h = std::uint64_t(reinterpret_cast<std::uintptr_t>(k.source));
+  std::uint32_t angle;
+  static_assert(sizeof angle == sizeof k.angle);
+  std::memcpy(&angle, &k.angle, sizeof angle);
+  for (std::uint64_t v : {std::uint64_t(std::uint32_t(k.sx)) << 32 | std::uint32_t(k.sy),
+                          std::uint64_t(std::uint32_t(k.sw)) << 32 | std::uint32_t(k.sh),
+                          std::uint64_t(std::uint32_t(k.w)) << 32 | std::uint32_t(k.h),
+                          std::uint64_t(angle) << 32 | std::uint32_t(k.flip)})
+    h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+  return std::size_t(h ^ (h >> 29));
+}
+
+std::size_t Renderer::madeUpCount() const {
+  std::size_t n = 0;
+  for (const auto& [key, m] : madeUp_) n += m.texture != nullptr;
+  return n;
+}
+
+void Renderer::keepMadeUp(bool on) {
+  keepMadeUp_ = on;
+  if (!on) dropAllMadeUp();
+}
+
+void Renderer::dropMadeUp(SDL_Texture* source) {
+  for (auto it = madeUp_.begin(); it != madeUp_.end();) {
+    if (it->first.source == source) {
+      if (it->second.texture) {
+        SDL_DestroyTexture(it->second.texture);
+        madeUpPixels_ -= std::size_t(it->second.w) * std::size_t(it->second.h);
+      }
+      it = madeUp_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void Renderer::dropAllMadeUp() {
+  for (auto& [key, m] : madeUp_)
+    if (m.texture) SDL_DestroyTexture(m.texture);
+  madeUp_.clear();
+  madeUpPixels_ = 0;
+}
+
+void Renderer::copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& dst, double angle,
+                    const SDL_FPoint* centre, int flip) {
+  if (!texture) return;
+  // The software renderer draws into whole pixels, cutting fractions off as it does here.
+  const int w = int(dst.w), h = int(dst.h);
+  if (!keepMadeUp_ || w <= 0 || h <= 0) {
+    plainCopy(renderer_, texture, src, dst, angle, centre, flip);
+    return;
+  }
+  int sw = 0, sh = 0;
+  if (src) {
+    sw = src->w;
+    sh = src->h;
+  } else if (SDL_QueryTexture(texture, nullptr, nullptr, &sw, &sh) != 0) {
+    plainCopy(renderer_, texture, src, dst, angle, centre, flip);
+    return;
+  }
+  if (angle == 0 && flip == 0 && sw == w && sh == h) {
+    plainCopy(renderer_, texture, src, dst, angle, centre, flip);
+    return;
+  }
+  const MadeUpKey key{texture, src ? src->x : 0, src ? src->y : 0, src ? sw : -1, src ? sh : -1, w, h,
+                      float(angle), flip};
+  auto [it, fresh] = madeUp_.try_emplace(key);
+  MadeUp& m = it->second;
+  if (!m.texture) {
+    // Drawn on one frame only, a made-up picture would cost more than it saves: it is made when
+    // it is asked for again on a later frame.
+    const bool again = !fresh && m.lastFrame != frame_;
+    m.lastFrame = frame_;
+    if (!again || madeUpPixels_ + std::size_t(w) * std::size_t(h) * 2 > kMadeUpBudget ||
+        !makeUp(key, src, dst, centre, m)) {
+      plainCopy(renderer_, texture, src, dst, angle, centre, flip);
+      return;
+    }
+  }
+  m.lastFrame = frame_;
+  Uint8 r = 255, g = 255, b = 255, a = 255;
+  SDL_GetTextureColorMod(texture, &r, &g, &b);
+  SDL_GetTextureAlphaMod(texture, &a);
+  SDL_SetTextureColorMod(m.texture, r, g, b);
+  SDL_SetTextureAlphaMod(m.texture, a);
+  SDL_Rect out{int(dst.x) + m.offsetX, int(dst.y) + m.offsetY, m.w, m.h};
+  if (angle != 0) {
+    // Turned about its middle when made up; the turn asked for is about `centre`.
+    const double rad = angle * (3.14159265358979323846 / 180.0);
+    const double c = std::cos(rad), s = std::sin(rad);
+    const double cx = centre ? centre->x : dst.w * 0.5, cy = centre ? centre->y : dst.h * 0.5;
+    const double mx = w * 0.5 - cx, my = h * 0.5 - cy;
+    const double middleX = std::floor(dst.x) + cx + mx * c - my * s;
+    const double middleY = std::floor(dst.y) + cy + mx * s + my * c;
+    out.x = int(std::lround(middleX - m.w * 0.5));
+    out.y = int(std::lround(middleY - m.h * 0.5));
+  }
+  SDL_RenderCopy(renderer_, m.texture, nullptr, &out);
+}
+
+SDL_Texture* Renderer::makeUp(const MadeUpKey& key, const SDL_Rect* src, const SDL_FRect& dst,
+                              const SDL_FPoint* centre, MadeUp& into) {
+  (void)dst;
+  (void)centre;
+  int W = key.w, H = key.h;
+  if (key.angle != 0) {
+    const double rad = double(key.angle) * (3.14159265358979323846 / 180.0);
+    const double c = std::fabs(std::cos(rad)), s = std::fabs(std::sin(rad));
+    const double bw = key.w * c + key.h * s, bh = key.w * s + key.h * c;
+    // The same evenness as the picture's own size keeps it on whole pixels in the middle.
+    W = key.w + 2 * std::max(0, int(std::ceil((bw - key.w) * 0.5)));
+    H = key.h + 2 * std::max(0, int(std::ceil((bh - key.h) * 0.5)));
+  }
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, W, H);
+  if (!t) return nullptr;
+  SDL_Texture* source = key.source;
+  SDL_BlendMode sourceBlend = SDL_BLENDMODE_BLEND, drawBlend = SDL_BLENDMODE_BLEND;
+  Uint8 r = 255, g = 255, b = 255, a = 255, dr = 0, dg = 0, db = 0, da = 0;
+  SDL_GetTextureBlendMode(source, &sourceBlend);
+  SDL_GetTextureColorMod(source, &r, &g, &b);
+  SDL_GetTextureAlphaMod(source, &a);
+  SDL_GetRenderDrawBlendMode(renderer_, &drawBlend);
+  SDL_GetRenderDrawColor(renderer_, &dr, &dg, &db, &da);
+  SDL_Texture* before = SDL_GetRenderTarget(renderer_);
+  bool ok = SDL_SetRenderTarget(renderer_, t) == 0;
+  if (ok) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    // Copied as they are, alpha and all: blending onto the clear picture would darken its edges.
+    SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(source, 255, 255, 255);
+    SDL_SetTextureAlphaMod(source, 255);
+    const SDL_Rect d{(W - key.w) / 2, (H - key.h) / 2, key.w, key.h};
+    if (key.angle == 0 && key.flip == 0) {
+      ok = SDL_RenderCopy(renderer_, source, src, &d) == 0;
+    } else {
+      ok = SDL_RenderCopyEx(renderer_, source, src, &d, double(key.angle), nullptr, SDL_RendererFlip(key.flip)) == 0;
+    }
+    SDL_RenderFlush(renderer_);
+    SDL_SetRenderTarget(renderer_, before);
+    SDL_SetTextureBlendMode(source, sourceBlend);
+    SDL_SetTextureColorMod(source, r, g, b);
+    SDL_SetTextureAlphaMod(source, a);
+    SDL_SetRenderDrawBlendMode(renderer_, drawBlend);
+    SDL_SetRenderDrawColor(renderer_, dr, dg, db, da);
+  }
+  if (!ok) {
+    SDL_DestroyTexture(t);
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  into.texture = t;
+  into.w = W;
+  into.h = H;
+  into.offsetX = -(W - key.w) / 2;
+  into.offsetY = -(H - key.h) / 2;
+  madeUpPixels_ += std::size_t(W) * std::size_t(H);
+  return t;
 }
 
 void Renderer::clear(Color c) {
@@ -245,6 +445,7 @@ void Renderer::clear(Color c) {
 
 void Renderer::present() {
   SDL_RenderPresent(renderer_);
+  ++frame_;
   if (presented_) return;
   presented_ = true;
   // How long the game takes to show something is worth watching: a slow start is a player lost.

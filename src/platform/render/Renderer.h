@@ -9,6 +9,9 @@
 
 #include "platform/math/Vector3.h"
 
+struct SDL_FPoint;
+struct SDL_FRect;
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -69,8 +72,23 @@ class Renderer {
   // Counts the textures made so far: a new one may sit where a dropped one was.
   std::uint64_t texturesMade() const { return texturesMade_; }
 
+  // Copies `src` of a texture made by textureOf (null: all of it) onto `dst`, turned `angle`
+  // degrees clockwise about `centre` (null: dst's middle) and mirrored by `flip` (SDL_RendererFlip
+  // bits), with the texture's colour and alpha modulation. Drawing in software, a copy that lands
+  // on the same pixels frame after frame at another size, turned or mirrored is kept made up that
+  // way, so it draws as a straight copy, which costs several times less than resampling.
+  void copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& dst, double angle = 0,
+            const SDL_FPoint* centre = nullptr, int flip = 0);
+  // Pictures kept made up at the size (turn, mirroring) they are drawn at, and their pixels.
+  std::size_t madeUpCount() const;
+  std::size_t madeUpPixels() const { return madeUpPixels_; }
+  // Whether copy keeps made-up pictures (on by default for a software renderer).
+  void keepMadeUp(bool on);
+
   void clear(Color color);
   void present();
+  // Frames presented so far.
+  std::uint64_t framesPresented() const { return frame_; }
 
   // The current frame's pixels as a new ARGB8888 surface; null on failure.
   std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> capture();
@@ -103,6 +121,33 @@ class Renderer {
   std::weak_ptr<Picture> lastPicture_;
   SDL_Texture* lastTexture_ = nullptr;
   std::uint64_t texturesMade_ = 0;
+
+  // A texture's copy made up at one size, turn and mirroring.
+  struct MadeUpKey {
+    SDL_Texture* source;
+    int sx, sy, sw, sh;  // sw < 0: the whole texture
+    int w, h;
+    float angle;
+    int flip;
+    bool operator==(const MadeUpKey&) const = default;
+  };
+  struct MadeUpHash {
+    std::size_t operator()(const MadeUpKey& k) const;
+  };
+  struct MadeUp {
+    SDL_Texture* texture = nullptr;  // null until asked for on a second frame
+    std::uint64_t lastFrame = 0;
+    int offsetX = 0, offsetY = 0;  // of the made-up picture from dst's whole-pixel corner
+    int w = 0, h = 0;
+  };
+  std::unordered_map<MadeUpKey, MadeUp, MadeUpHash> madeUp_;
+  std::size_t madeUpPixels_ = 0;
+  bool keepMadeUp_ = false;
+  std::uint64_t frame_ = 0;
+  SDL_Texture* makeUp(const MadeUpKey& key, const SDL_Rect* src, const SDL_FRect& dst, const SDL_FPoint* centre,
+                      MadeUp& into);
+  void dropMadeUp(SDL_Texture* source);
+  void dropAllMadeUp();
 };
 
 }  // namespace bw

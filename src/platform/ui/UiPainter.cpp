@@ -74,10 +74,24 @@ void UiPainter::image(const UiFrame& f, const RectArea& rect, const Sprite* spri
   if (rect.w <= 0 || rect.h <= 0 || color.a <= 0) return;
   float texW, texH;
   int sx, sy, sw, sh;
-  SDL_Texture* tex = textureFor(sprite, uv, texW, texH, sx, sy, sw, sh);
-  if (!tex || sw <= 0 || sh <= 0) return;
   SDL_Renderer* r = renderer_.sdl();
   const SDL_Color c = sdlColor(color);
+  if (!sprite && f.axisAligned()) {
+    // Plain colour: a blended fill, the cheapest way to cover the screen with a dim.
+    const Vector2 a = f.map({rect.x, rect.y}), b = f.map({rect.xMax(), rect.yMax()});
+    SDL_FRect dst{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+    snap(dst.x, dst.w);
+    snap(dst.y, dst.h);
+    if (dst.w <= 0 || dst.h <= 0) return;
+    SDL_SetRenderDrawBlendMode(r, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRectF(r, &dst);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    ++drawn_;
+    return;
+  }
+  SDL_Texture* tex = textureFor(sprite, uv, texW, texH, sx, sy, sw, sh);
+  if (!tex || sw <= 0 || sh <= 0) return;
 
   if (f.axisAligned()) {
     const Vector2 a = f.map({rect.x, rect.y}), b = f.map({rect.xMax(), rect.yMax()});
@@ -97,11 +111,7 @@ void UiPainter::image(const UiFrame& f, const RectArea& rect, const Sprite* spri
     SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(tex, c.a);
     const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    if (flip == 0) {
-      SDL_RenderCopyF(r, tex, &src, &dst);
-    } else {
-      SDL_RenderCopyExF(r, tex, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
-    }
+    renderer_.copy(tex, &src, dst, 0, nullptr, flip);
     ++drawn_;
     return;
   }
