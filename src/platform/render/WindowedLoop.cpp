@@ -113,11 +113,13 @@ bool WindowedLoop::turn(const LoopOptions& options) {
     return !Application::quitRequested();
   }
 
+  const double began = afterShown ? secondsNow() : 0;
   engine_.step(nextFrameTime(options));
   ++frames_;
   if (afterStep) afterStep(frames_);
   Renderer& r = window_.renderer();
   r.present();
+  if (afterShown) afterShown(frames_, began, secondsNow() - began);
 #ifndef __EMSCRIPTEN__
   pace(options);  // in a page the browser's frames pace the loop
 #endif
