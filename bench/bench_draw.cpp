@@ -71,6 +71,8 @@ struct SceneFrame {
   bool setUp(int size, std::string& error) {
     renderer = Renderer::offscreen(kWidth, kHeight, error);
     if (!renderer) return false;
+    // The scene stands still; a playing one moves, and is drawn every frame.
+    renderer->keepStill(false);
     engine = std::make_unique<Engine>();
     engine->addSystem(std::make_unique<Drawing>(renderer.get()));
     SceneObject& camObj = engine->createObject("Main Camera");

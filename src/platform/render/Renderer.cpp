@@ -27,14 +27,14 @@ constexpr std::size_t kMadeUpBudget = std::size_t(8) << 20;
 // Frames a made-up picture is kept after it was last drawn.
 constexpr std::uint64_t kMadeUpFrames = 60;
 
-void plainCopy(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* src, const SDL_FRect& dst, double angle,
-               const SDL_FPoint* centre, int flip) {
-  if (angle == 0 && flip == 0) {
-    SDL_RenderCopyF(r, t, src, &dst);
-  } else {
-    SDL_RenderCopyExF(r, t, src, &dst, angle, centre, SDL_RendererFlip(flip));
-  }
+// FNV-1a over bytes, a frame's drawing at a time.
+std::uint64_t hashBytes(std::uint64_t h, const void* data, std::size_t n) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+  return h;
 }
+
+constexpr std::uint64_t kHashStart = 0xCBF29CE484222325ull;
 
 }  // namespace
 
@@ -59,7 +59,10 @@ std::unique_ptr<Renderer> Renderer::offscreen(int width, int height, std::string
   r->keepMadeUp_ = true;
   r->setupTextures();
   r->refreshSize();
+  // Drawn at once: the first frame starts from black, and is shown whatever it draws.
   r->clear({0, 0, 0, 1});
+  r->flush();
+  r->frameHash_ = 0;
   return r;
 }
 
@@ -171,10 +174,12 @@ std::unique_ptr<Renderer> Renderer::forWindow(SDL_Window* window, bool vsync, st
 }
 
 Renderer::~Renderer() {
+  forgetNoted();
   dropAllMadeUp();
   for (auto& [key, t] : textures_)
     if (t.texture) SDL_DestroyTexture(t.texture);
   textures_.clear();
+  destroyRetired();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (target_) SDL_FreeSurface(target_);
 }
@@ -208,7 +213,7 @@ SDL_Texture* Renderer::textureOf(const Sprite& sprite) {
     }
     if (it->second.texture) {
       dropMadeUp(it->second.texture);
-      SDL_DestroyTexture(it->second.texture);
+      retire(it->second.texture);
     }
     textures_.erase(it);
     forgetLast();
@@ -222,6 +227,7 @@ SDL_Texture* Renderer::textureOf(const Sprite& sprite) {
   // The texture has its own copy, in the graphics memory or, drawing in software, the renderer's.
   picture->releasePixels();
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  giveSerial(t);
   ++texturesMade_;
   auto placed = textures_.emplace(picture.get(), Texture{picture, t}).first;
   remember(picture.get(), placed->second);
@@ -245,7 +251,7 @@ void Renderer::collectGarbage() {
   for (auto it = madeUp_.begin(); it != madeUp_.end();) {
     if (it->second.lastFrame + kMadeUpFrames < frame_) {
       if (it->second.texture) {
-        SDL_DestroyTexture(it->second.texture);
+        retire(it->second.texture);
         madeUpPixels_ -= std::size_t(it->second.w) * std::size_t(it->second.h);
       }
       it = madeUp_.erase(it);
@@ -257,7 +263,7 @@ void Renderer::collectGarbage() {
     if (it->second.picture.expired()) {
       if (it->second.texture) {
         dropMadeUp(it->second.texture);
-        SDL_DestroyTexture(it->second.texture);
+        retire(it->second.texture);
       }
       it = textures_.erase(it);
     } else {
@@ -268,6 +274,9 @@ void Renderer::collectGarbage() {
 
 void Renderer::dropTextures() {
   forgetLast();
+  // What was noted down drew with them.
+  forgetNoted();
+  invalidate();
   dropAllMadeUp();
   for (auto& [key, t] : textures_)
     if (t.texture) SDL_DestroyTexture(t.texture);
@@ -302,7 +311,7 @@ void Renderer::dropMadeUp(SDL_Texture* source) {
   for (auto it = madeUp_.begin(); it != madeUp_.end();) {
     if (it->first.source == source) {
       if (it->second.texture) {
-        SDL_DestroyTexture(it->second.texture);
+        retire(it->second.texture);
         madeUpPixels_ -= std::size_t(it->second.w) * std::size_t(it->second.h);
       }
       it = madeUp_.erase(it);
@@ -314,7 +323,7 @@ void Renderer::dropMadeUp(SDL_Texture* source) {
 
 void Renderer::dropAllMadeUp() {
   for (auto& [key, m] : madeUp_)
-    if (m.texture) SDL_DestroyTexture(m.texture);
+    if (m.texture) retire(m.texture);
   madeUp_.clear();
   madeUpPixels_ = 0;
 }
@@ -325,7 +334,7 @@ void Renderer::copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& 
   // The software renderer draws into whole pixels, cutting fractions off as it does here.
   const int w = int(dst.w), h = int(dst.h);
   if (!keepMadeUp_ || w <= 0 || h <= 0) {
-    plainCopy(renderer_, texture, src, dst, angle, centre, flip);
+    plainCopy(texture, src, dst, angle, centre, flip);
     return;
   }
   int sw = 0, sh = 0;
@@ -333,11 +342,11 @@ void Renderer::copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& 
     sw = src->w;
     sh = src->h;
   } else if (SDL_QueryTexture(texture, nullptr, nullptr, &sw, &sh) != 0) {
-    plainCopy(renderer_, texture, src, dst, angle, centre, flip);
+    plainCopy(texture, src, dst, angle, centre, flip);
     return;
   }
   if (angle == 0 && flip == 0 && sw == w && sh == h) {
-    plainCopy(renderer_, texture, src, dst, angle, centre, flip);
+    plainCopy(texture, src, dst, angle, centre, flip);
     return;
   }
   const MadeUpKey key{texture, src ? src->x : 0, src ? src->y : 0, src ? sw : -1, src ? sh : -1, w, h,
@@ -351,7 +360,7 @@ void Renderer::copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& 
     m.lastFrame = frame_;
     if (!again || madeUpPixels_ + std::size_t(w) * std::size_t(h) * 2 > kMadeUpBudget ||
         !makeUp(key, src, dst, centre, m)) {
-      plainCopy(renderer_, texture, src, dst, angle, centre, flip);
+      plainCopy(texture, src, dst, angle, centre, flip);
       return;
     }
   }
@@ -373,7 +382,7 @@ void Renderer::copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& 
     out.x = int(std::lround(middleX - m.w * 0.5));
     out.y = int(std::lround(middleY - m.h * 0.5));
   }
-  SDL_RenderCopy(renderer_, m.texture, nullptr, &out);
+  plainCopy(m.texture, nullptr, SDL_FRect{float(out.x), float(out.y), float(out.w), float(out.h)}, 0, nullptr, 0);
 }
 
 SDL_Texture* Renderer::makeUp(const MadeUpKey& key, const SDL_Rect* src, const SDL_FRect& dst,
@@ -428,6 +437,7 @@ SDL_Texture* Renderer::makeUp(const MadeUpKey& key, const SDL_Rect* src, const S
     return nullptr;
   }
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  giveSerial(t);
   into.texture = t;
   into.w = W;
   into.h = H;
@@ -437,14 +447,232 @@ SDL_Texture* Renderer::makeUp(const MadeUpKey& key, const SDL_Rect* src, const S
   return t;
 }
 
-void Renderer::clear(Color c) {
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, channel(c.r), channel(c.g), channel(c.b), 255);
-  SDL_RenderClear(renderer_);
+void Renderer::note(Command& c) {
+  c.serial = c.texture ? serialOf(c.texture) : 0;
+  frameHash_ = hashBytes(frameHash_ ? frameHash_ : kHashStart, &c, sizeof c);
+  if (c.op == Op::Fill) frameHash_ = hashBytes(frameHash_, rects_.data() + c.first * 4, std::size_t(c.count) * 4 * sizeof(int));
+  if (c.op == Op::Geometry) {
+    frameHash_ = hashBytes(frameHash_, vertices_.data() + std::size_t(c.first) * sizeof(SDL_Vertex),
+                           std::size_t(c.count) * sizeof(SDL_Vertex));
+    frameHash_ = hashBytes(frameHash_, indices_.data() + c.firstIndex, std::size_t(c.indexCount) * sizeof(int));
+  }
+  commands_.push_back(c);
+}
+
+namespace {
+
+// Zeroed, padding and all, so that its bytes say what it draws and nothing else.
+template <class T>
+T blank() {
+  T t;
+  std::memset(static_cast<void*>(&t), 0, sizeof t);
+  return t;
+}
+
+}  // namespace
+
+void Renderer::setClip(const SDL_Rect* clip) {
+  Command c = blank<Command>();
+  c.op = Op::Clip;
+  c.hasClip = clip != nullptr;
+  if (clip) {
+    c.src[0] = clip->x;
+    c.src[1] = clip->y;
+    c.src[2] = clip->w;
+    c.src[3] = clip->h;
+  }
+  note(c);
+}
+
+void Renderer::fill(const SDL_Rect* rects, int count, Color8 color, bool blend) {
+  if (count <= 0) return;
+  Command c = blank<Command>();
+  c.op = Op::Fill;
+  c.r = color.r;
+  c.g = color.g;
+  c.b = color.b;
+  c.a = color.a;
+  c.blend = blend;
+  c.first = int(rects_.size() / 4);
+  c.count = count;
+  for (int i = 0; i < count; ++i) rects_.insert(rects_.end(), {rects[i].x, rects[i].y, rects[i].w, rects[i].h});
+  note(c);
+}
+
+void Renderer::fill(const SDL_FRect& rect, Color8 color, bool blend) {
+  // Whole pixels, as the software renderer fills them.
+  const SDL_Rect r{int(std::lround(rect.x)), int(std::lround(rect.y)), int(std::lround(rect.x + rect.w)) - int(std::lround(rect.x)),
+                   int(std::lround(rect.y + rect.h)) - int(std::lround(rect.y))};
+  fill(&r, 1, color, blend);
+}
+
+void Renderer::geometry(SDL_Texture* texture, const SDL_Vertex* vertices, int vertexCount, const int* indices,
+                        int indexCount) {
+  if (vertexCount <= 0 || indexCount <= 0) return;
+  Command c = blank<Command>();
+  c.op = Op::Geometry;
+  c.texture = texture;
+  if (texture) {
+    SDL_GetTextureColorMod(texture, &c.r, &c.g, &c.b);
+    SDL_GetTextureAlphaMod(texture, &c.a);
+  }
+  c.first = int(vertices_.size() / sizeof(SDL_Vertex));
+  c.count = vertexCount;
+  c.firstIndex = int(indices_.size());
+  c.indexCount = indexCount;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(vertices);
+  vertices_.insert(vertices_.end(), bytes, bytes + std::size_t(vertexCount) * sizeof(SDL_Vertex));
+  indices_.insert(indices_.end(), indices, indices + indexCount);
+  note(c);
+}
+
+void Renderer::plainCopy(SDL_Texture* t, const SDL_Rect* src, const SDL_FRect& dst, double angle,
+                         const SDL_FPoint* centre, int flip) {
+  Command c = blank<Command>();
+  c.op = Op::Copy;
+  c.texture = t;
+  SDL_GetTextureColorMod(t, &c.r, &c.g, &c.b);
+  SDL_GetTextureAlphaMod(t, &c.a);
+  c.hasSrc = src != nullptr;
+  if (src) {
+    c.src[0] = src->x;
+    c.src[1] = src->y;
+    c.src[2] = src->w;
+    c.src[3] = src->h;
+  }
+  c.dst[0] = dst.x;
+  c.dst[1] = dst.y;
+  c.dst[2] = dst.w;
+  c.dst[3] = dst.h;
+  c.angle = angle;
+  c.hasCentre = centre != nullptr;
+  if (centre) {
+    c.centre[0] = centre->x;
+    c.centre[1] = centre->y;
+  }
+  c.flip = flip;
+  note(c);
+}
+
+void Renderer::clear(Color col) {
+  setClip(nullptr);
+  Command c = blank<Command>();
+  c.op = Op::Clear;
+  c.r = channel(col.r);
+  c.g = channel(col.g);
+  c.b = channel(col.b);
+  c.a = 255;
+  note(c);
+}
+
+void Renderer::run(const Command& c) {
+  switch (c.op) {
+    case Op::Clip: {
+      const SDL_Rect r{c.src[0], c.src[1], c.src[2], c.src[3]};
+      SDL_RenderSetClipRect(renderer_, c.hasClip ? &r : nullptr);
+      break;
+    }
+    case Op::Fill: {
+      SDL_SetRenderDrawBlendMode(renderer_, c.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+      SDL_RenderFillRects(renderer_, reinterpret_cast<const SDL_Rect*>(rects_.data() + c.first * 4), c.count);
+      break;
+    }
+    case Op::Copy: {
+      SDL_SetTextureColorMod(c.texture, c.r, c.g, c.b);
+      SDL_SetTextureAlphaMod(c.texture, c.a);
+      const SDL_Rect src{c.src[0], c.src[1], c.src[2], c.src[3]};
+      const SDL_FRect dst{c.dst[0], c.dst[1], c.dst[2], c.dst[3]};
+      const SDL_FPoint centre{c.centre[0], c.centre[1]};
+      if (c.angle == 0 && c.flip == 0) {
+        SDL_RenderCopyF(renderer_, c.texture, c.hasSrc ? &src : nullptr, &dst);
+      } else {
+        SDL_RenderCopyExF(renderer_, c.texture, c.hasSrc ? &src : nullptr, &dst, c.angle, c.hasCentre ? &centre : nullptr,
+                          SDL_RendererFlip(c.flip));
+      }
+      break;
+    }
+    case Op::Geometry: {
+      if (c.texture) {
+        SDL_SetTextureColorMod(c.texture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(c.texture, c.a);
+      }
+      SDL_RenderGeometry(renderer_, c.texture,
+                         reinterpret_cast<const SDL_Vertex*>(vertices_.data() + std::size_t(c.first) * sizeof(SDL_Vertex)),
+                         c.count, indices_.data() + c.firstIndex, c.indexCount);
+      break;
+    }
+    case Op::Clear:
+      SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+      SDL_RenderClear(renderer_);
+      break;
+  }
+}
+
+void Renderer::flush() {
+  if (commands_.empty()) return;
+  for (const Command& c : commands_) run(c);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  commands_.clear();
+  rects_.clear();
+  vertices_.clear();
+  indices_.clear();
+  drewSincePresent_ = true;
+  destroyRetired();
+}
+
+void Renderer::forgetNoted() {
+  commands_.clear();
+  rects_.clear();
+  vertices_.clear();
+  indices_.clear();
+  frameHash_ = 0;
+}
+
+void Renderer::keepStill(bool on) {
+  keepStill_ = on;
+  invalidate();
+}
+
+std::uint64_t Renderer::serialOf(SDL_Texture* t) const {
+  return std::uint64_t(reinterpret_cast<std::uintptr_t>(SDL_GetTextureUserData(t)));
+}
+
+void Renderer::giveSerial(SDL_Texture* t) {
+  SDL_SetTextureUserData(t, reinterpret_cast<void*>(std::uintptr_t(++serials_)));
+}
+
+void Renderer::retire(SDL_Texture* t) {
+  if (commands_.empty()) {
+    SDL_DestroyTexture(t);
+  } else {
+    retired_.push_back(t);
+  }
+}
+
+void Renderer::destroyRetired() {
+  for (SDL_Texture* t : retired_) SDL_DestroyTexture(t);
+  retired_.clear();
 }
 
 void Renderer::present() {
-  SDL_RenderPresent(renderer_);
+  // The same drawing as the frame on the screen, with nothing of it drawn yet: it stays there.
+  const bool still = keepStill_ && shownValid_ && !drewSincePresent_ && frameHash_ == shownHash_ &&
+                     !commands_.empty() && width_ == shownWidth_ && height_ == shownHeight_;
+  if (still) {
+    forgetNoted();
+    destroyRetired();
+    ++keptStill_;
+  } else {
+    flush();
+    SDL_RenderPresent(renderer_);
+    shownHash_ = frameHash_;
+    shownValid_ = true;
+    shownWidth_ = width_;
+    shownHeight_ = height_;
+  }
+  frameHash_ = 0;
+  drewSincePresent_ = false;
   ++frame_;
   if (presented_) return;
   presented_ = true;
@@ -458,13 +686,18 @@ std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> Renderer::capture() {
   int w = width_, h = height_;
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!s) return out;
+  flush();
+  SDL_Rect clip{};
+  SDL_RenderGetClipRect(renderer_, &clip);
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_RenderFlush(renderer_);
   if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) != 0) {
     Log::warning(std::string("Cannot read the frame back: ") + SDL_GetError());
+    SDL_RenderSetClipRect(renderer_, SDL_RectEmpty(&clip) ? nullptr : &clip);
     SDL_FreeSurface(s);
     return out;
   }
+  SDL_RenderSetClipRect(renderer_, SDL_RectEmpty(&clip) ? nullptr : &clip);
   // What was read is the opaque frame, whatever the alpha bytes say.
   SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
   for (int y = 0; y < h; ++y) {
@@ -487,11 +720,16 @@ bool Renderer::screenshot(const std::filesystem::path& png) {
 
 Color Renderer::pixel(int x, int y) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::clear();
+  flush();
   SDL_RenderFlush(renderer_);
   SDL_Rect r{x, height_ - 1 - y, 1, 1};
   std::uint32_t p = 0;
+  SDL_Rect clip{};
+  SDL_RenderGetClipRect(renderer_, &clip);
   SDL_RenderSetClipRect(renderer_, nullptr);
-  if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, &p, 4) != 0) return Color::clear();
+  const int read = SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, &p, 4);
+  SDL_RenderSetClipRect(renderer_, SDL_RectEmpty(&clip) ? nullptr : &clip);
+  if (read != 0) return Color::clear();
   return {float((p >> 16) & 0xFF) / 255.f, float((p >> 8) & 0xFF) / 255.f, float(p & 0xFF) / 255.f, 1.f};
 }
 

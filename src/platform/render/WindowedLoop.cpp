@@ -66,7 +66,12 @@ void WindowedLoop::handle(const SDL_Event& e) {
           Application::report(Application::Change::EnteredBackground);
           break;
         case SDL_WINDOWEVENT_RESTORED:
+          window_.renderer().invalidate();
           Application::report(Application::Change::EnteredForeground);
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          // The system lost the window's pixels: a still frame is shown again.
+          window_.renderer().invalidate();
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:

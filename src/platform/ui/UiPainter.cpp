@@ -39,7 +39,7 @@ bool UiFrame::axisAligned() const { return std::fabs(ax.y) < kAligned && std::fa
 
 UiPainter::UiPainter(Renderer& renderer) : renderer_(renderer) {}
 
-UiPainter::~UiPainter() { SDL_RenderSetClipRect(renderer_.sdl(), nullptr); }
+UiPainter::~UiPainter() { renderer_.setClip(nullptr); }
 
 bool UiPainter::frameOf(const Canvas& canvas, const SceneObject& object, UiFrame& frame) const {
   const Transform& t = object.transform();
@@ -74,7 +74,6 @@ void UiPainter::image(const UiFrame& f, const RectArea& rect, const Sprite* spri
   if (rect.w <= 0 || rect.h <= 0 || color.a <= 0) return;
   float texW, texH;
   int sx, sy, sw, sh;
-  SDL_Renderer* r = renderer_.sdl();
   const SDL_Color c = sdlColor(color);
   if (!sprite && f.axisAligned()) {
     // Plain colour: a blended fill, the cheapest way to cover the screen with a dim.
@@ -83,10 +82,7 @@ void UiPainter::image(const UiFrame& f, const RectArea& rect, const Sprite* spri
     snap(dst.x, dst.w);
     snap(dst.y, dst.h);
     if (dst.w <= 0 || dst.h <= 0) return;
-    SDL_SetRenderDrawBlendMode(r, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
-    SDL_RenderFillRectF(r, &dst);
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    renderer_.fill(dst, {c.r, c.g, c.b, c.a}, c.a != 255);
     ++drawn_;
     return;
   }
@@ -126,7 +122,7 @@ void UiPainter::image(const UiFrame& f, const RectArea& rect, const Sprite* spri
   const int idx[6] = {0, 1, 2, 0, 2, 3};
   SDL_SetTextureColorMod(tex, 255, 255, 255);
   SDL_SetTextureAlphaMod(tex, 255);
-  SDL_RenderGeometry(r, tex, v, 4, idx, 6);
+  renderer_.geometry(tex, v, 4, idx, 6);
   ++drawn_;
 }
 
@@ -157,7 +153,7 @@ void UiPainter::fan(const UiFrame& f, Vector2 centre, const std::vector<Vector2>
   }
   SDL_SetTextureColorMod(tex, 255, 255, 255);
   SDL_SetTextureAlphaMod(tex, 255);
-  SDL_RenderGeometry(renderer_.sdl(), tex, vs.data(), int(vs.size()), idx.data(), int(idx.size()));
+  renderer_.geometry(tex, vs.data(), int(vs.size()), idx.data(), int(idx.size()));
   ++drawn_;
 }
 
@@ -188,12 +184,12 @@ void UiPainter::popClip() {
 
 void UiPainter::applyClip() {
   if (clips_.empty()) {
-    SDL_RenderSetClipRect(renderer_.sdl(), nullptr);
+    renderer_.setClip(nullptr);
     return;
   }
   const Clip& c = clips_.back();
   const SDL_Rect r{c.x0, c.y0, std::max(0, c.x1 - c.x0), std::max(0, c.y1 - c.y0)};
-  SDL_RenderSetClipRect(renderer_.sdl(), &r);
+  renderer_.setClip(&r);
 }
 
 }  // namespace bw

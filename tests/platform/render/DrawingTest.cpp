@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/render/Animator.h"
 #include "platform/render/Drawing.h"
 #include "platform/render/Letterbox.h"
@@ -539,6 +541,52 @@ TEST(Drawing, AMadeUpPictureGoesWithItsPictureOrWhenNoLongerDrawnSo) {
   for (int frame = 0; frame < 31; ++frame) f.h().step();
   EXPECT_EQ(f.renderer().madeUpCount(), 0u) << "its picture is gone";
   EXPECT_EQ(f.renderer().madeUpPixels(), 0u);
+}
+
+}  // namespace
+}  // namespace bw
+
+namespace bw {
+namespace {
+
+TEST(Drawing, AFrameThatDrawsWhatIsShownAlreadyIsLeftAsItIs) {
+  DrawFixture f;
+  auto& r = f.sprite("s", halves(), {0, 0, 0});
+  f.h().step();
+  const std::uint64_t still = f.renderer().framesKeptStill();
+  f.h().step(2);
+  EXPECT_EQ(f.renderer().framesKeptStill(), still + 2);
+  EXPECT_TRUE(near(f.at({-0.3f, 0, 0}), kRed)) << "the picture shown stays";
+
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+    Vector3 probe;
+    Color seen;
+  };
+  const Change changes[] = {
+      {"tinted", [&] { r.color = {0, 1, 0, 1}; }, {-0.3f, 0, 0}, kBlack},
+      {"moved", [&] { r.transform().setPosition({0.5f, 0, 0}); }, {-0.3f, 0, 0}, kBlack},
+      {"a new picture", [&] {
+         r.sprite = halves();
+         r.color = Color::white();
+       }, {0.2f, 0, 0}, kRed},
+      {"the camera's background", [&] { f.camera().background = kBlue; }, {-0.9f, 0.9f, 0}, kBlue},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    const std::uint64_t before = f.renderer().framesKeptStill();
+    c.make();
+    f.h().step();
+    EXPECT_EQ(f.renderer().framesKeptStill(), before) << "the change is drawn";
+    EXPECT_TRUE(near(f.at(c.probe), c.seen)) << str(f.at(c.probe));
+  }
+  const std::uint64_t before = f.renderer().framesKeptStill();
+  f.renderer().invalidate();
+  f.h().step();
+  EXPECT_EQ(f.renderer().framesKeptStill(), before) << "a window that lost its pixels is drawn again";
+  f.h().step();
+  EXPECT_EQ(f.renderer().framesKeptStill(), before + 1);
 }
 
 }  // namespace
