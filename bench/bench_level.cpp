@@ -26,6 +26,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/content/Content.h"
+#include "platform/content/Resources.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
 #include "platform/io/Prefs.h"
@@ -212,7 +213,34 @@ struct Size {
 constexpr Size kSizes[] = {{"Logic", 0, 0}, {"Drawn540x960", 540, 960}, {"Drawn1080x1920", 1080, 1920},
                            {"Drawn1080x2400", 1080, 2400}};
 
+// Loading the level into a fresh game, nothing kept from an earlier load: reading its scene and
+// templates, its pictures and its clips, and placing its objects, up to its first frame.
+void loadLevel(benchmark::State& state, const std::string& level) {
+  std::string error;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Content::clearCache();
+    Resources::clearCache();
+    {
+      RunningLevel run;
+      state.ResumeTiming();
+      if (!run.setUp(level, 0, 0, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+      }
+      run.step();
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+}
+
 const bool registered = [] {
+  for (const std::string& level : levels()) {
+    benchmark::RegisterBenchmark(("BM_" + level + "/Load").c_str(),
+                                 [level](benchmark::State& state) { loadLevel(state, level); })
+        ->Unit(benchmark::kMillisecond);
+  }
   for (const std::string& level : levels())
     for (const Size& size : kSizes)
       benchmark::RegisterBenchmark(("BM_" + level + "/" + size.name).c_str(),
