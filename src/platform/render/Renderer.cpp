@@ -220,6 +220,8 @@ SDL_Texture* Renderer::textureOf(const Sprite& sprite) {
   }
   SDL_Surface* pixels = picture->pixels();
   SDL_Texture* t = pixels ? SDL_CreateTextureFromSurface(renderer_, pixels) : nullptr;
+  // Read before the picture lets go of its pixels below.
+  const bool covers = t && opaque(pixels);
   if (!t) {
     Log::warning("No texture for \"" + sprite.name() + "\": " + SDL_GetError());
     return nullptr;
@@ -227,7 +229,7 @@ SDL_Texture* Renderer::textureOf(const Sprite& sprite) {
   // The texture has its own copy, in the graphics memory or, drawing in software, the renderer's.
   picture->releasePixels();
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  giveSerial(t);
+  giveSerial(t, covers);
   ++texturesMade_;
   auto placed = textures_.emplace(picture.get(), Texture{picture, t}).first;
   remember(picture.get(), placed->second);
@@ -437,7 +439,8 @@ SDL_Texture* Renderer::makeUp(const MadeUpKey& key, const SDL_Rect* src, const S
     return nullptr;
   }
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  giveSerial(t);
+  // Turned, its corners are see-through whatever the picture was.
+  giveSerial(t, key.angle == 0 && (serialOf(source) & 1) != 0);
   into.texture = t;
   into.w = W;
   into.h = H;
@@ -581,6 +584,9 @@ void Renderer::run(const Command& c) {
     case Op::Copy: {
       SDL_SetTextureColorMod(c.texture, c.r, c.g, c.b);
       SDL_SetTextureAlphaMod(c.texture, c.a);
+      // An opaque picture drawn at full alpha covers what is under it: a straight copy, no blend.
+      const bool cover = (c.serial & 1) != 0 && c.a == 255;
+      if (cover) SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_NONE);
       const SDL_Rect src{c.src[0], c.src[1], c.src[2], c.src[3]};
       const SDL_FRect dst{c.dst[0], c.dst[1], c.dst[2], c.dst[3]};
       const SDL_FPoint centre{c.centre[0], c.centre[1]};
@@ -590,6 +596,7 @@ void Renderer::run(const Command& c) {
         SDL_RenderCopyExF(renderer_, c.texture, c.hasSrc ? &src : nullptr, &dst, c.angle, c.hasCentre ? &centre : nullptr,
                           SDL_RendererFlip(c.flip));
       }
+      if (cover) SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
       break;
     }
     case Op::Geometry: {
@@ -638,8 +645,20 @@ std::uint64_t Renderer::serialOf(SDL_Texture* t) const {
   return std::uint64_t(reinterpret_cast<std::uintptr_t>(SDL_GetTextureUserData(t)));
 }
 
-void Renderer::giveSerial(SDL_Texture* t) {
-  SDL_SetTextureUserData(t, reinterpret_cast<void*>(std::uintptr_t(++serials_)));
+void Renderer::giveSerial(SDL_Texture* t, bool opaque) {
+  // The lowest bit says whether every pixel is opaque.
+  SDL_SetTextureUserData(t, reinterpret_cast<void*>(std::uintptr_t(++serials_ << 1 | (opaque ? 1 : 0))));
+}
+
+bool Renderer::opaque(SDL_Surface* pixels) {
+  if (!pixels || pixels->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  for (int y = 0; y < pixels->h; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(pixels->pixels) +
+                                                             std::ptrdiff_t(y) * pixels->pitch);
+    for (int x = 0; x < pixels->w; ++x)
+      if ((row[x] >> 24) != 0xFF) return false;
+  }
+  return true;
 }
 
 void Renderer::retire(SDL_Texture* t) {

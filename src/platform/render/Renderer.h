@@ -205,7 +205,8 @@ class Renderer {
   void destroyRetired();
   void forgetNoted();
   std::uint64_t serialOf(SDL_Texture* t) const;
-  void giveSerial(SDL_Texture* t);
+  void giveSerial(SDL_Texture* t, bool opaque);
+  static bool opaque(SDL_Surface* pixels);
   void plainCopy(SDL_Texture* t, const SDL_Rect* src, const SDL_FRect& dst, double angle, const SDL_FPoint* centre,
                  int flip);
   SDL_Texture* makeUp(const MadeUpKey& key, const SDL_Rect* src, const SDL_FRect& dst, const SDL_FPoint* centre,

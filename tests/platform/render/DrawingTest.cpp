@@ -591,3 +591,31 @@ TEST(Drawing, AFrameThatDrawsWhatIsShownAlreadyIsLeftAsItIs) {
 
 }  // namespace
 }  // namespace bw
+
+namespace bw {
+namespace {
+
+TEST(Drawing, AnOpaquePictureCoversWhatIsUnderItAndNothingAroundIt) {
+  for (float turn : {0.f, 45.f}) {
+    SCOPED_TRACE(turn);
+    DrawFixture f;
+    f.camera().background = kGreen;
+    auto& r = f.sprite("s", halves(), {0, 0, 0});
+    r.transform().setLocalScale({0.8f, 0.8f, 1});
+    r.transform().setEulerAngles({0, 0, turn});
+    // Drawn a few frames, so that the turned or scaled picture is kept made up.
+    f.h().step(3);
+    EXPECT_TRUE(near(f.at({-0.1f, 0, 0}), kRed)) << str(f.at({-0.1f, 0, 0}));
+    // The corner of the square before it was turned: outside the turned picture, the background.
+    const Color corner = f.at({0.38f, 0.38f, 0});
+    EXPECT_TRUE(near(corner, turn == 0 ? kBlue : kGreen)) << str(corner);
+    EXPECT_TRUE(near(f.at({-0.9f, 0.9f, 0}), kGreen));
+    r.color = {1, 1, 1, 0.5f};
+    f.h().step();
+    const Color half = f.at({-0.1f, 0, 0});
+    EXPECT_TRUE(near(half, {0.5f, 0.5f, 0, 1}, 3.f / 255)) << "at half alpha it blends: " << str(half);
+  }
+}
+
+}  // namespace
+}  // namespace bw
