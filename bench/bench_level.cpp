@@ -58,7 +58,7 @@ std::size_t liveActors(const Engine& engine) {
 // Marks the moment each frame step reaches it. Placed between the systems measured, the marks of
 // two neighbours bracket the system between them.
 struct Marks {
-  static constexpr int kPlaces = 4;  // before the bot, before the mixer, before drawing, after it
+  static constexpr int kPlaces = 4;  // before the bot, before the mixer, before drawing, after every system
   static constexpr int kSteps = 4;   // input, physics, drawing, end of frame
   double at[kPlaces][kSteps] = {};
   // Seconds the system after `place` took in this frame, over every step.
@@ -67,6 +67,9 @@ struct Marks {
     for (int step = 0; step < kSteps; ++step) s += at[place + 1][step] - at[place][step];
     return s;
   }
+  // Seconds of the drawing step from `place` to the last mark: the Drawing system and what the
+  // content adds to it (the canvases).
+  double drawingFrom(int place) const { return at[kPlaces - 1][2] - at[place][2]; }
 };
 
 class Mark : public EngineSystem {
@@ -106,8 +109,9 @@ struct RunningLevel {
       if (!renderer) return false;
       engine->addSystem(std::make_unique<Drawing>(renderer.get()));
     }
-    engine->addSystem(std::make_unique<Mark>(marks, 3));
     Content::install(*engine, {BW_CONTENT_DIR});
+    // After the systems the content brings: the canvases draw in the drawing step too.
+    engine->addSystem(std::make_unique<Mark>(marks, 3));
     Random::seed(kSeed);
     if (!engine->scenes().load(level)) {
       error = "no scene " + level;
@@ -169,12 +173,15 @@ void runLevel(benchmark::State& state, const std::string& level, int width, int 
     return;
   }
   while (run.frame < peak.frame - kMeasured / 2) run.step();
+  // Systems made as the scene needed them (physics, the canvases) came after the last mark: one
+  // more at the end, which the earlier one's marks give way to.
+  run.engine->addSystem(std::make_unique<Mark>(run.marks, 3));
   std::vector<double> logic, bot, mixer, drawing, whole;
   for (auto _ : state) {
     const double began = now();
     run.step();
     const double took = now() - began;
-    const double b = run.marks.between(0), m = run.marks.between(1), d = run.marks.between(2);
+    const double b = run.marks.between(0), m = run.marks.between(1), d = run.marks.drawingFrom(2);
     whole.push_back(took);
     bot.push_back(b);
     mixer.push_back(m);
