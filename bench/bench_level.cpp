@@ -67,9 +67,12 @@ struct Marks {
     for (int step = 0; step < kSteps; ++step) s += at[place + 1][step] - at[place][step];
     return s;
   }
-  // Seconds of the drawing step from `place` to the last mark: the Drawing system and what the
-  // content adds to it (the canvases).
-  double drawingFrom(int place) const { return at[kPlaces - 1][2] - at[place][2]; }
+  // Seconds of drawing from `place` to the last mark: the drawing step of the Drawing system and
+  // of what the content adds to it (the canvases), and the end of the frame, where what was drawn
+  // is put into pixels and shown.
+  double drawingFrom(int place) const {
+    return at[kPlaces - 1][2] - at[place][2] + at[kPlaces - 1][3] - at[place][3];
+  }
 };
 
 class Mark : public EngineSystem {
