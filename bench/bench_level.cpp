@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstddef>
 #include <fstream>
 #include <regex>
@@ -167,9 +168,17 @@ void report(benchmark::State& state, const std::string& part, std::vector<double
   state.counters[part + "_max"] = seconds.back() * 1e3;
 }
 
+// One measured frame, out of line so that valgrind can count its instructions alone
+// (--toggle-collect=*measuredStep*).
+[[gnu::noinline]] void measuredStep(RunningLevel& run) { run.step(); }
+
 void runLevel(benchmark::State& state, const std::string& level, int width, int height) {
   std::string error;
-  const Busiest& peak = busiest(level, error);
+  // BW_BENCH_FROM=N measures from frame N instead of around the busiest frame, which saves
+  // playing the level through first (under valgrind).
+  Busiest from;
+  if (const char* n = std::getenv("BW_BENCH_FROM")) from = {std::atoi(n) + kMeasured / 2, 0};
+  const Busiest& peak = from.frame >= 0 ? from : busiest(level, error);
   RunningLevel run;
   if (peak.frame < 0 || !run.setUp(level, width, height, error)) {
     state.SkipWithError(error.c_str());
@@ -182,7 +191,7 @@ void runLevel(benchmark::State& state, const std::string& level, int width, int 
   std::vector<double> logic, bot, mixer, drawing, whole;
   for (auto _ : state) {
     const double began = now();
-    run.step();
+    measuredStep(run);
     const double took = now() - began;
     const double b = run.marks.between(0), m = run.marks.between(1), d = run.marks.drawingFrom(2);
     whole.push_back(took);
