@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -71,6 +73,8 @@ struct SceneFrame {
   bool setUp(int size, std::string& error) {
     renderer = Renderer::offscreen(kWidth, kHeight, error);
     if (!renderer) return false;
+    // The scene stands still; a playing one moves, and is drawn every frame.
+    renderer->keepStill(false);
     engine = std::make_unique<Engine>();
     engine->addSystem(std::make_unique<Drawing>(renderer.get()));
     SceneObject& camObj = engine->createObject("Main Camera");
@@ -177,6 +181,10 @@ void BM_SideBySide(benchmark::State& state) {
   state.counters["drawing_ms"] = sceneSeconds / n * 1e3;
   state.counters["plain_ms"] = plainSeconds / n * 1e3;
   state.counters["ratio"] = plainSeconds > 0 ? sceneSeconds / plainSeconds : 0;
+  char line[160];
+  std::snprintf(line, sizeof line, "drawing system/plain SDL_RenderCopy loop %.2fx, time of %lld frames taken in turn",
+                plainSeconds > 0 ? sceneSeconds / plainSeconds : 0.0, static_cast<long long>(state.iterations()));
+  state.SetLabel(line);
 }
 
 // An actor that drifts across the level each frame, as enemies and pickups do.

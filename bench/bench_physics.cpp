@@ -4,7 +4,11 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
@@ -195,6 +199,116 @@ class Raw : public b2ContactListener {
   Counts counts_;
 };
 
+// Box2D given the whole shortcut our Physics takes for steady moves: the broad phase is told the
+// way each body goes only when its box is about to be outgrown, stretched as far ahead as the box
+// can be kept when the body has no contacts; a body with no contacts whose box was kept is not
+// moved at all until a pair with it is about to be made, when a contact filter places it.
+class RawShortcut : public b2ContactListener, public b2ContactFilter {
+ public:
+  RawShortcut() : s_(start()) {
+    world_.SetAllowSleeping(false);
+    world_.SetContactListener(this);
+    world_.SetContactFilter(this);
+    for (int i = 0; i < kCount; ++i) {
+      b2BodyDef def;
+      def.type = b2_dynamicBody;
+      def.gravityScale = 0;
+      def.position.Set(s_.x[i], s_.y[i]);
+      def.userData.pointer = std::uintptr_t(i);
+      b2Body* body = world_.CreateBody(&def);
+      b2CircleShape circle;
+      circle.m_radius = kRadius;
+      b2FixtureDef fix;
+      fix.shape = &circle;
+      fix.isSensor = true;
+      b2Fixture* f = body->CreateFixture(&fix);
+      bodies_.push_back(body);
+      proxies_.push_back(proxyOf(f));
+    }
+    placed_.assign(kCount, true);
+  }
+
+  void step() {
+    constexpr float kSteady = 0.9f * b2_aabbExtension;
+    for (int i = 0; i < kCount; ++i) {
+      const float dx = s_.vx[i] * kDt, dy = s_.vy[i] * kDt;
+      s_.x[i] += dx;
+      s_.y[i] += dy;
+      const b2Vec2 p(s_.x[i], s_.y[i]);
+      const b2AABB box{p - b2Vec2(kRadius, kRadius), p + b2Vec2(kRadius, kRadius)};
+      b2Body* body = bodies_[std::size_t(i)];
+      bool rebuilt = false;
+      if (!keeps(broadPhase().GetFatAABB(proxies_[std::size_t(i)]), box)) {
+        const float travel = std::max(std::fabs(dx), std::fabs(dy));
+        const float stretch = body->GetContactList() ? 1 : travel > 0 ? kSteady / travel : 0;
+        broadPhase().MoveProxy(proxies_[std::size_t(i)], box, b2Vec2(dx * stretch, dy * stretch));
+        rebuilt = true;
+      }
+      placed_[std::size_t(i)] = false;
+      if (!rebuilt && body->GetContactList() == nullptr) continue;
+      place(i);
+    }
+    world_.Step(0.f, 8, 3);
+    for (int i = 0; i < kCount; ++i) {
+      // A body moved back in by the wrap is placed there at once, as our layer's big move is.
+      const bool moved = wrap(s_.x[i], kWidth) | wrap(s_.y[i], kHeight);
+      if (moved) {
+        placed_[std::size_t(i)] = false;
+        place(i);
+      }
+    }
+  }
+  Counts counts() const { return counts_; }
+
+  void BeginContact(b2Contact*) override { ++counts_.entries; }
+  void EndContact(b2Contact*) override { ++counts_.exits; }
+  bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
+    if (!world_.IsLocked()) {
+      place(int(a->GetBody()->GetUserData().pointer));
+      place(int(b->GetBody()->GetUserData().pointer));
+    }
+    return true;
+  }
+
+ private:
+  // Box2D's own test for keeping a moved entry.
+  static bool keeps(const b2AABB& tree, const b2AABB& box) {
+    if (!tree.Contains(box)) return false;
+    const b2Vec2 r(5 * b2_aabbExtension, 5 * b2_aabbExtension);
+    b2AABB huge;
+    huge.lowerBound = box.lowerBound - r;
+    huge.upperBound = box.upperBound + r;
+    return huge.Contains(tree);
+  }
+  void place(int i) {
+    if (placed_[std::size_t(i)]) return;
+    placed_[std::size_t(i)] = true;
+    bodies_[std::size_t(i)]->SetTransform(b2Vec2(s_.x[i], s_.y[i]), 0);
+  }
+  b2BroadPhase& broadPhase() { return const_cast<b2BroadPhase&>(world_.GetContactManager().m_broadPhase); }
+  int proxyOf(b2Fixture* f) {
+    struct Find {
+      const b2BroadPhase* bp;
+      b2Fixture* f;
+      int id = -1;
+      bool QueryCallback(int proxyId) {
+        if (static_cast<b2FixtureProxy*>(bp->GetUserData(proxyId))->fixture != f) return true;
+        id = proxyId;
+        return false;
+      }
+    } find{&broadPhase(), f};
+    broadPhase().Query(&find, f->GetAABB(0));
+    return find.id;
+  }
+
+  b2World world_{b2Vec2(0, 0)};
+  Start s_;
+  std::vector<b2Body*> bodies_;
+  std::vector<int> proxies_;
+  std::vector<bool> placed_;
+  Counts counts_;
+};
+
 // Box2D used the way a game would without our layer: each body keeps its velocity, the world
 // step moves it (and tells the broad phase the way it goes), and the positions are read back.
 class RawMoving : public b2ContactListener {
@@ -299,7 +413,7 @@ void BM_PhysicsStep_RawBox2DHinted(benchmark::State& state) { run(state, std::ma
 // Both side by side in one loop, step for step, so that a busy machine slows both alike; the
 // ratio counter is ours over raw.
 template <class R, class... Args>
-void sideBySide(benchmark::State& state, Args... args) {
+void sideBySide(benchmark::State& state, const char* peer, Args... args) {
   Counts check;
   std::string why;
   if (!agree(check, why)) {
@@ -328,14 +442,25 @@ void sideBySide(benchmark::State& state, Args... args) {
   state.counters["raw_us"] = us(rawTime);
   state.counters["ratio"] = us(oursTime) / us(rawTime);
   state.counters["agreed"] = ours.counts() == raw.counts() ? 1 : 0;
+  char line[200];
+  std::snprintf(line, sizeof line, "ours/%s %.2fx, time of %lld steps taken in turn with the peer's", peer,
+                us(oursTime) / us(rawTime), static_cast<long long>(state.iterations()));
+  state.SetLabel(line);
 }
 
-void BM_PhysicsStep_OursOverRaw(benchmark::State& state) { sideBySide<Raw>(state, false); }
+void BM_PhysicsStep_OursOverRaw(benchmark::State& state) { sideBySide<Raw>(state, "raw Box2D placed by SetTransform", false); }
 // Against Box2D moving the bodies itself; its entries and exits may differ by rounding, which
 // the agreed counter shows.
-void BM_PhysicsStep_OursOverRawMoving(benchmark::State& state) { sideBySide<RawMoving>(state); }
+void BM_PhysicsStep_OursOverRawMoving(benchmark::State& state) { sideBySide<RawMoving>(state, "raw Box2D moving its bodies"); }
 // Against Box2D given the same broad-phase hint as ours: what our layer itself costs.
-void BM_PhysicsStep_OursOverRawHinted(benchmark::State& state) { sideBySide<Raw>(state, false, true); }
+void BM_PhysicsStep_OursOverRawHinted(benchmark::State& state) {
+  sideBySide<Raw>(state, "raw Box2D told every move", false, true);
+}
+// Against Box2D given the whole of our shortcut: the fair comparison of our layer's own cost.
+void BM_PhysicsStep_OursOverRawShortcut(benchmark::State& state) {
+  sideBySide<RawShortcut>(state, "raw Box2D with our broad-phase shortcut");
+}
+void BM_PhysicsStep_RawBox2DShortcut(benchmark::State& state) { run(state, std::make_unique<RawShortcut>()); }
 void BM_PhysicsStep_RawBox2DMoving(benchmark::State& state) { run(state, std::make_unique<RawMoving>()); }
 
 BENCHMARK(BM_PhysicsStep_Ours)->Unit(benchmark::kMicrosecond);
@@ -346,5 +471,7 @@ BENCHMARK(BM_PhysicsStep_RawBox2DMoving)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PhysicsStep_OursOverRaw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PhysicsStep_OursOverRawMoving)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PhysicsStep_OursOverRawHinted)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep_RawBox2DShortcut)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep_OursOverRawShortcut)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,8 +1,11 @@
 // Per-frame cost of advancing 10,000 move tweens, side by side with the same work done by tweeny.
+// bench/count-tweens runs the move tweens at the root and under a parent with a fixed number of
+// advances (BW_BENCH_ADVANCES) under valgrind and reads the instructions of advanceOnce below.
 #include <benchmark/benchmark.h>
 
 #include <tweeny/tweeny.h>
 #include <array>
+#include <cstdlib>
 #include <cstdint>  // tweeny's headers use the fixed-width integer types without including this
 #include <vector>
 
@@ -19,6 +22,14 @@ constexpr int kCount = 10000;
 constexpr float kFrame = 1.f / 60;
 constexpr float kDuration = 2;
 
+// One frame's advance of every tween, out of line so that its instructions can be counted.
+[[gnu::noinline]] void advanceOnce(Engine& engine) { engine.tweens().advance(); }
+
+// A fixed number of advances when counting instructions.
+void fixedWhenCounting(benchmark::internal::Benchmark* b) {
+  if (const char* n = std::getenv("BW_BENCH_ADVANCES")) b->Iterations(std::atoi(n));
+}
+
 // Ping-pong keeps every tween running however long the benchmark lasts.
 void BM_OurMoveTweens(benchmark::State& state) {
   Log::Capture quiet;
@@ -29,11 +40,11 @@ void BM_OurMoveTweens(benchmark::State& state) {
     Tween::moveTo(o, {.to = {float(i), 10, 0}, .time = kDuration, .loop = TweenLoop::PingPong});
   }
   engine.step(kFrame);  // every tween has started; each advance below moves them by one frame
-  for (auto _ : state) engine.tweens().advance();
+  for (auto _ : state) advanceOnce(engine);
   state.counters["tweens"] = double(engine.tweens().count());
   state.SetItemsProcessed(state.iterations() * kCount);
 }
-BENCHMARK(BM_OurMoveTweens)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OurMoveTweens)->Apply(fixedWhenCounting)->Unit(benchmark::kMillisecond);
 
 // tweeny's own tween of three floats, stepped by the same frame time (in microseconds, its steps
 // being whole numbers) and written out to a position per tween, turning round at each end.
@@ -120,9 +131,9 @@ void BM_OurMoveTweensUnderParents(benchmark::State& state) {
     Tween::moveTo(o, {.to = {float(i), 10, 0}, .time = kDuration, .loop = TweenLoop::PingPong});
   }
   engine.step(kFrame);
-  for (auto _ : state) engine.tweens().advance();
+  for (auto _ : state) advanceOnce(engine);
   state.SetItemsProcessed(state.iterations() * kCount);
 }
-BENCHMARK(BM_OurMoveTweensUnderParents)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OurMoveTweensUnderParents)->Apply(fixedWhenCounting)->Unit(benchmark::kMillisecond);
 
 }  // namespace

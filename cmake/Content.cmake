@@ -92,6 +92,27 @@ foreach(recipe IN LISTS _bw_recipes)
            "${recipe}" "${BW_BAKED_DIR}/audio/SFX/${name}.ogg")
 endforeach()
 
+# What the game needs to know of each clip before it plays it, so that loading a scene opens no
+# sound file.
+_bw_require_program(BW_SOXI soxi sox)
+set(_bw_clips "")
+foreach(abc IN LISTS _bw_scores)
+  get_filename_component(name "${abc}" NAME_WLE)
+  list(APPEND _bw_clips "${BW_BAKED_DIR}/audio/Music/${name}.ogg")
+endforeach()
+foreach(recipe IN LISTS _bw_recipes)
+  get_filename_component(name "${recipe}" NAME_WLE)
+  list(APPEND _bw_clips "${BW_BAKED_DIR}/audio/SFX/${name}.ogg")
+endforeach()
+add_custom_command(
+  OUTPUT "${BW_BAKED_DIR}/audio/clips.json"
+  COMMAND "${CMAKE_COMMAND}" -E env "SOXI=${BW_SOXI}" "${BW_BASH}" "${BW_BAKE_TOOLS_DIR}/clip-manifest.sh"
+          "${BW_BAKED_DIR}/audio" "${BW_BAKED_DIR}/audio/clips.json"
+  DEPENDS ${_bw_clips} "${BW_BAKE_TOOLS_DIR}/clip-manifest.sh"
+  COMMENT "Listing the baked clips"
+  VERBATIM)
+list(APPEND _bw_outputs "${BW_BAKED_DIR}/audio/clips.json")
+
 # Scenes, templates and texts are read as they are. Hidden files (.gitkeep, editor droppings) stay out.
 set(_bw_extra_depends "")
 foreach(folder scenes templates text)

@@ -24,7 +24,7 @@ constexpr Option kOptions[] = {
     {"--record", Kind::Value},    {"--replay", Kind::Value},    {"--screenshot", Kind::Values},
     {"--audio-out", Kind::Value}, {"--dump-state", Kind::Flag}, {"--verbose", Kind::Flag},
     {"--help", Kind::Flag},       {"--version", Kind::Flag},    {"--renderer", Kind::Value},
-    {"--tuning", Kind::Flag},     {"--language", Kind::Value},
+    {"--tuning", Kind::Flag},     {"--language", Kind::Value},  {"--frame-times", Kind::Value},
 };
 
 const Option* findOption(std::string_view name) {
@@ -112,6 +112,8 @@ std::string apply(CommandLine& c, std::string_view name, std::string_view value)
     c.record = std::string(value);
   } else if (name == "--replay") {
     c.replay = std::string(value);
+  } else if (name == "--frame-times") {
+    c.frameTimes = std::string(value);
   } else if (name == "--audio-out") {
     c.audioOut = std::string(value);
   } else if (name == "--screenshot") {
@@ -217,6 +219,7 @@ std::string CommandLine::usage(std::string_view program) {
          "  --dump-state          print the game state as JSON at the end\n"
          "  --renderer KIND       auto, software or gpu: how a window draws (auto: software when the\n"
          "                        graphics driver itself draws in software)\n"
+         "  --frame-times FILE    in a window: write each frame's time and work (milliseconds) to FILE\n"
          "  --tuning              show the testers' tuning panel in levels\n"
          "  --language pseudo     show every text label in widened, accented English, to find\n"
          "                        labels too small for longer translations\n"

@@ -34,6 +34,7 @@ struct CommandLine {
   std::filesystem::path replay;
   std::vector<Screenshot> screenshots;
   std::filesystem::path audioOut;  // a WAV file the silent mix of a headless run goes to
+  std::filesystem::path frameTimes;  // each windowed frame's start and work, for measuring
   bool dumpState = false;
   std::string renderer = "auto";  // auto, software or gpu
   bool tuning = false;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -450,6 +451,16 @@ class Run {
       if (replayOver && goOn) Log::info("The replay ended after frame " + std::to_string(frame));
       if (!goOn || replayOver) Application::quit();
     };
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> times(nullptr, std::fclose);
+    if (!o_.frameTimes.empty()) {
+      times.reset(std::fopen(o_.frameTimes.string().c_str(), "w"));
+      if (times) std::setvbuf(times.get(), nullptr, _IOLBF, 0);
+      if (!times) Log::warning("Frame times cannot be written to " + Log::quoted(o_.frameTimes.string()));
+    }
+    if (times)
+      loop.afterShown = [f = times.get()](std::int64_t frame, double began, double work) {
+        std::fprintf(f, "%lld %.3f %.3f\n", static_cast<long long>(frame), began * 1e3, work * 1e3);
+      };
     LoopOptions lo;
     lo.fixedFrameTime = fixedFrameTime_;
     lo.maxFrames = o_.frames.value_or(-1);

@@ -2,7 +2,15 @@
 
 #include <sndfile.h>
 
+#include <nlohmann/json.hpp>
+
 #include <climits>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <mutex>
+#include <sstream>
+#include <system_error>
 
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioStream.h"
@@ -20,6 +28,77 @@ struct SoundFile {
     if (file) sf_close(file);
   }
 };
+
+// What the bake wrote down about one clip.
+struct Listed {
+  std::int64_t frames = 0;
+  int channels = 0;
+  int rate = 0;
+  std::uintmax_t bytes = 0;
+};
+
+constexpr std::uintmax_t kMaxListBytes = 1 << 20;
+constexpr std::size_t kMaxListed = 10000;
+
+// The bake's list of the clips of one audio folder (audio/clips.json), by name from there
+// ("Music/menu"); empty when there is none or it cannot be used, which says so once.
+std::map<std::string, Listed> readList(const std::filesystem::path& file) {
+  std::map<std::string, Listed> out;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return out;
+  auto bad = [&](const std::string& why) {
+    Log::warning("The clip list \"" + file.string() + "\" is not used: " + why);
+    return std::map<std::string, Listed>{};
+  };
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
+  if (ec || size > kMaxListBytes) return bad("larger than " + std::to_string(kMaxListBytes) + " bytes");
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  const nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
+  if (doc.is_discarded() || !doc.is_object() || !doc.contains("clips") || !doc["clips"].is_object())
+    return bad("$.clips: expected an object of clips");
+  if (doc["clips"].size() > kMaxListed) return bad("more than " + std::to_string(kMaxListed) + " clips");
+  for (const auto& [name, entry] : doc["clips"].items()) {
+    auto whole = [&](const char* key) -> std::int64_t {
+      const auto it = entry.is_object() ? entry.find(key) : entry.end();
+      return it != entry.end() && it->is_number_integer() ? it->get<std::int64_t>() : -1;
+    };
+    const std::int64_t frames = whole("frames"), channels = whole("channels"), rate = whole("rate"),
+                       bytes = whole("bytes");
+    if (frames <= 0 || channels < 1 || channels > 8 || rate <= 0 || rate > 384000 || bytes <= 0)
+      return bad("$.clips." + name + ": expected whole frames, channels (1 to 8), rate and bytes");
+    out[name] = {frames, int(channels), int(rate), std::uintmax_t(bytes)};
+  }
+  return out;
+}
+
+// The bake's entry for a clip file (audio/KIND/NAME.ogg), if the file is still the one listed.
+std::optional<Listed> listed(const std::filesystem::path& clip) {
+  struct Kept {
+    std::filesystem::file_time_type written;
+    std::uintmax_t bytes = 0;
+    std::map<std::string, Listed> clips;
+  };
+  static std::mutex guard;
+  static std::map<std::string, Kept> lists;
+  const std::filesystem::path audio = clip.parent_path().parent_path();
+  const std::filesystem::path file = audio / "clips.json";
+  const std::string name = clip.parent_path().filename().string() + "/" + clip.stem().string();
+  std::error_code ec;
+  // Read again whenever it was written again.
+  const auto written = std::filesystem::last_write_time(file, ec);
+  if (ec) return std::nullopt;
+  const std::uintmax_t bytes = std::filesystem::file_size(file, ec);
+  if (ec) return std::nullopt;
+  const std::lock_guard<std::mutex> lock(guard);
+  Kept& kept = lists[audio.string()];
+  if (kept.written != written || kept.bytes != bytes) kept = {written, bytes, readList(file)};
+  const auto found = kept.clips.find(name);
+  if (found == kept.clips.end()) return std::nullopt;
+  if (std::filesystem::file_size(clip, ec) != found->second.bytes || ec) return std::nullopt;
+  return found->second;
+}
 
 }  // namespace
 
@@ -75,6 +154,14 @@ std::string unplayable(const SF_INFO& info) {
 // clip first plays, and a clip that never does (music switched off, a sound the level never makes)
 // costs only its header.
 bool AudioClip::readHeader() {
+  // A baked clip's length and shape were written down when it was baked.
+  if (const std::optional<Listed> l = listed(path_); l && l->frames <= INT_MAX / int(sizeof(std::int16_t)) / 2) {
+    channels_ = l->channels <= 2 ? l->channels : 1;
+    rate_ = l->rate;
+    frames_ = l->frames;
+    length_ = float(double(frames_) / rate_);
+    return true;
+  }
   SF_INFO info{};
   SoundFile sf;
   sf.file = sf_open(path_.c_str(), SFM_READ, &info);

@@ -50,7 +50,8 @@ std::unique_ptr<AudioStream> AudioStream::open(const std::filesystem::path& file
     return nullptr;
   }
   s->window_.reserve(std::size_t(kWindowFrames) * std::size_t(s->channels_));
-  if (!s->fetch(0, kWindowFrames)) return nullptr;
+  s->read_.reserve(std::size_t(kWindowFrames) * std::size_t(s->inChannels_));
+  if (!s->fetch(0, 1)) return nullptr;
   s->first_.assign(s->window_.begin(), s->window_.begin() + s->channels_);
   return s;
 }
@@ -70,7 +71,10 @@ bool AudioStream::fetch(std::int64_t from, std::int64_t count) {
   if (failed_) return false;
   from = std::clamp<std::int64_t>(from, 0, frames_);
   const std::int64_t end = std::min(from + std::min(count, kWindowFrames), frames_);
-  if (from >= start_ && end <= start_ + count_) return true;
+  // Kept a little ahead of what is asked for, and topped up on every call: each mixing step then
+  // decodes about as much as it plays, instead of a window's worth at once every few steps.
+  const std::int64_t target = std::min({end + kLeadFrames, from + kWindowFrames, frames_});
+  if (from >= start_ && target <= start_ + count_) return true;
   const auto c = std::size_t(channels_);
   if (from >= start_ && from <= start_ + count_) {
     // Still ahead of what was played: keep the frames from `from` on and read on after them.
@@ -86,14 +90,14 @@ bool AudioStream::fetch(std::int64_t from, std::int64_t count) {
     if (sf_seek(handle(file_), start_ + count_, SEEK_SET) < 0) return fail(sf_strerror(handle(file_)));
     cursor_ = start_ + count_;
   }
-  // Reads as far as the window holds, so that the next few mixing steps need no read at all.
-  const std::int64_t want = std::min(kWindowFrames - count_, frames_ - cursor_);
+  const std::int64_t want = std::max<std::int64_t>(0, target - cursor_);
   read_.resize(std::size_t(want) * std::size_t(inChannels_));
   const sf_count_t got = sf_readf_short(handle(file_), read_.data(), want);
   if (got > 0) {
     appendFrames(read_.data(), got, inChannels_, window_);
     cursor_ += got;
     count_ += got;
+    decoded_ += got;
   }
   if (got != want) {
     const int err = sf_error(handle(file_));

@@ -34,6 +34,8 @@ class AudioStream {
   std::int64_t windowStart() const { return start_; }
   // The sound's first frame, which a loop leads back to from the last.
   const std::int16_t* firstFrame() const { return first_.data(); }
+  // Frames decoded from the file so far.
+  std::int64_t decodedFrames() const { return decoded_; }
   // Bytes of decoded samples held, whatever the sound's length.
   std::size_t heldBytes() const {
     return (window_.capacity() + first_.capacity() + read_.capacity()) * sizeof(std::int16_t);
@@ -41,6 +43,8 @@ class AudioStream {
 
   // About a third of a second at 44.1 kHz.
   static constexpr std::int64_t kWindowFrames = 16384;
+  // Decoded ahead of the frames asked for: a few mixing steps' worth.
+  static constexpr std::int64_t kLeadFrames = 4096;
 
   // Appends `frames` frames of `inChannels` interleaved samples to `out`, mixing more than two
   // channels down to one.
@@ -62,6 +66,7 @@ class AudioStream {
   std::vector<std::int16_t> window_;
   std::vector<std::int16_t> first_;
   std::vector<std::int16_t> read_;  // the file's own channels, before any mixdown
+  std::int64_t decoded_ = 0;
   bool failed_ = false;
 };
 

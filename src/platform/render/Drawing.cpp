@@ -60,7 +60,7 @@ void snap(float& start, float& length) {
 }
 
 // sx, sy: pixels per local unit, negative when mirrored; angle in degrees counter-clockwise.
-void blit(SDL_Renderer* r, SDL_Texture* t, const Piece& p, float px, float py, float sx, float sy, float angle) {
+void blit(Renderer& r, SDL_Texture* t, const Piece& p, float px, float py, float sx, float sy, float angle) {
   const float ax = p.x0 * sx, bx = p.x1 * sx;
   const float ay = p.y0 * sy, by = p.y1 * sy;
   SDL_FRect dst{px + std::min(ax, bx), py - std::max(ay, by), std::fabs(bx - ax), std::fabs(by - ay)};
@@ -69,12 +69,12 @@ void blit(SDL_Renderer* r, SDL_Texture* t, const Piece& p, float px, float py, f
   if (dst.w <= 0 || dst.h <= 0) return;
   const int flip = (sx < 0 ? SDL_FLIP_HORIZONTAL : 0) | (sy < 0 ? SDL_FLIP_VERTICAL : 0);
   if (angle == 0 && flip == 0) {
-    SDL_RenderCopyF(r, t, p.whole ? nullptr : &p.src, &dst);
+    r.copy(t, p.whole ? nullptr : &p.src, dst);
     return;
   }
   const SDL_FPoint centre{px - dst.x, py - dst.y};
   // SDL turns clockwise on a y-down screen; the world turns counter-clockwise with y up.
-  SDL_RenderCopyExF(r, t, p.whole ? nullptr : &p.src, &dst, -double(angle), &centre, SDL_RendererFlip(flip));
+  r.copy(t, p.whole ? nullptr : &p.src, dst, -double(angle), &centre, flip);
 }
 
 Piece wholePicture(const Sprite& s, Vector2 size) {
@@ -156,7 +156,6 @@ float turnOf(const Quaternion& q) {
 }  // namespace
 
 struct Drawing::View {
-  SDL_Renderer* sdl;
   Vector3 eye;
   float originX, originY;  // output pixels (top-left origin) of the camera's position
   float k;                 // pixels per world unit
@@ -230,12 +229,9 @@ void cutOut(std::vector<SDL_Rect>& pieces, const SDL_Rect& hole) {
 }
 
 // Returns the number of pixels filled.
-long long fill(SDL_Renderer* r, const std::vector<SDL_Rect>& pieces, Color c) {
+long long fill(Renderer& r, const std::vector<SDL_Rect>& pieces, Color c) {
   if (pieces.empty()) return 0;
-  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(r, channel(c.r), channel(c.g), channel(c.b), 255);
-  SDL_RenderFillRects(r, pieces.data(), int(pieces.size()));
-  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  r.fill(pieces.data(), int(pieces.size()), {channel(c.r), channel(c.g), channel(c.b), 255}, false);
   long long pixels = 0;
   for (const SDL_Rect& p : pieces) pixels += (long long)p.w * p.h;
   return pixels;
@@ -336,7 +332,7 @@ void Drawing::draw(Engine& engine) {
 
   const std::vector<Camera*> cameras = Camera::drawingCameras();
   fillScreen(engine, cameras);
-  SDL_RenderSetClipRect(renderer_->sdl(), nullptr);
+  renderer_->setClip(nullptr);
 }
 
 void Drawing::sortItems(Engine& engine) {
@@ -465,7 +461,6 @@ void Drawing::relink(Engine& engine) {
 }
 
 void Drawing::fillScreen(Engine& engine, const std::vector<Camera*>& cameras) {
-  SDL_Renderer* r = renderer_->sdl();
   const float outH = float(renderer_->height());
   std::vector<SDL_Rect> clips;
   clips.reserve(cameras.size());
@@ -479,9 +474,9 @@ void Drawing::fillScreen(Engine& engine, const std::vector<Camera*>& cameras) {
       if (cameras[j]->clearsBackground) cutOut(pieces, clips[j]);
   };
   const SDL_Rect screen{0, 0, renderer_->width(), renderer_->height()};
-  SDL_RenderSetClipRect(r, nullptr);
+  renderer_->setClip(nullptr);
   uncovered(screen, 0);
-  stats_.filled += fill(r, pieces, {0, 0, 0, 1});
+  stats_.filled += fill(*renderer_, pieces, {0, 0, 0, 1});
   for (std::size_t i = 0; i < cameras.size(); ++i) {
     SDL_Rect shown;
     if (cameras[i]->clearsBackground && SDL_IntersectRect(&clips[i], &screen, &shown)) {
@@ -495,17 +490,15 @@ void Drawing::fillScreen(Engine& engine, const std::vector<Camera*>& cameras) {
 
 void Drawing::drawCamera(Engine& engine, Camera& camera, const SDL_Rect& clip,
                          const std::vector<SDL_Rect>& background) {
-  SDL_Renderer* r = renderer_->sdl();
   const float outH = float(renderer_->height());
   if (clip.w == 0 || clip.h == 0) return;
   ++stats_.cameras;
-  SDL_RenderSetClipRect(r, &clip);
-  stats_.filled += fill(r, background, camera.background);
+  renderer_->setClip(&clip);
+  stats_.filled += fill(*renderer_, background, camera.background);
   if (camera.layerMask == 0) return;
 
   const Camera::PixelRect pr = camera.pixelRect();
   View v;
-  v.sdl = r;
   v.eye = camera.transform().position();
   v.k = pr.h / (2 * camera.viewHalfHeight());
   v.originX = pr.x + pr.w * 0.5f;
@@ -529,7 +522,7 @@ void Drawing::drawCamera(Engine& engine, Camera& camera, const SDL_Rect& clip,
       depthDrawn_->drawDepthDrawn(engine, *renderer_, pieces_[std::size_t(it.piece)]);
       ++stats_.pieces;
       tinted_ = nullptr;
-      SDL_RenderSetClipRect(r, &clip);
+      renderer_->setClip(&clip);
     }
   }
 }
@@ -558,7 +551,7 @@ void Drawing::drawSprite(const View& v, const Item& it) {
   tint(tex, channel(sr.color.r), channel(sr.color.g), channel(sr.color.b), alpha);
   ++stats_.sprites;
   if (sr.drawMode == DrawMode::Simple) {
-    blit(v.sdl, tex, wholePicture(sprite, size), px, py, sx, sy, it.angle);
+    blit(*renderer_, tex, wholePicture(sprite, size), px, py, sx, sy, it.angle);
     return;
   }
   gPieces.clear();
@@ -567,7 +560,7 @@ void Drawing::drawSprite(const View& v, const Item& it) {
   } else {
     slicedPieces(sprite, size, gPieces);
   }
-  for (const Piece& p : gPieces) blit(v.sdl, tex, p, px, py, sx, sy, it.angle);
+  for (const Piece& p : gPieces) blit(*renderer_, tex, p, px, py, sx, sy, it.angle);
 }
 
 void Drawing::drawParticles(const View& v, const Item& it) {
@@ -591,7 +584,7 @@ void Drawing::drawParticles(const View& v, const Item& it) {
     const float hh = p.size * 0.5f, hw = hh * aspect;
     if (!v.visible(px, py, std::max(hw, hh) * v.k * 1.5f)) continue;
     tint(tex, channel(p.color.r), channel(p.color.g), channel(p.color.b), alpha);
-    blit(v.sdl, tex, Piece{{rc.x, rc.y, rc.w, rc.h}, -hw, -hh, hw, hh, whole}, px, py, v.k, v.k, 0);
+    blit(*renderer_, tex, Piece{{rc.x, rc.y, rc.w, rc.h}, -hw, -hh, hw, hh, whole}, px, py, v.k, v.k, 0);
     ++stats_.particles;
   }
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <system_error>
 
@@ -20,6 +21,20 @@ namespace {
 std::uint8_t channel(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
 
 void freeSurface(SDL_Surface* s) { SDL_FreeSurface(s); }
+
+// Made-up pictures kept at most, in pixels (four bytes each).
+constexpr std::size_t kMadeUpBudget = std::size_t(8) << 20;
+// Frames a made-up picture is kept after it was last drawn.
+constexpr std::uint64_t kMadeUpFrames = 60;
+
+// FNV-1a over bytes, a frame's drawing at a time.
+std::uint64_t hashBytes(std::uint64_t h, const void* data, std::size_t n) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+  return h;
+}
+
+constexpr std::uint64_t kHashStart = 0xCBF29CE484222325ull;
 
 }  // namespace
 
@@ -41,9 +56,13 @@ std::unique_ptr<Renderer> Renderer::offscreen(int width, int height, std::string
     return nullptr;
   }
   r->software_ = true;
+  r->keepMadeUp_ = true;
   r->setupTextures();
   r->refreshSize();
+  // Drawn at once: the first frame starts from black, and is shown whatever it draws.
   r->clear({0, 0, 0, 1});
+  r->flush();
+  r->frameHash_ = 0;
   return r;
 }
 
@@ -141,6 +160,8 @@ std::unique_ptr<Renderer> Renderer::forWindow(SDL_Window* window, bool vsync, st
   if (SDL_GetRendererInfo(r->renderer_, &info) == 0) {
     r->software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     r->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    // A graphics card resamples for nothing; the processor pays for every pixel.
+    r->keepMadeUp_ = r->software_ && (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
     std::string line = std::string("renderer: ") + (r->software_ ? "software" : "gpu");
     if (!r->software_) line += std::string(" ") + info.name;
     if (!why.empty()) line += " (" + why + ")";
@@ -153,9 +174,12 @@ std::unique_ptr<Renderer> Renderer::forWindow(SDL_Window* window, bool vsync, st
 }
 
 Renderer::~Renderer() {
+  forgetNoted();
+  dropAllMadeUp();
   for (auto& [key, t] : textures_)
     if (t.texture) SDL_DestroyTexture(t.texture);
   textures_.clear();
+  destroyRetired();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (target_) SDL_FreeSurface(target_);
 }
@@ -187,12 +211,17 @@ SDL_Texture* Renderer::textureOf(const Sprite& sprite) {
       remember(picture.get(), it->second);
       return it->second.texture;
     }
-    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    if (it->second.texture) {
+      dropMadeUp(it->second.texture);
+      retire(it->second.texture);
+    }
     textures_.erase(it);
     forgetLast();
   }
   SDL_Surface* pixels = picture->pixels();
   SDL_Texture* t = pixels ? SDL_CreateTextureFromSurface(renderer_, pixels) : nullptr;
+  // Read before the picture lets go of its pixels below.
+  const bool covers = t && opaque(pixels);
   if (!t) {
     Log::warning("No texture for \"" + sprite.name() + "\": " + SDL_GetError());
     return nullptr;
@@ -200,6 +229,7 @@ SDL_Texture* Renderer::textureOf(const Sprite& sprite) {
   // The texture has its own copy, in the graphics memory or, drawing in software, the renderer's.
   picture->releasePixels();
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  giveSerial(t, covers);
   ++texturesMade_;
   auto placed = textures_.emplace(picture.get(), Texture{picture, t}).first;
   remember(picture.get(), placed->second);
@@ -220,9 +250,23 @@ void Renderer::forgetLast() {
 
 void Renderer::collectGarbage() {
   forgetLast();
+  for (auto it = madeUp_.begin(); it != madeUp_.end();) {
+    if (it->second.lastFrame + kMadeUpFrames < frame_) {
+      if (it->second.texture) {
+        retire(it->second.texture);
+        madeUpPixels_ -= std::size_t(it->second.w) * std::size_t(it->second.h);
+      }
+      it = madeUp_.erase(it);
+    } else {
+      ++it;
+    }
+  }
   for (auto it = textures_.begin(); it != textures_.end();) {
     if (it->second.picture.expired()) {
-      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      if (it->second.texture) {
+        dropMadeUp(it->second.texture);
+        retire(it->second.texture);
+      }
       it = textures_.erase(it);
     } else {
       ++it;
@@ -232,19 +276,423 @@ void Renderer::collectGarbage() {
 
 void Renderer::dropTextures() {
   forgetLast();
+  // What was noted down drew with them.
+  forgetNoted();
+  invalidate();
+  dropAllMadeUp();
   for (auto& [key, t] : textures_)
     if (t.texture) SDL_DestroyTexture(t.texture);
   textures_.clear();
 }
 
-void Renderer::clear(Color c) {
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, channel(c.r), channel(c.g), channel(c.b), 255);
-  SDL_RenderClear(renderer_);
+std::size_t Renderer::MadeUpHash::operator()(const MadeUpKey& k) const {
+  std::uint64_t h = std::uint64_t(reinterpret_cast<std::uintptr_t>(k.source));
+  std::uint32_t angle;
+  static_assert(sizeof angle == sizeof k.angle);
+  std::memcpy(&angle, &k.angle, sizeof angle);
+  for (std::uint64_t v : {std::uint64_t(std::uint32_t(k.sx)) << 32 | std::uint32_t(k.sy),
+                          std::uint64_t(std::uint32_t(k.sw)) << 32 | std::uint32_t(k.sh),
+                          std::uint64_t(std::uint32_t(k.w)) << 32 | std::uint32_t(k.h),
+                          std::uint64_t(angle) << 32 | std::uint32_t(k.flip)})
+    h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+  return std::size_t(h ^ (h >> 29));
+}
+
+std::size_t Renderer::madeUpCount() const {
+  std::size_t n = 0;
+  for (const auto& [key, m] : madeUp_) n += m.texture != nullptr;
+  return n;
+}
+
+void Renderer::keepMadeUp(bool on) {
+  keepMadeUp_ = on;
+  if (!on) dropAllMadeUp();
+}
+
+void Renderer::dropMadeUp(SDL_Texture* source) {
+  for (auto it = madeUp_.begin(); it != madeUp_.end();) {
+    if (it->first.source == source) {
+      if (it->second.texture) {
+        retire(it->second.texture);
+        madeUpPixels_ -= std::size_t(it->second.w) * std::size_t(it->second.h);
+      }
+      it = madeUp_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void Renderer::dropAllMadeUp() {
+  for (auto& [key, m] : madeUp_)
+    if (m.texture) retire(m.texture);
+  madeUp_.clear();
+  madeUpPixels_ = 0;
+}
+
+void Renderer::copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& dst, double angle,
+                    const SDL_FPoint* centre, int flip) {
+  if (!texture) return;
+  // The software renderer draws into whole pixels, cutting fractions off as it does here.
+  const int w = int(dst.w), h = int(dst.h);
+  if (!keepMadeUp_ || w <= 0 || h <= 0) {
+    plainCopy(texture, src, dst, angle, centre, flip);
+    return;
+  }
+  int sw = 0, sh = 0;
+  if (src) {
+    sw = src->w;
+    sh = src->h;
+  } else if (SDL_QueryTexture(texture, nullptr, nullptr, &sw, &sh) != 0) {
+    plainCopy(texture, src, dst, angle, centre, flip);
+    return;
+  }
+  if (angle == 0 && flip == 0 && sw == w && sh == h) {
+    plainCopy(texture, src, dst, angle, centre, flip);
+    return;
+  }
+  const MadeUpKey key{texture, src ? src->x : 0, src ? src->y : 0, src ? sw : -1, src ? sh : -1, w, h,
+                      float(angle), flip};
+  auto [it, fresh] = madeUp_.try_emplace(key);
+  MadeUp& m = it->second;
+  if (!m.texture) {
+    // Drawn on one frame only, a made-up picture would cost more than it saves: it is made when
+    // it is asked for again on a later frame.
+    const bool again = !fresh && m.lastFrame != frame_;
+    m.lastFrame = frame_;
+    if (!again || madeUpPixels_ + std::size_t(w) * std::size_t(h) * 2 > kMadeUpBudget ||
+        !makeUp(key, src, dst, centre, m)) {
+      plainCopy(texture, src, dst, angle, centre, flip);
+      return;
+    }
+  }
+  m.lastFrame = frame_;
+  Uint8 r = 255, g = 255, b = 255, a = 255;
+  SDL_GetTextureColorMod(texture, &r, &g, &b);
+  SDL_GetTextureAlphaMod(texture, &a);
+  SDL_SetTextureColorMod(m.texture, r, g, b);
+  SDL_SetTextureAlphaMod(m.texture, a);
+  SDL_Rect out{int(dst.x) + m.offsetX, int(dst.y) + m.offsetY, m.w, m.h};
+  if (angle != 0) {
+    // Turned about its middle when made up; the turn asked for is about `centre`.
+    const double rad = angle * (3.14159265358979323846 / 180.0);
+    const double c = std::cos(rad), s = std::sin(rad);
+    const double cx = centre ? centre->x : dst.w * 0.5, cy = centre ? centre->y : dst.h * 0.5;
+    const double mx = w * 0.5 - cx, my = h * 0.5 - cy;
+    const double middleX = std::floor(dst.x) + cx + mx * c - my * s;
+    const double middleY = std::floor(dst.y) + cy + mx * s + my * c;
+    out.x = int(std::lround(middleX - m.w * 0.5));
+    out.y = int(std::lround(middleY - m.h * 0.5));
+  }
+  plainCopy(m.texture, nullptr, SDL_FRect{float(out.x), float(out.y), float(out.w), float(out.h)}, 0, nullptr, 0);
+}
+
+SDL_Texture* Renderer::makeUp(const MadeUpKey& key, const SDL_Rect* src, const SDL_FRect& dst,
+                              const SDL_FPoint* centre, MadeUp& into) {
+  (void)dst;
+  (void)centre;
+  int W = key.w, H = key.h;
+  if (key.angle != 0) {
+    const double rad = double(key.angle) * (3.14159265358979323846 / 180.0);
+    const double c = std::fabs(std::cos(rad)), s = std::fabs(std::sin(rad));
+    const double bw = key.w * c + key.h * s, bh = key.w * s + key.h * c;
+    // The same evenness as the picture's own size keeps it on whole pixels in the middle.
+    W = key.w + 2 * std::max(0, int(std::ceil((bw - key.w) * 0.5)));
+    H = key.h + 2 * std::max(0, int(std::ceil((bh - key.h) * 0.5)));
+  }
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, W, H);
+  if (!t) return nullptr;
+  SDL_Texture* source = key.source;
+  SDL_BlendMode sourceBlend = SDL_BLENDMODE_BLEND, drawBlend = SDL_BLENDMODE_BLEND;
+  Uint8 r = 255, g = 255, b = 255, a = 255, dr = 0, dg = 0, db = 0, da = 0;
+  SDL_GetTextureBlendMode(source, &sourceBlend);
+  SDL_GetTextureColorMod(source, &r, &g, &b);
+  SDL_GetTextureAlphaMod(source, &a);
+  SDL_GetRenderDrawBlendMode(renderer_, &drawBlend);
+  SDL_GetRenderDrawColor(renderer_, &dr, &dg, &db, &da);
+  SDL_Texture* before = SDL_GetRenderTarget(renderer_);
+  bool ok = SDL_SetRenderTarget(renderer_, t) == 0;
+  if (ok) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    // Copied as they are, alpha and all: blending onto the clear picture would darken its edges.
+    SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(source, 255, 255, 255);
+    SDL_SetTextureAlphaMod(source, 255);
+    const SDL_Rect d{(W - key.w) / 2, (H - key.h) / 2, key.w, key.h};
+    if (key.angle == 0 && key.flip == 0) {
+      ok = SDL_RenderCopy(renderer_, source, src, &d) == 0;
+    } else {
+      ok = SDL_RenderCopyEx(renderer_, source, src, &d, double(key.angle), nullptr, SDL_RendererFlip(key.flip)) == 0;
+    }
+    SDL_RenderFlush(renderer_);
+    SDL_SetRenderTarget(renderer_, before);
+    SDL_SetTextureBlendMode(source, sourceBlend);
+    SDL_SetTextureColorMod(source, r, g, b);
+    SDL_SetTextureAlphaMod(source, a);
+    SDL_SetRenderDrawBlendMode(renderer_, drawBlend);
+    SDL_SetRenderDrawColor(renderer_, dr, dg, db, da);
+  }
+  if (!ok) {
+    SDL_DestroyTexture(t);
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  // Turned, its corners are see-through whatever the picture was.
+  giveSerial(t, key.angle == 0 && (serialOf(source) & 1) != 0);
+  into.texture = t;
+  into.w = W;
+  into.h = H;
+  into.offsetX = -(W - key.w) / 2;
+  into.offsetY = -(H - key.h) / 2;
+  madeUpPixels_ += std::size_t(W) * std::size_t(H);
+  return t;
+}
+
+void Renderer::note(Command& c) {
+  c.serial = c.texture ? serialOf(c.texture) : 0;
+  frameHash_ = hashBytes(frameHash_ ? frameHash_ : kHashStart, &c, sizeof c);
+  if (c.op == Op::Fill) frameHash_ = hashBytes(frameHash_, rects_.data() + c.first * 4, std::size_t(c.count) * 4 * sizeof(int));
+  if (c.op == Op::Geometry) {
+    frameHash_ = hashBytes(frameHash_, vertices_.data() + std::size_t(c.first) * sizeof(SDL_Vertex),
+                           std::size_t(c.count) * sizeof(SDL_Vertex));
+    frameHash_ = hashBytes(frameHash_, indices_.data() + c.firstIndex, std::size_t(c.indexCount) * sizeof(int));
+  }
+  commands_.push_back(c);
+}
+
+namespace {
+
+// Zeroed, padding and all, so that its bytes say what it draws and nothing else.
+template <class T>
+T blank() {
+  T t;
+  std::memset(static_cast<void*>(&t), 0, sizeof t);
+  return t;
+}
+
+}  // namespace
+
+void Renderer::setClip(const SDL_Rect* clip) {
+  Command c = blank<Command>();
+  c.op = Op::Clip;
+  c.hasClip = clip != nullptr;
+  if (clip) {
+    c.src[0] = clip->x;
+    c.src[1] = clip->y;
+    c.src[2] = clip->w;
+    c.src[3] = clip->h;
+  }
+  note(c);
+}
+
+void Renderer::fill(const SDL_Rect* rects, int count, Color8 color, bool blend) {
+  if (count <= 0) return;
+  Command c = blank<Command>();
+  c.op = Op::Fill;
+  c.r = color.r;
+  c.g = color.g;
+  c.b = color.b;
+  c.a = color.a;
+  c.blend = blend;
+  c.first = int(rects_.size() / 4);
+  c.count = count;
+  for (int i = 0; i < count; ++i) rects_.insert(rects_.end(), {rects[i].x, rects[i].y, rects[i].w, rects[i].h});
+  note(c);
+}
+
+void Renderer::fill(const SDL_FRect& rect, Color8 color, bool blend) {
+  // Whole pixels, as the software renderer fills them.
+  const SDL_Rect r{int(std::lround(rect.x)), int(std::lround(rect.y)), int(std::lround(rect.x + rect.w)) - int(std::lround(rect.x)),
+                   int(std::lround(rect.y + rect.h)) - int(std::lround(rect.y))};
+  fill(&r, 1, color, blend);
+}
+
+void Renderer::geometry(SDL_Texture* texture, const SDL_Vertex* vertices, int vertexCount, const int* indices,
+                        int indexCount) {
+  if (vertexCount <= 0 || indexCount <= 0) return;
+  Command c = blank<Command>();
+  c.op = Op::Geometry;
+  c.texture = texture;
+  if (texture) {
+    SDL_GetTextureColorMod(texture, &c.r, &c.g, &c.b);
+    SDL_GetTextureAlphaMod(texture, &c.a);
+  }
+  c.first = int(vertices_.size() / sizeof(SDL_Vertex));
+  c.count = vertexCount;
+  c.firstIndex = int(indices_.size());
+  c.indexCount = indexCount;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(vertices);
+  vertices_.insert(vertices_.end(), bytes, bytes + std::size_t(vertexCount) * sizeof(SDL_Vertex));
+  indices_.insert(indices_.end(), indices, indices + indexCount);
+  note(c);
+}
+
+void Renderer::plainCopy(SDL_Texture* t, const SDL_Rect* src, const SDL_FRect& dst, double angle,
+                         const SDL_FPoint* centre, int flip) {
+  Command c = blank<Command>();
+  c.op = Op::Copy;
+  c.texture = t;
+  SDL_GetTextureColorMod(t, &c.r, &c.g, &c.b);
+  SDL_GetTextureAlphaMod(t, &c.a);
+  c.hasSrc = src != nullptr;
+  if (src) {
+    c.src[0] = src->x;
+    c.src[1] = src->y;
+    c.src[2] = src->w;
+    c.src[3] = src->h;
+  }
+  c.dst[0] = dst.x;
+  c.dst[1] = dst.y;
+  c.dst[2] = dst.w;
+  c.dst[3] = dst.h;
+  c.angle = angle;
+  c.hasCentre = centre != nullptr;
+  if (centre) {
+    c.centre[0] = centre->x;
+    c.centre[1] = centre->y;
+  }
+  c.flip = flip;
+  note(c);
+}
+
+void Renderer::clear(Color col) {
+  setClip(nullptr);
+  Command c = blank<Command>();
+  c.op = Op::Clear;
+  c.r = channel(col.r);
+  c.g = channel(col.g);
+  c.b = channel(col.b);
+  c.a = 255;
+  note(c);
+}
+
+void Renderer::run(const Command& c) {
+  switch (c.op) {
+    case Op::Clip: {
+      const SDL_Rect r{c.src[0], c.src[1], c.src[2], c.src[3]};
+      SDL_RenderSetClipRect(renderer_, c.hasClip ? &r : nullptr);
+      break;
+    }
+    case Op::Fill: {
+      SDL_SetRenderDrawBlendMode(renderer_, c.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+      SDL_RenderFillRects(renderer_, reinterpret_cast<const SDL_Rect*>(rects_.data() + c.first * 4), c.count);
+      break;
+    }
+    case Op::Copy: {
+      SDL_SetTextureColorMod(c.texture, c.r, c.g, c.b);
+      SDL_SetTextureAlphaMod(c.texture, c.a);
+      // An opaque picture drawn at full alpha covers what is under it: a straight copy, no blend.
+      const bool cover = (c.serial & 1) != 0 && c.a == 255;
+      if (cover) SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_NONE);
+      const SDL_Rect src{c.src[0], c.src[1], c.src[2], c.src[3]};
+      const SDL_FRect dst{c.dst[0], c.dst[1], c.dst[2], c.dst[3]};
+      const SDL_FPoint centre{c.centre[0], c.centre[1]};
+      if (c.angle == 0 && c.flip == 0) {
+        SDL_RenderCopyF(renderer_, c.texture, c.hasSrc ? &src : nullptr, &dst);
+      } else {
+        SDL_RenderCopyExF(renderer_, c.texture, c.hasSrc ? &src : nullptr, &dst, c.angle, c.hasCentre ? &centre : nullptr,
+                          SDL_RendererFlip(c.flip));
+      }
+      if (cover) SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+      break;
+    }
+    case Op::Geometry: {
+      if (c.texture) {
+        SDL_SetTextureColorMod(c.texture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(c.texture, c.a);
+      }
+      SDL_RenderGeometry(renderer_, c.texture,
+                         reinterpret_cast<const SDL_Vertex*>(vertices_.data() + std::size_t(c.first) * sizeof(SDL_Vertex)),
+                         c.count, indices_.data() + c.firstIndex, c.indexCount);
+      break;
+    }
+    case Op::Clear:
+      SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+      SDL_RenderClear(renderer_);
+      break;
+  }
+}
+
+void Renderer::flush() {
+  if (commands_.empty()) return;
+  for (const Command& c : commands_) run(c);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  commands_.clear();
+  rects_.clear();
+  vertices_.clear();
+  indices_.clear();
+  drewSincePresent_ = true;
+  destroyRetired();
+}
+
+void Renderer::forgetNoted() {
+  commands_.clear();
+  rects_.clear();
+  vertices_.clear();
+  indices_.clear();
+  frameHash_ = 0;
+}
+
+void Renderer::keepStill(bool on) {
+  keepStill_ = on;
+  invalidate();
+}
+
+std::uint64_t Renderer::serialOf(SDL_Texture* t) const {
+  return std::uint64_t(reinterpret_cast<std::uintptr_t>(SDL_GetTextureUserData(t)));
+}
+
+void Renderer::giveSerial(SDL_Texture* t, bool opaque) {
+  // The lowest bit says whether every pixel is opaque.
+  SDL_SetTextureUserData(t, reinterpret_cast<void*>(std::uintptr_t(++serials_ << 1 | (opaque ? 1 : 0))));
+}
+
+bool Renderer::opaque(SDL_Surface* pixels) {
+  if (!pixels || pixels->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  for (int y = 0; y < pixels->h; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(pixels->pixels) +
+                                                             std::ptrdiff_t(y) * pixels->pitch);
+    for (int x = 0; x < pixels->w; ++x)
+      if ((row[x] >> 24) != 0xFF) return false;
+  }
+  return true;
+}
+
+void Renderer::retire(SDL_Texture* t) {
+  if (commands_.empty()) {
+    SDL_DestroyTexture(t);
+  } else {
+    retired_.push_back(t);
+  }
+}
+
+void Renderer::destroyRetired() {
+  for (SDL_Texture* t : retired_) SDL_DestroyTexture(t);
+  retired_.clear();
 }
 
 void Renderer::present() {
-  SDL_RenderPresent(renderer_);
+  // The same drawing as the frame on the screen, with nothing of it drawn yet: it stays there.
+  const bool still = keepStill_ && shownValid_ && !drewSincePresent_ && frameHash_ == shownHash_ &&
+                     !commands_.empty() && width_ == shownWidth_ && height_ == shownHeight_;
+  if (still) {
+    forgetNoted();
+    destroyRetired();
+    ++keptStill_;
+  } else {
+    flush();
+    SDL_RenderPresent(renderer_);
+    shownHash_ = frameHash_;
+    shownValid_ = true;
+    shownWidth_ = width_;
+    shownHeight_ = height_;
+  }
+  frameHash_ = 0;
+  drewSincePresent_ = false;
+  ++frame_;
   if (presented_) return;
   presented_ = true;
   // How long the game takes to show something is worth watching: a slow start is a player lost.
@@ -257,13 +705,18 @@ std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> Renderer::capture() {
   int w = width_, h = height_;
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!s) return out;
+  flush();
+  SDL_Rect clip{};
+  SDL_RenderGetClipRect(renderer_, &clip);
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_RenderFlush(renderer_);
   if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) != 0) {
     Log::warning(std::string("Cannot read the frame back: ") + SDL_GetError());
+    SDL_RenderSetClipRect(renderer_, SDL_RectEmpty(&clip) ? nullptr : &clip);
     SDL_FreeSurface(s);
     return out;
   }
+  SDL_RenderSetClipRect(renderer_, SDL_RectEmpty(&clip) ? nullptr : &clip);
   // What was read is the opaque frame, whatever the alpha bytes say.
   SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
   for (int y = 0; y < h; ++y) {
@@ -286,11 +739,16 @@ bool Renderer::screenshot(const std::filesystem::path& png) {
 
 Color Renderer::pixel(int x, int y) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::clear();
+  flush();
   SDL_RenderFlush(renderer_);
   SDL_Rect r{x, height_ - 1 - y, 1, 1};
   std::uint32_t p = 0;
+  SDL_Rect clip{};
+  SDL_RenderGetClipRect(renderer_, &clip);
   SDL_RenderSetClipRect(renderer_, nullptr);
-  if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, &p, 4) != 0) return Color::clear();
+  const int read = SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, &p, 4);
+  SDL_RenderSetClipRect(renderer_, SDL_RectEmpty(&clip) ? nullptr : &clip);
+  if (read != 0) return Color::clear();
   return {float((p >> 16) & 0xFF) / 255.f, float((p >> 8) & 0xFF) / 255.f, float(p & 0xFF) / 255.f, 1.f};
 }
 

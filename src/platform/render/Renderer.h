@@ -6,18 +6,28 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/math/Vector3.h"
 
+struct SDL_FPoint;
+struct SDL_FRect;
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
+struct SDL_Vertex;
 struct SDL_Window;
 
 namespace bw {
 
 class Picture;
 class Sprite;
+
+// A colour in bytes, as drawing takes it.
+struct Color8 {
+  std::uint8_t r = 0, g = 0, b = 0, a = 255;
+};
 
 // How a window draws. Auto takes the graphics card where there is one, and SDL's own software
 // renderer where the graphics driver would itself draw in software (llvmpipe and its kind), which
@@ -69,8 +79,42 @@ class Renderer {
   // Counts the textures made so far: a new one may sit where a dropped one was.
   std::uint64_t texturesMade() const { return texturesMade_; }
 
+  // Copies `src` of a texture made by textureOf (null: all of it) onto `dst`, turned `angle`
+  // degrees clockwise about `centre` (null: dst's middle) and mirrored by `flip` (SDL_RendererFlip
+  // bits), with the texture's colour and alpha modulation. Drawing in software, a copy that lands
+  // on the same pixels frame after frame at another size, turned or mirrored is kept made up that
+  // way, so it draws as a straight copy, which costs several times less than resampling.
+  void copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& dst, double angle = 0,
+            const SDL_FPoint* centre = nullptr, int flip = 0);
+  // Pictures kept made up at the size (turn, mirroring) they are drawn at, and their pixels.
+  std::size_t madeUpCount() const;
+  std::size_t madeUpPixels() const { return madeUpPixels_; }
+  // Whether copy keeps made-up pictures (on by default for a software renderer).
+  void keepMadeUp(bool on);
+
+  // What is drawn goes through these calls, which note it down; it is drawn when the frame is
+  // shown (or read back). A frame that notes down the same drawing as the one on the screen, with
+  // the same pictures, is not drawn or shown again: a still screen costs almost nothing.
+  // Narrows drawing to `clip` (null: the whole output).
+  void setClip(const SDL_Rect* clip);
+  // Fills rectangles with a colour, blended by its alpha when `blend` (else replacing what is there).
+  void fill(const SDL_Rect* rects, int count, Color8 color, bool blend);
+  void fill(const SDL_FRect& rect, Color8 color, bool blend);
+  // Triangles of a texture (null: plain colour) with colours at their corners.
+  void geometry(SDL_Texture* texture, const SDL_Vertex* vertices, int vertexCount, const int* indices,
+                int indexCount);
   void clear(Color color);
+  // Draws what was noted down and shows it, unless it is the picture already shown.
   void present();
+  // Draws what was noted down so far, as the next present would.
+  void flush();
+  // The next frame is drawn and shown whatever it holds (the window's pixels were lost or changed).
+  void invalidate() { shownValid_ = false; }
+  // Whether still frames are left as they are (on by default).
+  void keepStill(bool on);
+  // Frames presented so far, and those of them that showed the picture already there.
+  std::uint64_t framesPresented() const { return frame_; }
+  std::uint64_t framesKeptStill() const { return keptStill_; }
 
   // The current frame's pixels as a new ARGB8888 surface; null on failure.
   std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> capture();
@@ -103,6 +147,72 @@ class Renderer {
   std::weak_ptr<Picture> lastPicture_;
   SDL_Texture* lastTexture_ = nullptr;
   std::uint64_t texturesMade_ = 0;
+
+  // A texture's copy made up at one size, turn and mirroring.
+  struct MadeUpKey {
+    SDL_Texture* source;
+    int sx, sy, sw, sh;  // sw < 0: the whole texture
+    int w, h;
+    float angle;
+    int flip;
+    bool operator==(const MadeUpKey&) const = default;
+  };
+  struct MadeUpHash {
+    std::size_t operator()(const MadeUpKey& k) const;
+  };
+  struct MadeUp {
+    SDL_Texture* texture = nullptr;  // null until asked for on a second frame
+    std::uint64_t lastFrame = 0;
+    int offsetX = 0, offsetY = 0;  // of the made-up picture from dst's whole-pixel corner
+    int w = 0, h = 0;
+  };
+  std::unordered_map<MadeUpKey, MadeUp, MadeUpHash> madeUp_;
+  std::size_t madeUpPixels_ = 0;
+  bool keepMadeUp_ = false;
+  std::uint64_t frame_ = 0;
+
+  // Drawing noted down for the frame.
+  enum class Op : std::uint8_t { Clip, Fill, Copy, Geometry, Clear };
+  struct Command {
+    Op op;
+    bool hasSrc, hasCentre, hasClip, blend;
+    std::uint8_t r, g, b, a;
+    int flip;
+    SDL_Texture* texture;
+    std::uint64_t serial;  // of the texture: a new one may sit where an old one was
+    int src[4];
+    float dst[4];
+    float centre[2];
+    double angle;
+    int first, count, firstIndex, indexCount;  // rectangles, or vertices and indices, in the pools
+  };
+  std::vector<Command> commands_;
+  std::vector<int> rects_;          // four per rectangle
+  std::vector<unsigned char> vertices_;  // SDL_Vertex bytes
+  std::vector<int> indices_;
+  std::uint64_t frameHash_ = 0;     // of everything noted down since the last present
+  bool drewSincePresent_ = false;   // some of it was drawn already (read back)
+  std::uint64_t shownHash_ = 0;
+  bool shownValid_ = false;
+  int shownWidth_ = 0, shownHeight_ = 0;
+  bool keepStill_ = true;
+  std::uint64_t keptStill_ = 0;
+  std::uint64_t serials_ = 0;
+  std::vector<SDL_Texture*> retired_;  // destroyed once nothing noted down can use them
+  void note(Command& c);
+  void run(const Command& c);
+  void retire(SDL_Texture* t);
+  void destroyRetired();
+  void forgetNoted();
+  std::uint64_t serialOf(SDL_Texture* t) const;
+  void giveSerial(SDL_Texture* t, bool opaque);
+  static bool opaque(SDL_Surface* pixels);
+  void plainCopy(SDL_Texture* t, const SDL_Rect* src, const SDL_FRect& dst, double angle, const SDL_FPoint* centre,
+                 int flip);
+  SDL_Texture* makeUp(const MadeUpKey& key, const SDL_Rect* src, const SDL_FRect& dst, const SDL_FPoint* centre,
+                      MadeUp& into);
+  void dropMadeUp(SDL_Texture* source);
+  void dropAllMadeUp();
 };
 
 }  // namespace bw

@@ -66,7 +66,12 @@ void WindowedLoop::handle(const SDL_Event& e) {
           Application::report(Application::Change::EnteredBackground);
           break;
         case SDL_WINDOWEVENT_RESTORED:
+          window_.renderer().invalidate();
           Application::report(Application::Change::EnteredForeground);
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          // The system lost the window's pixels: a still frame is shown again.
+          window_.renderer().invalidate();
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
@@ -113,11 +118,13 @@ bool WindowedLoop::turn(const LoopOptions& options) {
     return !Application::quitRequested();
   }
 
+  const double began = afterShown ? secondsNow() : 0;
   engine_.step(nextFrameTime(options));
   ++frames_;
   if (afterStep) afterStep(frames_);
   Renderer& r = window_.renderer();
   r.present();
+  if (afterShown) afterShown(frames_, began, secondsNow() - began);
 #ifndef __EMSCRIPTEN__
   pace(options);  // in a page the browser's frames pace the loop
 #endif

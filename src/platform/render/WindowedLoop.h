@@ -33,6 +33,9 @@ class WindowedLoop {
   std::function<void(const SDL_Event&)> onEvent;
   // After each frame is stepped and drawn, before it is shown, with the frame's number from 1.
   std::function<void(std::int64_t frame)> afterStep;
+  // After each frame is shown: when its turn began and how long stepping, drawing and showing it
+  // took, in seconds of the performance counter (waiting for the next frame left out).
+  std::function<void(std::int64_t frame, double began, double work)> afterShown;
 
   // Returns the number of frames stepped.
   std::int64_t run(const LoopOptions& options = {});

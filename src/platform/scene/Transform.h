@@ -57,7 +57,12 @@ class Transform {
 
   const Transform* parentTransform() const;
   // Brings the kept world values up to date from the parent's (a root's are its local ones).
-  const Transform& world() const;
+  const Transform& world() const { return worldValid_ ? *this : refreshWorld(); }
+  const Transform& refreshWorld() const;
+  // Makes the map from world to local space, once per change of the world values.
+  void makeToLocal() const;
+  // World to this object's local space (unscaled, unturned objects only subtract their position).
+  Vector3 toLocal(Vector3 world) const;
   void changed();
   // The object moved to another parent (or to none).
   void parentChanged();
@@ -74,6 +79,7 @@ class Transform {
   // space uses (the inverse rotation with the inverse scale folded into its rows).
   mutable bool worldValid_ = false;
   mutable bool toLocalValid_ = false;
+  mutable bool toLocalShifts_ = false;  // the map only subtracts the world position
   mutable float toLocal_[9] = {};
   mutable Vector3 worldPosition_{};
   mutable Quaternion worldRotation_{};

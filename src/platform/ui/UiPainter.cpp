@@ -39,7 +39,7 @@ bool UiFrame::axisAligned() const { return std::fabs(ax.y) < kAligned && std::fa
 
 UiPainter::UiPainter(Renderer& renderer) : renderer_(renderer) {}
 
-UiPainter::~UiPainter() { SDL_RenderSetClipRect(renderer_.sdl(), nullptr); }
+UiPainter::~UiPainter() { renderer_.setClip(nullptr); }
 
 bool UiPainter::frameOf(const Canvas& canvas, const SceneObject& object, UiFrame& frame) const {
   const Transform& t = object.transform();
@@ -74,10 +74,20 @@ void UiPainter::image(const UiFrame& f, const RectArea& rect, const Sprite* spri
   if (rect.w <= 0 || rect.h <= 0 || color.a <= 0) return;
   float texW, texH;
   int sx, sy, sw, sh;
+  const SDL_Color c = sdlColor(color);
+  if (!sprite && f.axisAligned()) {
+    // Plain colour: a blended fill, the cheapest way to cover the screen with a dim.
+    const Vector2 a = f.map({rect.x, rect.y}), b = f.map({rect.xMax(), rect.yMax()});
+    SDL_FRect dst{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+    snap(dst.x, dst.w);
+    snap(dst.y, dst.h);
+    if (dst.w <= 0 || dst.h <= 0) return;
+    renderer_.fill(dst, {c.r, c.g, c.b, c.a}, c.a != 255);
+    ++drawn_;
+    return;
+  }
   SDL_Texture* tex = textureFor(sprite, uv, texW, texH, sx, sy, sw, sh);
   if (!tex || sw <= 0 || sh <= 0) return;
-  SDL_Renderer* r = renderer_.sdl();
-  const SDL_Color c = sdlColor(color);
 
   if (f.axisAligned()) {
     const Vector2 a = f.map({rect.x, rect.y}), b = f.map({rect.xMax(), rect.yMax()});
@@ -97,11 +107,7 @@ void UiPainter::image(const UiFrame& f, const RectArea& rect, const Sprite* spri
     SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(tex, c.a);
     const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    if (flip == 0) {
-      SDL_RenderCopyF(r, tex, &src, &dst);
-    } else {
-      SDL_RenderCopyExF(r, tex, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
-    }
+    renderer_.copy(tex, &src, dst, 0, nullptr, flip);
     ++drawn_;
     return;
   }
@@ -116,7 +122,7 @@ void UiPainter::image(const UiFrame& f, const RectArea& rect, const Sprite* spri
   const int idx[6] = {0, 1, 2, 0, 2, 3};
   SDL_SetTextureColorMod(tex, 255, 255, 255);
   SDL_SetTextureAlphaMod(tex, 255);
-  SDL_RenderGeometry(r, tex, v, 4, idx, 6);
+  renderer_.geometry(tex, v, 4, idx, 6);
   ++drawn_;
 }
 
@@ -147,7 +153,7 @@ void UiPainter::fan(const UiFrame& f, Vector2 centre, const std::vector<Vector2>
   }
   SDL_SetTextureColorMod(tex, 255, 255, 255);
   SDL_SetTextureAlphaMod(tex, 255);
-  SDL_RenderGeometry(renderer_.sdl(), tex, vs.data(), int(vs.size()), idx.data(), int(idx.size()));
+  renderer_.geometry(tex, vs.data(), int(vs.size()), idx.data(), int(idx.size()));
   ++drawn_;
 }
 
@@ -178,12 +184,12 @@ void UiPainter::popClip() {
 
 void UiPainter::applyClip() {
   if (clips_.empty()) {
-    SDL_RenderSetClipRect(renderer_.sdl(), nullptr);
+    renderer_.setClip(nullptr);
     return;
   }
   const Clip& c = clips_.back();
   const SDL_Rect r{c.x0, c.y0, std::max(0, c.x1 - c.x0), std::max(0, c.y1 - c.y0)};
-  SDL_RenderSetClipRect(renderer_.sdl(), &r);
+  renderer_.setClip(&r);
 }
 
 }  // namespace bw

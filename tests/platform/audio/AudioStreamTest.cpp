@@ -164,6 +164,33 @@ TEST_F(Streaming, AStreamHoldsAFewChunksWhereTheWholeDecodeHoldsTheMusic) {
   EXPECT_LT(most * 5, wholeBytes) << most << " bytes held while streaming, " << wholeBytes << " decoded whole";
 }
 
+TEST_F(Streaming, EachFramesMixDecodesAboutWhatItPlays) {
+  auto clip = clipFile("theme.ogg", kOgg, 2);
+  ASSERT_NE(clip, nullptr);
+  auto stream = clip->openStream();
+  ASSERT_NE(stream, nullptr);
+  SoftwareMixer mixer(kRate);
+  voiceOf(mixer, {nullptr, 2, kRate, stream}, 1, false);
+  // A game frame's worth of sound per step, as the silent device mixes it.
+  constexpr std::int64_t kFrame = kRate / 60;
+  std::vector<float> out(std::size_t(kFrame) * 2);
+  std::int64_t most = 0, steps = 0, idle = 0;
+  // Up to where the lead reaches the sound's end, after which there is less left to read.
+  const std::int64_t until = std::int64_t(kSeconds * kRate) - AudioStream::kLeadFrames - 2 * kFrame;
+  for (std::int64_t played = 0; played < until; played += kFrame) {
+    const std::int64_t before = stream->decodedFrames();
+    mixer.mix(out.data(), kFrame);
+    const std::int64_t decoded = stream->decodedFrames() - before;
+    most = std::max(most, decoded);
+    idle += decoded == 0;
+    ++steps;
+  }
+  ASSERT_GT(steps, 300);
+  // Never a window's worth at once: a step decodes what it plays, and a little more.
+  EXPECT_LE(most, kFrame + 2) << "a step decoded " << most << " frames";
+  EXPECT_EQ(idle, 0) << idle << " of " << steps << " steps decoded nothing while others caught up";
+}
+
 TEST_F(Streaming, ClipsUnderFiveSecondsAreDecodedWhole) {
   SF_INFO info{};
   info.samplerate = kRate;

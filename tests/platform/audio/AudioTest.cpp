@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <numbers>
+#include <sstream>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioDevice.h"
@@ -445,6 +446,77 @@ TEST_F(Audio, AFrameOfAnyLengthIsMixedInChunksOfBoundedSize) {
   EXPECT_GT(device->lastRms(), 0.1f) << "the whole of the long frame was mixed";
   device->renderSeconds(1e300);
   EXPECT_EQ(device->renderedFrames() - before, std::int64_t(2 * AudioDevice::kMaxRenderSeconds * kRate));
+}
+
+}  // namespace
+}  // namespace bw
+
+namespace bw {
+namespace {
+
+TEST(BakedClips, TheBakesListTellsEveryClipAsItsFileDoes) {
+  const fs::path audio = fs::path(BW_CONTENT_DIR) / "audio";
+  std::ifstream in(audio / "clips.json");
+  ASSERT_TRUE(in) << "the bake lists its clips";
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string all = text.str();
+  int checked = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(audio)) {
+    if (entry.path().extension() != ".ogg") continue;
+    const std::string name = entry.path().parent_path().filename().string() + "/" + entry.path().stem().string();
+    SCOPED_TRACE(name);
+    SF_INFO info{};
+    SNDFILE* f = sf_open(entry.path().c_str(), SFM_READ, &info);
+    ASSERT_NE(f, nullptr);
+    sf_close(f);
+    const std::string line = "\"" + name + "\": {\"frames\": " + std::to_string(info.frames) +
+                             ", \"channels\": " + std::to_string(info.channels) +
+                             ", \"rate\": " + std::to_string(info.samplerate) + ", ";
+    EXPECT_NE(all.find(line), std::string::npos) << "listed as the file's header says: " << line;
+    auto clip = AudioClip::load(entry.path());
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->frames(), info.frames);
+    EXPECT_EQ(clip->sampleRate(), info.samplerate);
+    ++checked;
+  }
+  EXPECT_GT(checked, 10);
+}
+
+TEST_F(Audio, AListedClipIsKnownWithoutReadingItsFileUnlessTheFileChanged) {
+  // Not a sound at all: only the list can tell its length.
+  const fs::path clip = dir / "audio" / "SFX" / "chime.ogg";
+  fs::create_directories(clip.parent_path());
+  std::ofstream(clip) << std::string(1000, 'x');
+  struct Case {
+    const char* what;
+    std::string list;
+    bool known;
+    int warnings;
+  };
+  const Case cases[] = {
+      {"listed", R"({"clips": {"SFX/chime": {"frames": 22050, "channels": 1, "rate": 44100, "bytes": 1000}}})", true, 0},
+      {"listed at another size", R"({"clips": {"SFX/chime": {"frames": 22050, "channels": 1, "rate": 44100, "bytes": 999}}})",
+       false, 1},
+      {"not listed", R"({"clips": {}})", false, 1},
+      {"a list with a bad entry", R"({"clips": {"SFX/chime": {"frames": -1, "channels": 1, "rate": 44100, "bytes": 1000}}})",
+       false, 2},
+      {"a list that is not one", "[1, 2", false, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    h.log().clear();
+    // A list written again is read again, even within the same second.
+    fs::remove(dir / "audio" / "clips.json");
+    std::ofstream(dir / "audio" / "clips.json") << c.list << std::string(std::size_t(&c - cases), ' ');
+    auto loaded = AudioClip::load(clip);
+    EXPECT_EQ(loaded != nullptr, c.known);
+    if (loaded) {
+      EXPECT_FLOAT_EQ(loaded->length(), 0.5f);
+      EXPECT_EQ(loaded->channels(), 1);
+    }
+    EXPECT_EQ(h.warnings(), c.warnings) << ::testing::PrintToString(h.log().messages(LogLevel::Warning));
+  }
 }
 
 }  // namespace

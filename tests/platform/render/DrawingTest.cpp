@@ -1,4 +1,8 @@
+#include <SDL.h>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "platform/render/Animator.h"
 #include "platform/render/Drawing.h"
@@ -431,6 +435,185 @@ TEST(Drawing, FillsEachPixelOnceWithWhatItShows) {
     const Color got = f.renderer().pixel(int(c.probe.x), int(c.probe.y));
     EXPECT_TRUE(near(got, c.want)) << str(got);
     EXPECT_EQ(f.drawing().lastFrame().filled, (long long)c.w * c.h);
+  }
+}
+
+}  // namespace
+}  // namespace bw
+
+namespace bw {
+namespace {
+
+// Four coloured quarters with a see-through band across the middle: shows where each part lands,
+// how edges blend and whether alpha came along.
+std::shared_ptr<Sprite> quarters() {
+  constexpr int kW = 60, kH = 40;
+  std::vector<std::uint32_t> px(std::size_t(kW) * kH);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const std::uint32_t colour = y < kH / 2 ? (x < kW / 2 ? 0xFF000000u : 0x00FF0000u)
+                                              : (x < kW / 2 ? 0x0000FF00u : 0xFFFF0000u);
+      const std::uint32_t alpha = (y >= 18 && y < 22) ? 0x60u : 0xFFu;
+      px[std::size_t(y) * kW + std::size_t(x)] = colour | alpha;
+    }
+  return Sprite::fromPixels(kW, kH, px.data(), "quarters");
+}
+
+struct MadeUpCase {
+  const char* what;
+  Vector3 scale;
+  float turn;
+  bool flipX;
+  Color tint;
+};
+
+// Pixels of two frames that differ by more than a rounding step.
+int differing(SDL_Surface* a, SDL_Surface* b) {
+  int n = 0;
+  for (int y = 0; y < a->h; ++y)
+    for (int x = 0; x < a->w; ++x) {
+      const auto pa = static_cast<const std::uint32_t*>(a->pixels)[y * a->pitch / 4 + x];
+      const auto pb = static_cast<const std::uint32_t*>(b->pixels)[y * b->pitch / 4 + x];
+      for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(int((pa >> shift) & 0xFF) - int((pb >> shift) & 0xFF)) > 3) {
+          ++n;
+          break;
+        }
+    }
+  return n;
+}
+
+TEST(Drawing, APictureKeptMadeUpDrawsAsTheResampledOneDid) {
+  const MadeUpCase cases[] = {
+      {"shrunk", {0.55f, 0.55f, 1}, 0, false, {1, 1, 1, 1}},
+      {"enlarged and tinted", {1.7f, 1.3f, 1}, 0, false, {0.5f, 1, 0.8f, 0.6f}},
+      {"mirrored", {0.8f, 0.8f, 1}, 0, true, {1, 1, 1, 1}},
+      {"turned", {0.7f, 0.7f, 1}, 30, false, {1, 1, 1, 0.9f}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // One at a time: every engine's cameras draw into whichever picture is being drawn.
+    auto frameOf = [&](bool keep, std::size_t& madeUp) {
+      DrawFixture f;
+      f.renderer().keepMadeUp(keep);
+      f.camera().background = {0.2f, 0.3f, 0.4f, 1};
+      auto& r = f.sprite("s", quarters(), {0.1f, -0.05f, 0});
+      r.transform().setLocalScale(c.scale);
+      r.transform().setEulerAngles({0, 0, c.turn});
+      r.flipX = c.flipX;
+      r.color = c.tint;
+      for (int frame = 0; frame < 3; ++frame) f.h().step();
+      madeUp = f.renderer().madeUpCount();
+      return f.renderer().capture();
+    };
+    std::size_t keptCount = 0, plainCount = 0;
+    auto a = frameOf(true, keptCount);
+    auto b = frameOf(false, plainCount);
+    EXPECT_EQ(plainCount, 0u);
+    ASSERT_EQ(keptCount, 1u) << "drawn the same way on three frames, it is kept made up";
+    ASSERT_TRUE(a && b);
+    // A turned picture may land a pixel over along its edges; the rest is the same.
+    const int allowed = c.turn != 0 ? 200 : 0;
+    EXPECT_LE(differing(a.get(), b.get()), allowed);
+  }
+}
+
+TEST(Drawing, AMadeUpPictureGoesWithItsPictureOrWhenNoLongerDrawnSo) {
+  DrawFixture f;
+  auto& r = f.sprite("s", quarters(), {0, 0, 0});
+  r.transform().setLocalScale({0.5f, 0.5f, 1});
+  f.h().step();
+  EXPECT_EQ(f.renderer().madeUpCount(), 0u) << "drawn once, it is resampled as it is drawn";
+  f.h().step();
+  EXPECT_EQ(f.renderer().madeUpCount(), 1u);
+  // Drawn a few pixels larger every frame (a growing tween), nothing new is kept.
+  for (int frame = 0; frame < 90; ++frame) {
+    r.transform().setLocalScale({0.5f + 0.05f * float(frame), 0.5f, 1});
+    f.h().step();
+  }
+  EXPECT_EQ(f.renderer().madeUpCount(), 0u) << "the size no longer drawn is let go";
+  r.transform().setLocalScale({0.5f, 0.5f, 1});
+  f.h().step();
+  f.h().step();
+  EXPECT_EQ(f.renderer().madeUpCount(), 1u);
+  EXPECT_GT(f.renderer().madeUpPixels(), 0u);
+  r.sprite = nullptr;
+  for (int frame = 0; frame < 31; ++frame) f.h().step();
+  EXPECT_EQ(f.renderer().madeUpCount(), 0u) << "its picture is gone";
+  EXPECT_EQ(f.renderer().madeUpPixels(), 0u);
+}
+
+}  // namespace
+}  // namespace bw
+
+namespace bw {
+namespace {
+
+TEST(Drawing, AFrameThatDrawsWhatIsShownAlreadyIsLeftAsItIs) {
+  DrawFixture f;
+  auto& r = f.sprite("s", halves(), {0, 0, 0});
+  f.h().step();
+  const std::uint64_t still = f.renderer().framesKeptStill();
+  f.h().step(2);
+  EXPECT_EQ(f.renderer().framesKeptStill(), still + 2);
+  EXPECT_TRUE(near(f.at({-0.3f, 0, 0}), kRed)) << "the picture shown stays";
+
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+    Vector3 probe;
+    Color seen;
+  };
+  const Change changes[] = {
+      {"tinted", [&] { r.color = {0, 1, 0, 1}; }, {-0.3f, 0, 0}, kBlack},
+      {"moved", [&] { r.transform().setPosition({0.5f, 0, 0}); }, {-0.3f, 0, 0}, kBlack},
+      {"a new picture", [&] {
+         r.sprite = halves();
+         r.color = Color::white();
+       }, {0.2f, 0, 0}, kRed},
+      {"the camera's background", [&] { f.camera().background = kBlue; }, {-0.9f, 0.9f, 0}, kBlue},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    const std::uint64_t before = f.renderer().framesKeptStill();
+    c.make();
+    f.h().step();
+    EXPECT_EQ(f.renderer().framesKeptStill(), before) << "the change is drawn";
+    EXPECT_TRUE(near(f.at(c.probe), c.seen)) << str(f.at(c.probe));
+  }
+  const std::uint64_t before = f.renderer().framesKeptStill();
+  f.renderer().invalidate();
+  f.h().step();
+  EXPECT_EQ(f.renderer().framesKeptStill(), before) << "a window that lost its pixels is drawn again";
+  f.h().step();
+  EXPECT_EQ(f.renderer().framesKeptStill(), before + 1);
+}
+
+}  // namespace
+}  // namespace bw
+
+namespace bw {
+namespace {
+
+TEST(Drawing, AnOpaquePictureCoversWhatIsUnderItAndNothingAroundIt) {
+  for (float turn : {0.f, 45.f}) {
+    SCOPED_TRACE(turn);
+    DrawFixture f;
+    f.camera().background = kGreen;
+    auto& r = f.sprite("s", halves(), {0, 0, 0});
+    r.transform().setLocalScale({0.8f, 0.8f, 1});
+    r.transform().setEulerAngles({0, 0, turn});
+    // Drawn a few frames, so that the turned or scaled picture is kept made up.
+    f.h().step(3);
+    EXPECT_TRUE(near(f.at({-0.1f, 0, 0}), kRed)) << str(f.at({-0.1f, 0, 0}));
+    // The corner of the square before it was turned: outside the turned picture, the background.
+    const Color corner = f.at({0.38f, 0.38f, 0});
+    EXPECT_TRUE(near(corner, turn == 0 ? kBlue : kGreen)) << str(corner);
+    EXPECT_TRUE(near(f.at({-0.9f, 0.9f, 0}), kGreen));
+    r.color = {1, 1, 1, 0.5f};
+    f.h().step();
+    const Color half = f.at({-0.1f, 0, 0});
+    EXPECT_TRUE(near(half, {0.5f, 0.5f, 0, 1}, 3.f / 255)) << "at half alpha it blends: " << str(half);
   }
 }
 
