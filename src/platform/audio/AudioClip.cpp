@@ -59,7 +59,10 @@ std::map<std::string, Listed> readList(const std::filesystem::path& file) {
   if (doc.is_discarded() || !doc.is_object() || !doc.contains("clips") || !doc["clips"].is_object())
     return bad("$.clips: expected an object of clips");
   if (doc["clips"].size() > kMaxListed) return bad("more than " + std::to_string(kMaxListed) + " clips");
-  for (const auto& [name, entry] : doc["clips"].items()) {
+  for (const auto& item : doc["clips"].items()) {
+    // Named, not a structured binding: the lambda below captures it, which clang 14 refuses.
+    const std::string& name = item.key();
+    const nlohmann::json& entry = item.value();
     auto whole = [&](const char* key) -> std::int64_t {
       const auto it = entry.is_object() ? entry.find(key) : entry.end();
       return it != entry.end() && it->is_number_integer() ? it->get<std::int64_t>() : -1;
