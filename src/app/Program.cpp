@@ -59,7 +59,8 @@ bool isFolder(const fs::path& p) {
   return fs::is_directory(p, ec);
 }
 
-// --content folders first, then the content installed next to the executable, then the build's.
+// --content folders first, then the content next to the executable (a build folder), then the
+// content installed under the prefix the executable is in (<prefix>/bin and <prefix>/share/bubblewake).
 std::vector<fs::path> contentRoots(const CommandLine& options, const ProgramSetup& setup) {
   std::vector<fs::path> roots = options.contentDirs;
   auto add = [&roots](const fs::path& p) {
@@ -69,7 +70,11 @@ std::vector<fs::path> contentRoots(const CommandLine& options, const ProgramSetu
     roots.push_back(p);
   };
   if (!setup.searchInstalledContent) return roots;
-  if (fs::path base = UserFolders::installFolder(); !base.empty()) add(base / "content");
+  if (fs::path base = UserFolders::installFolder(); !base.empty()) {
+    add(base / "content");
+    if (!base.has_filename()) base = base.parent_path();  // "/usr/bin/" names the folder "bin"
+    add(base.parent_path() / "share" / "bubblewake" / "content");
+  }
   add(setup.builtInContent);
   return roots;
 }
