@@ -27,6 +27,7 @@
 #include "platform/io/Log.h"
 #include "platform/io/Prefs.h"
 #include "platform/io/Random.h"
+#include "platform/io/StatisticsUploader.h"
 #include "platform/io/UserFolders.h"
 #include "platform/loop/Engine.h"
 #include "platform/loop/Time.h"
@@ -222,11 +223,34 @@ class Run {
     prefs_ = std::make_unique<Prefs>(data.empty() ? fs::path{} : data / "prefs.json");
     Prefs::setActive(prefs_.get());
     if (!data.empty()) Analytics::setFile(data / "analytics.jsonl");
+    openStatistics(data);
     // A game sent away may never come back (a phone reclaims it): what the player set is kept now.
     prefsListener_ = Application::addListener([this](Application::Change c) {
       if (c != Application::Change::FocusLost && c != Application::Change::EnteredBackground) return;
       if (prefs_ && prefs_->changed()) prefs_->save();
     });
+  }
+
+  // The collector the player's statistics go to, when the data folder names one; sending waits for
+  // the player's yes ("statistics" in the saved preferences), checked after every frame.
+  void openStatistics(const fs::path& data) {
+#ifndef __EMSCRIPTEN__
+    StatisticsUploader::Options options;
+    std::string error;
+    if (!StatisticsUploader::configured(data, options.endpoint, error)) {
+      if (!error.empty()) Log::warning(error + "; play statistics stay on this machine");
+      return;
+    }
+    options.version = BW_VERSION;
+    uploader_ = std::make_unique<StatisticsUploader>(options);
+    shareStatistics();
+#else
+    (void)data;
+#endif
+  }
+
+  void shareStatistics() {
+    if (uploader_) uploader_->setConsent(prefs_ && prefs_->getInt(StatisticsUploader::kConsentKey, 0) == 1);
   }
 
   int openRecorder(std::unique_ptr<InputRecorder>& recorder) {
@@ -479,6 +503,7 @@ class Run {
         return false;
       }
     }
+    shareStatistics();
     if (setup_.afterFrame) setup_.afterFrame(frame);
     return true;
   }
@@ -520,6 +545,7 @@ class Run {
   std::uint32_t seed_ = 0;
   std::string firstScene_;
   std::unique_ptr<Prefs> prefs_;
+  std::unique_ptr<StatisticsUploader> uploader_;
   std::unique_ptr<Window> window_;
   bool haptics_ = false;
   std::unique_ptr<Renderer> offscreen_;
