@@ -23,6 +23,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/input/RecordingPlayer.h"
 #include "platform/io/Analytics.h"
+#include "platform/io/Comfort.h"
 #include "platform/io/Device.h"
 #include "platform/io/Log.h"
 #include "platform/io/Prefs.h"
@@ -119,12 +120,14 @@ class RunScope {
         hadAudio_(AudioDevice::current() != nullptr),
         screenWidth_(Screen::width()),
         screenHeight_(Screen::height()),
-        tuning_(GameLevel::PanelWanted) {}
+        tuning_(GameLevel::PanelWanted),
+        reducedMotion_(Comfort::reducedMotion()) {}
   ~RunScope() {
     GameLevel::PanelWanted = tuning_;
     Screen::setSize(screenWidth_, screenHeight_);
     Prefs::setActive(prefs_);
     Analytics::setFile({});
+    Comfort::setReducedMotion(reducedMotion_);
     if (!hadAudio_) AudioDevice::close();
     Log::setThreshold(threshold_);
   }
@@ -138,6 +141,7 @@ class RunScope {
   int screenWidth_;
   int screenHeight_;
   bool tuning_;
+  bool reducedMotion_;
 };
 
 class Run {
@@ -222,6 +226,7 @@ class Run {
     const fs::path data = dataFolder(o_);
     prefs_ = std::make_unique<Prefs>(data.empty() ? fs::path{} : data / "prefs.json");
     Prefs::setActive(prefs_.get());
+    Comfort::setReducedMotion(prefs_->getInt(Comfort::kReducedMotionKey, 0) == 1);
     if (!data.empty()) Analytics::setFile(data / "analytics.jsonl");
     openStatistics(data);
     // A game sent away may never come back (a phone reclaims it): what the player set is kept now.

@@ -97,6 +97,18 @@ std::string StatisticsUploader::body(const std::vector<QueuedEvent>& events, con
   return request.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
+std::string StatisticsUploader::preview(int maxLines) {
+  const std::string text =
+      json::parse(body(Analytics::queued(kBatchSize), BW_VERSION)).dump(1, ' ', false, json::error_handler_t::replace);
+  std::size_t at = 0;
+  for (int line = 0; line < maxLines && at != std::string::npos; ++line) {
+    at = text.find('\n', at);
+    if (at != std::string::npos) ++at;
+  }
+  if (at == std::string::npos || at >= text.size()) return text;
+  return text.substr(0, at) + "…";
+}
+
 bool StatisticsUploader::configured(const std::filesystem::path& dataFolder, HttpEndpoint& out, std::string& error) {
   const std::filesystem::path file = dataFolder / kConfigFile;
   std::error_code ec;

@@ -20,6 +20,7 @@ class StatisticsUploader {
  public:
   // Bumped when what a sent record carries changes.
   static constexpr int kSchemaVersion = 1;
+  static constexpr std::size_t kBatchSize = 50;
   static constexpr const char* kConfigFile = "statistics.json";
   // The saved preference that holds the player's answer: 1 yes, anything else (or none) no.
   static constexpr const char* kConsentKey = "statistics";
@@ -27,7 +28,7 @@ class StatisticsUploader {
   struct Options {
     HttpEndpoint endpoint;
     std::string version;  // the game's
-    std::size_t batchSize = 50;
+    std::size_t batchSize = kBatchSize;
     double timeoutSeconds = 5;
     double firstRetrySeconds = 1;
     double longestRetrySeconds = 60;
@@ -47,6 +48,10 @@ class StatisticsUploader {
 
   // The body of one request: an ExportLogsServiceRequest in OTLP's JSON form, one log record per event.
   static std::string body(const std::vector<QueuedEvent>& events, const std::string& version);
+
+  // What the next request would carry, as the settings' preview page shows it: the same body,
+  // indented, cut after `maxLines` lines with a last line "…".
+  static std::string preview(int maxLines);
 
   // The collector's address from `<data folder>/statistics.json` ({"endpoint": "http://host:4318"}):
   // false when there is no such file; a file that cannot be used sets `error`. An address given
