@@ -39,6 +39,7 @@
 #include "platform/render/Window.h"
 #include "platform/render/WindowedLoop.h"
 #ifdef __EMSCRIPTEN__
+#include "platform/web/BrowserComfort.h"
 #include "platform/web/BrowserPage.h"
 #endif
 
@@ -226,7 +227,12 @@ class Run {
     const fs::path data = dataFolder(o_);
     prefs_ = std::make_unique<Prefs>(data.empty() ? fs::path{} : data / "prefs.json");
     Prefs::setActive(prefs_.get());
-    Comfort::setReducedMotion(prefs_->getInt(Comfort::kReducedMotionKey, 0) == 1);
+    bool reducedMotion = prefs_->getInt(Comfort::kReducedMotionKey, 0) == 1;
+#ifdef __EMSCRIPTEN__
+    // Until the player chooses, the browser's own setting holds.
+    if (!prefs_->hasKey(Comfort::kReducedMotionKey)) reducedMotion = web::prefersReducedMotion();
+#endif
+    Comfort::setReducedMotion(reducedMotion);
     if (!data.empty()) Analytics::setFile(data / "analytics.jsonl");
     openStatistics(data);
     // A game sent away may never come back (a phone reclaims it): what the player set is kept now.
@@ -239,18 +245,18 @@ class Run {
   // The collector the player's statistics go to, when the data folder names one; sending waits for
   // the player's yes ("statistics" in the saved preferences), checked after every frame.
   void openStatistics(const fs::path& data) {
-#ifndef __EMSCRIPTEN__
     StatisticsUploader::Options options;
     std::string error;
     if (!StatisticsUploader::configured(data, options.endpoint, error)) {
       if (!error.empty()) Log::warning(error + "; play statistics stay on this machine");
       return;
     }
+#ifndef __EMSCRIPTEN__
     options.version = BW_VERSION;
     uploader_ = std::make_unique<StatisticsUploader>(options);
     shareStatistics();
 #else
-    (void)data;
+    web::sendStatisticsWhenHidden(options.endpoint.url());
 #endif
   }
 

@@ -18,9 +18,6 @@ namespace bw {
 
 namespace {
 
-// The status line and headers of an answer; the body is never needed.
-constexpr std::size_t kMaxHeaderBytes = 16 * 1024;
-
 bool validHost(const std::string& host) {
   if (host.empty() || host.size() > 253) return false;
   for (unsigned char c : host)
@@ -82,6 +79,11 @@ bool HttpEndpoint::parse(const std::string& url, HttpEndpoint& out, std::string&
   return true;
 }
 
+std::string HttpEndpoint::url() const {
+  const std::string h = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+  return "http://" + h + ":" + port + path;
+}
+
 #ifdef __EMSCRIPTEN__
 
 int HttpPost::send(const HttpEndpoint&, const std::string&, const std::string&, double, std::string& error) {
@@ -94,6 +96,9 @@ int HttpPost::send(const HttpEndpoint&, const std::string&, const std::string&, 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The status line and headers of an answer; the body is never needed.
+constexpr std::size_t kMaxHeaderBytes = 16 * 1024;
 
 class Socket {
  public:

@@ -12,6 +12,8 @@ struct HttpEndpoint {
 
   // Reads `url`; false, with `error` set, for anything that is not a plain http:// address.
   static bool parse(const std::string& url, HttpEndpoint& out, std::string& error);
+  // The address again: http://host:port/path.
+  std::string url() const;
 };
 
 // A small HTTP/1.1 client for one POST at a time over a TCP socket, for a background thread: every
