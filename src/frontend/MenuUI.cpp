@@ -63,8 +63,10 @@ void popIn(SceneObject* o, float delay) {
   Tween::scaleFrom(*o, {.from = Vector3::zero(), .delay = delay, .ease = Ease::EaseOutElastic});
 }
 
+// The menu's panels swing in past their place and back; with reduced motion they glide straight there.
 void moveLocal(SceneObject* o, Vector3 to, float time, float delay, Ease ease, TweenCallback done = {}) {
   if (!o) return;
+  if (Comfort::reducedMotion()) ease = calmEase(ease);
   Tween::moveTo(*o,
                 {.to = to, .time = time, .delay = delay, .ease = ease, .local = true, .onComplete = std::move(done)});
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -23,7 +24,7 @@ namespace {
 // The game's menu with English chosen, on its settings screen, driven by taps as a player would.
 class SettingsScreen {
  public:
-  explicit SettingsScreen(bool reducedMotionSaved = false) : ui(1080, 1920) {
+  explicit SettingsScreen(bool reducedMotionSaved = false, bool open = true) : ui(1080, 1920) {
     GameConfig::RestoreStartValuesForTesting();
     Events::resetInstance();
     Application::reset();
@@ -34,6 +35,7 @@ class SettingsScreen {
     EXPECT_TRUE(ui.engine().scenes().load("Menu"));
     ui.h().step(2);
     ui.h().run(4);
+    if (!open) return;
     tap("MainMenu/Settings");
     ui.h().run(2.5);
   }
@@ -102,6 +104,25 @@ TEST(MenuComfortSettings, ThePreviewShowsTheNextRequestInPlaceOfTheBoardUntilTap
   s.tap("Settings/StatisticsPreview");
   EXPECT_FALSE(s.at("Settings/StatisticsPreview").isActive());
   EXPECT_TRUE(s.at("Settings/Board").isActive());
+}
+
+// How far the settings panel's left edge goes past the window's left edge (its resting place) on
+// its way in, in pixels.
+float settingsOvershoot(bool reduced) {
+  SettingsScreen s(reduced, false);
+  s.tap("MainMenu/Settings");
+  float most = 0;
+  for (int i = 0; i < 150; ++i) {
+    s.ui.h().step();
+    most = std::max(most, UiLayout::worldCorners(s.at("Settings"))[0].x);
+  }
+  EXPECT_NEAR(UiLayout::worldCorners(s.at("Settings"))[0].x, 0, 1) << "comes to rest on the window";
+  return most;
+}
+
+TEST(MenuComfortSettings, WithReducedMotionThePanelsGlideInWithoutSwingingPast) {
+  EXPECT_GT(settingsOvershoot(false), 20);
+  EXPECT_LE(settingsOvershoot(true), 0.5f);
 }
 
 }  // namespace

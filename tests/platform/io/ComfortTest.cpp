@@ -108,10 +108,10 @@ void flatten(const json& objects, const std::string& prefix, std::map<std::strin
   }
 }
 
-// What reduced motion may change: where a punched banner's words are drawn and where a burst of
-// spell particles starts. Everything else, the game's whole state, is the same.
+// What reduced motion may change: where the spell banner is on its calmer way in and out, and
+// where a burst of spell particles starts. Everything else, the game's whole state, is the same.
 bool visualOnly(const std::string& path) {
-  return path.rfind("GameUI/SpellActivated/BannerImage/", 0) == 0 || path.rfind("SpellParticles", 0) == 0;
+  return path.rfind("GameUI/SpellActivated", 0) == 0 || path.rfind("SpellParticles", 0) == 0;
 }
 
 // Compared in the middle of the level, while the spell banner's punch swings, and at its end.
