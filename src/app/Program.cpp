@@ -26,10 +26,12 @@
 #include "platform/input/InputSystem.h"
 #include "platform/input/RecordingPlayer.h"
 #include "platform/io/Analytics.h"
+#include "platform/io/Comfort.h"
 #include "platform/io/Device.h"
 #include "platform/io/Log.h"
 #include "platform/io/Prefs.h"
 #include "platform/io/Random.h"
+#include "platform/io/StatisticsUploader.h"
 #include "platform/io/UserFolders.h"
 #include "platform/loop/Engine.h"
 #include "platform/loop/Time.h"
@@ -40,6 +42,7 @@
 #include "platform/render/Window.h"
 #include "platform/render/WindowedLoop.h"
 #ifdef __EMSCRIPTEN__
+#include "platform/web/BrowserComfort.h"
 #include "platform/web/BrowserPage.h"
 #endif
 
@@ -62,7 +65,8 @@ bool isFolder(const fs::path& p) {
   return fs::is_directory(p, ec);
 }
 
-// --content folders first, then the content installed next to the executable, then the build's.
+// --content folders first, then the content next to the executable (a build folder), then the
+// content installed under the prefix the executable is in (<prefix>/bin and <prefix>/share/bubblewake).
 std::vector<fs::path> contentRoots(const CommandLine& options, const ProgramSetup& setup) {
   std::vector<fs::path> roots = options.contentDirs;
   auto add = [&roots](const fs::path& p) {
@@ -72,7 +76,11 @@ std::vector<fs::path> contentRoots(const CommandLine& options, const ProgramSetu
     roots.push_back(p);
   };
   if (!setup.searchInstalledContent) return roots;
-  if (fs::path base = UserFolders::installFolder(); !base.empty()) add(base / "content");
+  if (fs::path base = UserFolders::installFolder(); !base.empty()) {
+    add(base / "content");
+    if (!base.has_filename()) base = base.parent_path();  // "/usr/bin/" names the folder "bin"
+    add(base.parent_path() / "share" / "bubblewake" / "content");
+  }
   add(setup.builtInContent);
   return roots;
 }
@@ -116,12 +124,14 @@ class RunScope {
         hadAudio_(AudioDevice::current() != nullptr),
         screenWidth_(Screen::width()),
         screenHeight_(Screen::height()),
-        tuning_(GameLevel::PanelWanted) {}
+        tuning_(GameLevel::PanelWanted),
+        reducedMotion_(Comfort::reducedMotion()) {}
   ~RunScope() {
     GameLevel::PanelWanted = tuning_;
     Screen::setSize(screenWidth_, screenHeight_);
     Prefs::setActive(prefs_);
     Analytics::setFile({});
+    Comfort::setReducedMotion(reducedMotion_);
     if (!hadAudio_) AudioDevice::close();
     Log::setThreshold(threshold_);
   }
@@ -135,6 +145,7 @@ class RunScope {
   int screenWidth_;
   int screenHeight_;
   bool tuning_;
+  bool reducedMotion_;
 };
 
 class Run {
@@ -219,12 +230,41 @@ class Run {
     const fs::path data = dataFolder(o_);
     prefs_ = std::make_unique<Prefs>(data.empty() ? fs::path{} : data / "prefs.json");
     Prefs::setActive(prefs_.get());
+    bool reducedMotion = prefs_->getInt(Comfort::kReducedMotionKey, 0) == 1;
+#ifdef __EMSCRIPTEN__
+    // Until the player chooses, the browser's own setting holds.
+    if (!prefs_->hasKey(Comfort::kReducedMotionKey)) reducedMotion = web::prefersReducedMotion();
+#endif
+    Comfort::setReducedMotion(reducedMotion);
     if (!data.empty()) Analytics::setFile(data / "analytics.jsonl");
+    openStatistics(data);
     // A game sent away may never come back (a phone reclaims it): what the player set is kept now.
     prefsListener_ = Application::addListener([this](Application::Change c) {
       if (c != Application::Change::FocusLost && c != Application::Change::EnteredBackground) return;
       if (prefs_ && prefs_->changed()) prefs_->save();
     });
+  }
+
+  // The collector the player's statistics go to, when the data folder names one; sending waits for
+  // the player's yes ("statistics" in the saved preferences), checked after every frame.
+  void openStatistics(const fs::path& data) {
+    StatisticsUploader::Options options;
+    std::string error;
+    if (!StatisticsUploader::configured(data, options.endpoint, error)) {
+      if (!error.empty()) Log::warning(error + "; play statistics stay on this machine");
+      return;
+    }
+#ifndef __EMSCRIPTEN__
+    options.version = BW_VERSION;
+    uploader_ = std::make_unique<StatisticsUploader>(options);
+    shareStatistics();
+#else
+    web::sendStatisticsWhenHidden(options.endpoint.url());
+#endif
+  }
+
+  void shareStatistics() {
+    if (uploader_) uploader_->setConsent(prefs_ && prefs_->getInt(StatisticsUploader::kConsentKey, 0) == 1);
   }
 
   int openRecorder(std::unique_ptr<InputRecorder>& recorder) {
@@ -498,6 +538,7 @@ class Run {
         return false;
       }
     }
+    shareStatistics();
     if (setup_.afterFrame) setup_.afterFrame(frame);
     return true;
   }
@@ -539,6 +580,7 @@ class Run {
   std::uint32_t seed_ = 0;
   std::string firstScene_;
   std::unique_ptr<Prefs> prefs_;
+  std::unique_ptr<StatisticsUploader> uploader_;
   std::unique_ptr<Window> window_;
   bool haptics_ = false;
   std::unique_ptr<Renderer> offscreen_;

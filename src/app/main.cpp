@@ -16,8 +16,6 @@ int main(int argc, char** argv) {
   setup.builtInContent = "/content";
   if (bw::web::storageMissing())
     bw::Log::warning("This browser keeps nothing for the page (a private window?); settings last until it is closed");
-#elif defined(BW_CONTENT_DIR)
-  setup.builtInContent = BW_CONTENT_DIR;
 #endif
   // The bot plays from the seed of the run, so that --seed repeats its game as well as the game's
   // own chances; without one it picks as the run does (1 headless, a new one in a window).

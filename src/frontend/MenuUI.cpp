@@ -16,8 +16,10 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/content/ComponentTypes.h"
 #include "platform/input/Input.h"
+#include "platform/io/Comfort.h"
 #include "platform/io/Log.h"
 #include "platform/io/Prefs.h"
+#include "platform/io/StatisticsUploader.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/Application.h"
 #include "platform/render/Screen.h"
@@ -61,8 +63,10 @@ void popIn(SceneObject* o, float delay) {
   Tween::scaleFrom(*o, {.from = Vector3::zero(), .delay = delay, .ease = Ease::EaseOutElastic});
 }
 
+// The menu's panels swing in past their place and back; with reduced motion they glide straight there.
 void moveLocal(SceneObject* o, Vector3 to, float time, float delay, Ease ease, TweenCallback done = {}) {
   if (!o) return;
+  if (Comfort::reducedMotion()) ease = calmEase(ease);
   Tween::moveTo(*o,
                 {.to = to, .time = time, .delay = delay, .ease = ease, .local = true, .onComplete = std::move(done)});
 }
@@ -141,6 +145,10 @@ bool MenuUI::findParts() {
   _soundToggle = componentAt<Toggle>(board, "Sound/Toggle");
   _musicToggle = componentAt<Toggle>(board, "Music/Toggle");
   _volumeSlider = componentAt<Slider>(board, "Volume/Slider");
+  // Optional rows: a menu without them has the game's four settings only.
+  _motionToggle = componentAt<Toggle>(board, "Motion/Toggle");
+  _statisticsToggle = componentAt<Toggle>(board, "Statistics/Toggle");
+  _statisticsPreview = settings->findChild("StatisticsPreview");
 
   _infoBoard = info->findChild("Board");
   _infoVersion = _infoBoard ? _infoBoard->findChild("Version") : nullptr;
@@ -192,6 +200,13 @@ void MenuUI::restoreSettings() {
   const float volume = prefs && prefs->hasKey(GameConfig::kVolumeKey) ? prefs->getFloat(GameConfig::kVolumeKey)
                                                                       : GameConfig::GlobalVolume;
   _volumeSlider->setValueWithoutNotify(volume);
+  if (Toggle* motion = _motionToggle.get()) motion->setIsOnWithoutNotify(Comfort::reducedMotion());
+  if (Toggle* statistics = _statisticsToggle.get())
+    statistics->setIsOnWithoutNotify(savedOn(StatisticsUploader::kConsentKey, false));
+  if (_statisticsPreview) {
+    setActive(_statisticsPreview.get(), false);
+    setActive(_settingsBoard.get(), true);
+  }
   Sound();
   Music();
   Volume(_volumeSlider->value());
@@ -282,6 +297,7 @@ void MenuUI::OpenInfo() {
 void MenuUI::CloseSettings() {
   if (_screen != Screen::Settings) return;
   _screen = Screen::Main;
+  if (SceneObject* page = _statisticsPreview.get(); page && page->isActive()) ShowStatistics();
   moveLocal(Settings.get(), {-screenSize().x - kOffscreenMargin, 0, 0}, 1, 0, Ease::EaseInBack);
   moveLocal(MainMenu.get(), Vector3::zero(), 1, 1.1f, Ease::EaseOutBack);
 }
@@ -309,6 +325,31 @@ void MenuUI::Music() {
   GameConfig::MusicOn = toggle->isOn();
   GameConfig::UpdatePrefs(GameConfig::kMusicKey, GameConfig::MusicOn ? 1 : 0);
   if (AudioControl* audio = _audioControl.get()) audio->MuteMusicOnOff(!GameConfig::MusicOn);
+}
+
+void MenuUI::ReducedMotion() {
+  Toggle* toggle = _motionToggle.get();
+  if (!toggle) return;
+  Comfort::setReducedMotion(toggle->isOn());
+  if (Prefs* prefs = Prefs::active()) prefs->setInt(Comfort::kReducedMotionKey, toggle->isOn() ? 1 : 0);
+}
+
+// Off by default: nothing leaves the machine until the player turns this on.
+void MenuUI::Statistics() {
+  Toggle* toggle = _statisticsToggle.get();
+  if (!toggle) return;
+  if (Prefs* prefs = Prefs::active()) prefs->setInt(StatisticsUploader::kConsentKey, toggle->isOn() ? 1 : 0);
+}
+
+void MenuUI::ShowStatistics() {
+  SceneObject* page = _statisticsPreview.get();
+  if (!page) return;
+  const bool show = !page->isActive();
+  if (show)
+    if (Text* text = componentAt<Text>(page, "Text")) text->text = StatisticsUploader::preview(kPreviewLines);
+  page->setActive(show);
+  // The page takes the board's place: the controls would show through it.
+  setActive(_settingsBoard.get(), !show);
 }
 
 void MenuUI::Volume(float volume) {
@@ -714,6 +755,9 @@ BW_COMPONENT(MenuUI) {
   d.op("Sound", &MenuUI::Sound);
   d.op("Music", &MenuUI::Music);
   d.op("Volume", &MenuUI::Volume);
+  d.op("ReducedMotion", &MenuUI::ReducedMotion);
+  d.op("Statistics", &MenuUI::Statistics);
+  d.op("ShowStatistics", &MenuUI::ShowStatistics);
   d.op("ChangeLanguage", &MenuUI::ChangeLanguage);
   d.op("OpenLevelSelect", &MenuUI::OpenLevelSelect);
   d.op("SaveLevelToLoad", &MenuUI::SaveLevelToLoad);

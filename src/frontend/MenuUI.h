@@ -41,6 +41,8 @@ class MenuUI : public Behaviour {
   static constexpr float kLanguageSlideTime = 0.3f;
   // How far beyond the screen's edge a panel goes when it leaves, in canvas units.
   static constexpr float kOffscreenMargin = 100;
+  // Lines of the statistics request the preview page has room for.
+  static constexpr int kPreviewLines = 30;
 
   Ref<SceneObject> MainMenu;
   Ref<SceneObject> Settings;
@@ -65,6 +67,11 @@ class MenuUI : public Behaviour {
   void Sound();
   void Music();
   void Volume(float volume);
+  // The comfort and privacy settings, saved under their own keys beside the game's four.
+  void ReducedMotion();
+  void Statistics();
+  // Opens (or closes again) the page over the settings that shows the play statistics' next request.
+  void ShowStatistics();
   void ChangeLanguage(bool forward);
   void HideButton(SceneObject* button);
 
@@ -130,6 +137,9 @@ class MenuUI : public Behaviour {
   Ref<Toggle> _soundToggle;
   Ref<Toggle> _musicToggle;
   Ref<Slider> _volumeSlider;
+  Ref<Toggle> _motionToggle;
+  Ref<Toggle> _statisticsToggle;
+  Ref<SceneObject> _statisticsPreview;
   Ref<SceneObject> _settingsTitle;
   Ref<SceneObject> _settingsBoard;
   Ref<SceneObject> _settingsBack;

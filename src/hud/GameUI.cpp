@@ -10,6 +10,7 @@
 
 #include "platform/content/ComponentTypes.h"
 #include "platform/input/Input.h"
+#include "platform/io/Comfort.h"
 #include "platform/io/Log.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/Animator.h"
@@ -176,7 +177,9 @@ void GameUI::placePauseMenu() {
   if (!showing && !animator->isPlaying("HidePause")) return;
 
   const float t = animator->stateTime() / kPauseSlideTime;
-  const float in = showing ? easeProgress(Ease::EaseOutBack, t) : 1.f - easeProgress(Ease::EaseInBack, t);
+  const bool calm = Comfort::reducedMotion();
+  const float in = showing ? easeProgress(calm ? calmEase(Ease::EaseOutBack) : Ease::EaseOutBack, t)
+                           : 1.f - easeProgress(calm ? calmEase(Ease::EaseInBack) : Ease::EaseInBack, t);
   UiLayout::setAnchoredPosition(*panel, {0, -kPauseSlideDistance * (1.f - in)});
   if (auto* group = pause->getComponent<CanvasGroup>()) {
     group->alpha = std::min(1.f, std::max(0.f, in));

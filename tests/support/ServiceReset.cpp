@@ -14,6 +14,7 @@
 #include "platform/content/Resources.h"
 #include "platform/input/Input.h"
 #include "platform/io/Analytics.h"
+#include "platform/io/Comfort.h"
 #include "platform/io/Log.h"
 #include "platform/io/Prefs.h"
 #include "platform/io/Random.h"
@@ -29,8 +30,7 @@ namespace {
 // The user's data folder of every run inside the tests: a folder of the test program's own, so
 // that no test reads or writes the settings and analytics of whoever runs the tests.
 struct DataHome {
-  std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("bw-test-data-" + std::to_string(::getpid()));
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("bw-test-data-" + std::to_string(::getpid()));
   DataHome() { ::setenv("XDG_DATA_HOME", dir.c_str(), 1); }
   ~DataHome() { empty(); }
   void empty() const {
@@ -58,6 +58,7 @@ void resetServices() {
   Log::reset();
   Random::reset();
   Analytics::reset();
+  Comfort::reset();
   Prefs::setActive(nullptr);
   Resources::setRoots({});
   Content::clearCache();

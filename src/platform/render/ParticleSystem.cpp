@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "platform/content/ComponentTypes.h"
+#include "platform/io/Comfort.h"
 #include "platform/io/Random.h"
 #include "platform/scene/SceneObject.h"
 
@@ -50,7 +51,7 @@ void ParticleSystem::play(bool withChildren) {
     p.emissionOver_ = false;
     p.systemTime_ = 0;
     p.pending_ = 0;
-    if (p.startDelay <= 0 && p.burstCount > 0 && p.emissionEnabled) p.emit(p.burstCount);
+    if (p.startDelay <= 0 && p.burstCount > 0 && p.emissionEnabled) p.emit(p.burstSize());
   };
   if (!withChildren) {
     start(*this);
@@ -78,6 +79,11 @@ void ParticleSystem::clear(bool withChildren) {
     return;
   }
   for (ParticleSystem* p : object().findAllInSubtree<ParticleSystem>(true)) p->particles_.clear();
+}
+
+// A burst's particles: fewer with reduced motion, never none.
+int ParticleSystem::burstSize() const {
+  return std::max(1, static_cast<int>(std::lround(float(burstCount) * Comfort::motionScale())));
 }
 
 void ParticleSystem::emit(int count) {
@@ -118,7 +124,7 @@ void ParticleSystem::simulate(float dt) {
   double span = dt;
   if (startDelay > 0 && before < startDelay) {
     if (systemTime_ < startDelay) return;
-    if (burstCount > 0 && emissionEnabled) emit(burstCount);
+    if (burstCount > 0 && emissionEnabled) emit(burstSize());
     span = systemTime_ - startDelay;
   }
   if (!looping && !emissionOver_) {

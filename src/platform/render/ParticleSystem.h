@@ -85,7 +85,6 @@ class ParticleSystem : public Component {
 
   ~ParticleSystem() override;
 
-
  protected:
   void activationChanged(bool active) override;
 
@@ -94,6 +93,7 @@ class ParticleSystem : public Component {
   DrawSlot drawSlot_;
 
   void emitOne();
+  int burstSize() const;
   float pick(FloatRange r);
   void seedIfNeeded();
 

@@ -99,4 +99,24 @@ float punchProgress(float t) {
   return left * left * std::sin(2.f * std::numbers::pi_v<float> * swings * t);
 }
 
+Ease calmEase(Ease ease) {
+  switch (ease) {
+    case Ease::EaseInBack:
+    case Ease::EaseInElastic:
+    case Ease::EaseInBounce:
+      return Ease::EaseInCubic;
+    case Ease::EaseOutBack:
+    case Ease::EaseOutElastic:
+    case Ease::EaseOutBounce:
+    case Ease::Spring:
+      return Ease::EaseOutCubic;
+    case Ease::EaseInOutBack:
+    case Ease::EaseInOutElastic:
+    case Ease::EaseInOutBounce:
+      return Ease::EaseInOutCubic;
+    default:
+      return ease;
+  }
+}
+
 }  // namespace bw

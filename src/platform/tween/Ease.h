@@ -48,6 +48,11 @@ inline constexpr int kEaseCount = int(Ease::Spring) + 1;
 // elastic and spring overshoot in between. Used as a multiplier of (end - start).
 float easeProgress(Ease ease, float t);
 
+// The ease that reduced motion uses in place of `ease`: back, elastic, bounce and spring, which
+// overshoot or wobble, become the cubic curve of the same direction; the others stay. Start, end
+// and timing are those of the original.
+Ease calmEase(Ease ease);
+
 // Offset of a punch at progress t, as a fraction of the punch amount: a swing out that decays as it
 // oscillates, exactly 0 at t = 0 and at t >= 1.
 float punchProgress(float t);

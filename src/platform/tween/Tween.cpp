@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/io/Comfort.h"
 #include "platform/loop/Engine.h"
 #include "platform/scene/SceneObject.h"
 
@@ -103,13 +104,13 @@ TweenId Tween::rotateBy(SceneObject& object, TweenBy settings) {
 
 TweenId Tween::punchRotation(SceneObject& object, TweenPunch settings) {
   Tweens::Plan plan = planOf(TweenKind::PunchRotation, settings);
-  plan.to = settings.amount;
+  plan.to = settings.amount * Comfort::motionScale();
   return tweensOf(object).start(object, std::move(plan));
 }
 
 TweenId Tween::punchScale(SceneObject& object, TweenPunch settings) {
   Tweens::Plan plan = planOf(TweenKind::PunchScale, settings);
-  plan.to = settings.amount;
+  plan.to = settings.amount * Comfort::motionScale();
   return tweensOf(object).start(object, std::move(plan));
 }
 

@@ -23,16 +23,23 @@ class AnalyticsTest : public ::testing::Test {
     Analytics::clear();
   }
   void TearDown() override {
-    Analytics::setFile({});
-    Analytics::clear();
+    Analytics::reset();
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
 
+  // The lines of a queue file, each checked for its own id and time and then shown without them.
   std::vector<nlohmann::json> readLines(const fs::path& p) {
     std::vector<nlohmann::json> lines;
     std::ifstream in(p);
-    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    for (std::string line; std::getline(in, line);) {
+      nlohmann::json j = nlohmann::json::parse(line);
+      EXPECT_TRUE(j["id"].is_string() && j["id"].get<std::string>().size() == 32) << line;
+      EXPECT_TRUE(j["time"].is_number_integer() && j["time"].get<std::int64_t>() > 0) << line;
+      j.erase("id");
+      j.erase("time");
+      lines.push_back(j);
+    }
     return lines;
   }
 
@@ -109,6 +116,72 @@ TEST_F(AnalyticsTest, FailingWritesWarnOnce) {
   for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(Analytics::send("levelEnd", {{"time", 1.f}}));
   EXPECT_EQ(cap.count(LogLevel::Warning), 1);
   EXPECT_EQ(Analytics::sent().size(), 3u);
+}
+
+std::vector<std::string> namesOf(const std::vector<QueuedEvent>& events) {
+  std::vector<std::string> names;
+  for (const auto& e : events) names.push_back(e.event.name);
+  return names;
+}
+
+TEST_F(AnalyticsTest, FullQueueDropsTheOldestAndKeepsTheNewestInTheFileToo) {
+  const fs::path file = dir_ / "analytics.jsonl";
+  ASSERT_TRUE(Analytics::setFile(file));
+  Analytics::setQueueLimit(3);
+  for (int i = 0; i < 5; ++i) Analytics::send("e" + std::to_string(i), {{"n", i}});
+
+  EXPECT_EQ(namesOf(Analytics::queued()), (std::vector<std::string>{"e2", "e3", "e4"}));
+  const auto lines = readLines(file);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0]["event"], "e2");
+  EXPECT_EQ(lines[2]["values"]["n"], 4);
+  // Every event of this run is still in the run's own record.
+  EXPECT_EQ(Analytics::sent().size(), 5u);
+}
+
+TEST_F(AnalyticsTest, QueueComesBackFromItsFileWithItsIdsTimesAndTypes) {
+  const fs::path file = dir_ / "analytics.jsonl";
+  ASSERT_TRUE(Analytics::setFile(file));
+  Analytics::send("levelEnd", {{"finishedLevel", true}, {"time", 2.5f}, {"level", "Level1.1"}, {"n", 7}});
+  Analytics::send("levelStart", {});
+  const auto before = Analytics::queued();
+  ASSERT_EQ(before.size(), 2u);
+  EXPECT_NE(before[0].id, before[1].id);
+  EXPECT_LE(before[0].timeUnixNano, before[1].timeUnixNano);
+
+  Analytics::reset();
+  EXPECT_EQ(Analytics::queueSize(), 0u);
+  // A line from an older game without id or time, and a line that is not an event at all.
+  std::ofstream(file, std::ios::app) << R"({"event":"levelStart","values":{"level":"Level1.1"}})"
+                                     << "\n"
+                                     << "not json\n";
+  Log::Capture cap;
+  ASSERT_TRUE(Analytics::setFile(file));
+  EXPECT_EQ(cap.count(LogLevel::Warning), 1);
+  const auto after = Analytics::queued();
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_EQ(after[0].id, before[0].id);
+  EXPECT_EQ(after[0].timeUnixNano, before[0].timeUnixNano);
+  EXPECT_EQ(after[0].event.values, before[0].event.values);
+  EXPECT_EQ(after[2].event.name, "levelStart");
+  EXPECT_EQ(after[2].id.size(), 32u);
+  EXPECT_GT(after[2].timeUnixNano, 0);
+}
+
+TEST_F(AnalyticsTest, AcceptedEventsLeaveTheQueueAndItsFileOthersStay) {
+  const fs::path file = dir_ / "analytics.jsonl";
+  ASSERT_TRUE(Analytics::setFile(file));
+  for (int i = 0; i < 4; ++i) Analytics::send("e" + std::to_string(i), {});
+  const auto q = Analytics::queued(2);
+  ASSERT_EQ(namesOf(q), (std::vector<std::string>{"e0", "e1"}));
+  Analytics::accepted({q[0].id, q[1].id, "an id nobody has"});
+  EXPECT_EQ(namesOf(Analytics::queued()), (std::vector<std::string>{"e2", "e3"}));
+  // Sending goes on into the rewritten file.
+  Analytics::send("e4", {});
+  const auto lines = readLines(file);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0]["event"], "e2");
+  EXPECT_EQ(lines[2]["event"], "e4");
 }
 
 }  // namespace
