@@ -307,10 +307,10 @@ TEST(MenuUI, LevelsWithoutAScenesAreLockedAndStayInert) {
   s.run(4);
   s.tap("MainMenu/Play");
   s.run(4);
-  s.tap("ChaptersLevels/Chapters/Select/Chapter 2");
+  s.tap("ChaptersLevels/Chapters/Select/Chapter 3");
   s.run(4.5);
-  EXPECT_EQ(GameConfig::CurrentChapter, 1);
-  EXPECT_TRUE(s.at("ChaptersLevels/Levels/Header/Chapter 2").isActive());
+  EXPECT_EQ(GameConfig::CurrentChapter, 2);
+  EXPECT_TRUE(s.at("ChaptersLevels/Levels/Header/Chapter 3").isActive());
   for (const char* level : {"Level 1", "Level 2"}) {
     SCOPED_TRACE(level);
     const std::string path = std::string("ChaptersLevels/Levels/Select/") + level;
