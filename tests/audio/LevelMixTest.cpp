@@ -68,7 +68,8 @@ struct LevelMix {
   std::size_t samples = 0;
 };
 
-LevelMix playAndListen(const std::string& level) {
+// The bot plays the level unless `input` names another way to play it.
+LevelMix playAndListen(const std::string& level, std::vector<std::string> input = {}) {
   LevelMix mix;
   const fs::path root = fs::temp_directory_path() / ("bw-level-mix-" + level + "-" + std::to_string(::getpid()));
   fs::remove_all(root);
@@ -77,10 +78,11 @@ LevelMix playAndListen(const std::string& level) {
   GameConfig::RestoreStartValuesForTesting();
   ProgramSetup setup;
   setup.makeBot = [] { return std::make_unique<Bot>(1); };
-  const test::GameRun run = test::runGame(
-      {"--headless", "--content", BW_CONTENT_DIR, "--data-dir", (root / "data").string(), "--scene", level, "--bot",
-       "--seed", "1", "--frames", std::to_string(kFrames), "--audio-out", wav.string(), "--dump-state"},
-      setup);
+  if (input.empty()) input = {"--bot", "--seed", "1", "--frames", std::to_string(kFrames)};
+  std::vector<std::string> args = {"--headless", "--content", BW_CONTENT_DIR, "--data-dir", (root / "data").string(),
+                                   "--scene",    level,       "--audio-out",  wav.string(), "--dump-state"};
+  args.insert(args.end(), input.begin(), input.end());
+  const test::GameRun run = test::runGame(args, setup);
   GameConfig::RestoreStartValuesForTesting();
   mix.exitCode = run.exitCode;
   mix.err = run.err;
@@ -144,6 +146,20 @@ TEST_P(LevelMixTest, TheBotsRunIsHeardWithoutClippingAtASteadyLoudness) {
   EXPECT_LT(mix.rmsDb, kLoudestRms);
   EXPECT_GT(mix.quietestEarlySecondDb, kSilentSecond) << "the music stops during play";
   std::cout << "[ mix      ] " << GetParam() << ": peak " << mix.peakDb << " dBFS, RMS " << mix.rmsDb << " dBFS\n";
+}
+
+// A lost level ends in the death jingle and the lost sound over the level's music: a recorded
+// finger runs the hero into the first level's thorn bush.
+TEST(LevelMix, ALostLevelsEndIsHeardWithoutClipping) {
+  const fs::path recording = fs::path(BW_SOURCE_DIR) / "tests/fixtures/level/level1-1-obstacles.rec";
+  ASSERT_TRUE(fs::exists(recording));
+  const LevelMix mix = playAndListen("Level1.1", {"--replay", recording.string(), "--frames", "3000"});
+  ASSERT_EQ(mix.exitCode, 0) << mix.err;
+  ASSERT_TRUE(mix.heard.count("death-jingle")) << "the recording no longer loses the level";
+  EXPECT_TRUE(mix.heard.count("level-lost"));
+  EXPECT_LT(mix.peakDb, kPeakCeiling) << "loudest sample at " << mix.loudestAt << " s";
+  EXPECT_GT(mix.rmsDb, kQuietestRms);
+  EXPECT_LT(mix.rmsDb, kLoudestRms);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelMixTest, ::testing::ValuesIn(levelScenes()),
