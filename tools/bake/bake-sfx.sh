@@ -86,10 +86,15 @@ mkdir -p "$(dirname "$out")"
 part="$(dirname "$out")/.$(basename "$out" .ogg).part.ogg"
 trap 'rm -f "$part"' EXIT
 max_seconds=30
+# Every effect is lowered by the same amount after its own recipe has levelled it: the recipes set
+# the effects' levels against each other, and this gain sets all of them against the music, so
+# that several effects over the music still leave the mix short of full scale.
+effects_gain_db=${SFX_GAIN_DB:--5}
+[[ $effects_gain_db =~ ^-?[0-9]+([.][0-9]+)?$ ]] || refuse "SFX_GAIN_DB must be a number of decibels"
 # The closing trim and the time limit keep a runaway chain (a huge repeat or pad) from filling
 # the disk or holding up the build. Its notes about ending early are expected and dropped.
 status=0
-report=$(timeout 120 "$sox" -r 44100 -c 1 -n "$part" "${words[@]}" trim 0 "$max_seconds" 2>&1) || status=$?
+report=$(timeout 120 "$sox" -r 44100 -c 1 -n "$part" "${words[@]}" gain "$effects_gain_db" trim 0 "$max_seconds" 2>&1) || status=$?
 [ -z "$report" ] || grep -vE 'trim: (End position is after expected end of audio|Last 1 position\(s\) not reached)' \
   <<<"$report" >&2 || true
 [ $status -eq 0 ] || refuse "sox failed on this recipe"

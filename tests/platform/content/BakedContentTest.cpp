@@ -186,7 +186,7 @@ TEST_F(BakedContent, ClipsDecodeToAudibleSound) {
   const Case cases[] = {
       {"audio/Music/test-theme.ogg", 2, 25.0, 40.0},  // 16 bars at 132 beats a minute, plus the ring-out
       {"audio/SFX/pop-1.ogg", 1, 0.05, 0.5},
-      {"audio/SFX/shoot.ogg", 1, 0.05, 0.5},
+      {"audio/SFX/obstacle.ogg", 1, 0.05, 0.5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.clip);
