@@ -39,6 +39,9 @@ class InterstitialUI : public Behaviour {
   Ref<CanvasGroup> paddingRight;
   Ref<CanvasGroup> paddingTop;
   Ref<CanvasGroup> paddingBottom;
+  // The folder of pictures to show instead of the current chapter's, for a story that belongs to no
+  // chapter (the closing pages after the last level). Empty: the chapter's own.
+  std::string Folder;
 
   // Sets the level to be played and opens the current chapter's story; back stays hidden when
   // there is nowhere to go back to.
@@ -59,7 +62,6 @@ class InterstitialUI : public Behaviour {
   const std::vector<std::shared_ptr<Sprite>>& pictures() const { return _interstitialImages; }
   bool animating() const { return _animating; }
   bool showBack() const { return _showBack; }
-
 
  private:
   void PreviousFinished();
