@@ -2,7 +2,7 @@
 #   art/**.svg           -> art/**.png          (rsvg-convert, at the picture's own size)
 #   audio/Music/*.abc    -> audio/Music/*.ogg   (abc2midi, fluidsynth + TimGM6mb, sox, oggenc)
 #   audio/SFX/*.sox      -> audio/SFX/*.ogg     (a checked sox effect chain)
-#   scenes/, templates/, text/                  copied as they are
+#   scenes/, templates/, text/, *.json          copied as they are
 #   fonts/                                      Noto Sans, Noto Sans Tamil, Noto Sans Devanagari
 # One build rule per file, so a build bakes only what changed; the globs are re-checked on every
 # build so that added and removed files are noticed.
@@ -104,6 +104,13 @@ foreach(folder scenes templates text)
     endif()
     _bw_bake("${rel}" "${src}" "Copying" "${CMAKE_COMMAND}" -E copy "${src}" "${BW_BAKED_DIR}/${rel}")
   endforeach()
+endforeach()
+
+# Files of the content folder's own top level (the physics layer names) are read as they are too.
+file(GLOB _bw_files CONFIGURE_DEPENDS "${BW_CONTENT_SOURCE_DIR}/*.json")
+foreach(src IN LISTS _bw_files)
+  get_filename_component(rel "${src}" NAME)
+  _bw_bake("${rel}" "${src}" "Copying" "${CMAKE_COMMAND}" -E copy "${src}" "${BW_BAKED_DIR}/${rel}")
 endforeach()
 
 # Fonts.

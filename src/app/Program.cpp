@@ -12,6 +12,8 @@
 
 #include "app/PseudoLanguage.h"
 #include "app/StateDump.h"
+#include "core/GameConfig.h"
+#include "core/LevelLoader.h"
 #include "gameplay/GameLevel.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSystem.h"
@@ -242,6 +244,15 @@ class Run {
     auto drawing = std::make_unique<Drawing>(window_ ? &window_->renderer() : nullptr);
     drawing_ = drawing.get();
     engine_->addSystem(std::move(drawing));
+
+    // A level started by name belongs to its chapter and level as if the menu had opened it, so
+    // that its end screen's retry and next and its level controls go on from there.
+    for (int chapter = 0; chapter < 3; ++chapter)
+      for (int level = 0; level < 2; ++level)
+        if (!scene.empty() && scene == LevelLoader::LevelSceneName(chapter, level)) {
+          GameConfig::CurrentChapter = chapter;
+          GameConfig::CurrentLevel = level;
+        }
 
     // A zero-length step switches to the first scene, so that frame 1 is that scene's first frame.
     if (!scene.empty()) {

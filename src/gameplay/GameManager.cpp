@@ -105,7 +105,9 @@ void GameManager::onFirstFrame() {
 void GameManager::onFrame() {
   if (GameConfig::GameOver) return;
   ArchetypePlayer* hero = _playerArchetype.get();
-  if (_player == nullptr || hero == nullptr || hero->Killed) return;
+  // A won level stays over even once the end screen's retry has reset the game state for the next
+  // try: slow motion now would stop the clock the level's loader waits on.
+  if (_player == nullptr || hero == nullptr || hero->Killed || hero->WonGame) return;
   // A finger still down when the back key opened the menu must not start play behind it.
   if (_slowMo || _pauseOpen) return;
   if (Input::touchCount() > 0) {

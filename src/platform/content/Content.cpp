@@ -26,6 +26,8 @@ namespace {
 struct ContentState {
   std::map<std::string, std::shared_ptr<const ContentFile>> files;
   std::map<std::string, std::shared_ptr<SceneSource>> scenes;
+  // The names of PhysicsLayers.json, once read.
+  std::optional<std::vector<std::string>> layers;
 };
 
 ContentState& contentState() {
@@ -268,6 +270,69 @@ std::vector<std::string> Content::sceneOrder() {
   return order;
 }
 
+namespace {
+
+constexpr std::string_view kLayerFile = "PhysicsLayers.json";
+
+}  // namespace
+
+const std::vector<std::string>& Content::layerNames() {
+  auto& layers = contentState().layers;
+  if (layers) return *layers;
+  layers.emplace();
+  fs::path file = Resources::locate(fs::path(kLayerFile));
+  if (file.empty()) return *layers;
+  const std::string name(kLayerFile);
+  auto parsed = Content::read(file, name);
+  if (!parsed || !parsed->valid()) return *layers;
+  ContentContext ctx(name, &parsed->impl_->reported);
+  const ContentDocument& doc = parsed->impl_->doc;
+  ValueReader in(doc, doc.root(), ctx, ContentPlace{});
+  if (!in.object("{\"layers\": [\"default\", \"hero\", ...]}")) return *layers;
+  for (auto key : in.keys())
+    if (key != "layers") in.member(key).reject("unknown key " + inQuotes(key) + " (the file has \"layers\")");
+  ValueReader list = in.member("layers");
+  if (!list.array("a list of layer names, layer 0 first")) return *layers;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    ValueReader el = list.element(i);
+    if (i >= Content::kMaxLayerNames) {
+      el.reject("at most " + std::to_string(Content::kMaxLayerNames) + " layers are named; the rest are left out");
+      break;
+    }
+    auto s = el.string("a layer name");
+    if (!s) s.emplace();
+    if (s->size() > Content::kMaxLayerNameLength) {
+      el.reject("a layer name has at most " + std::to_string(Content::kMaxLayerNameLength) + " characters");
+      s->clear();
+    } else if (!s->empty() && std::find(layers->begin(), layers->end(), *s) != layers->end()) {
+      el.reject("the layer name " + inQuotes(*s) + " is given twice");
+      s->clear();
+    }
+    // A name left out still holds its place, so that the layers after it keep their numbers.
+    layers->push_back(std::move(*s));
+  }
+  return *layers;
+}
+
+std::optional<int> Content::layerNumber(std::string_view name, std::string& problem) {
+  const auto& names = layerNames();
+  if (!name.empty())
+    if (auto it = std::find(names.begin(), names.end(), name); it != names.end()) return int(it - names.begin());
+  problem = "no layer called " + inQuotes(name) + " in " + std::string(kLayerFile);
+  if (!names.empty()) {
+    std::string known;
+    for (const auto& n : names)
+      if (!n.empty()) known += (known.empty() ? "" : ", ") + n;
+    problem += " (" + known + ")";
+  }
+  return std::nullopt;
+}
+
+std::string Content::layerName(int number) {
+  const auto& names = layerNames();
+  return number >= 0 && std::size_t(number) < names.size() ? names[std::size_t(number)] : std::string();
+}
+
 void Content::install(Engine& engine, std::vector<fs::path> roots) {
   Resources::setRoots(std::move(roots));
   contentState().scenes.clear();
@@ -279,6 +344,7 @@ void Content::install(Engine& engine, std::vector<fs::path> roots) {
 void Content::clearCache() {
   contentState().files.clear();
   contentState().scenes.clear();
+  contentState().layers.reset();
 }
 
 }  // namespace bw

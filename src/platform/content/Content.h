@@ -11,7 +11,7 @@
 //   {
 //     "name": "Hero",                 default "Object"
 //     "tag": "Player",                default "Untagged"
-//     "layer": 8,                     0..31, default 0
+//     "layer": "background",          a name of PhysicsLayers.json, or a number 0..31; default 0
 //     "active": false,                default true
 //     "transform": {"position": [x, y, z], "rotation": [ex, ey, ez], "scale": [x, y, z]},
 //                                     rotation in euler degrees; each part may be left out
@@ -53,6 +53,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,7 +91,21 @@ class Content {
   // The scene names of scenes/index.json, in order.
   static std::vector<std::string> sceneOrder();
 
+  // The physics layers by name, from PhysicsLayers.json in the content folders:
+  //   {"layers": ["default", "hero", "bubbles", ...]}
+  // a layer's number is its place in the list. Content files may write a layer as a name of that
+  // list or as a number. Null with `problem` set for a name the list does not have.
+  static std::optional<int> layerNumber(std::string_view name, std::string& problem);
+  // The name of a layer; empty for a layer the list does not name.
+  static std::string layerName(int number);
+  // At most this many names, and this many characters to a name.
+  static constexpr std::size_t kMaxLayerNames = 16;
+  static constexpr std::size_t kMaxLayerNameLength = 40;
+
   static void clearCache();
+
+ private:
+  static const std::vector<std::string>& layerNames();
 };
 
 }  // namespace bw

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/content/ComponentTypes.h"
+#include "platform/content/Content.h"
 #include "platform/content/ContentFile.h"
 #include "platform/content/ContentText.h"
 #include "platform/content/Resources.h"
@@ -92,9 +93,18 @@ class Builder {
       } else if (key == "tag") {
         if (auto s = v.string("a tag name")) obj->setTag(std::move(*s));
       } else if (key == "layer") {
-        auto n = v.integer("a layer number 0..31");
+        if (v.isString()) {
+          std::string problem;
+          if (auto n = Content::layerNumber(v.document().string(v.node()), problem)) {
+            obj->setLayer(*n);
+          } else {
+            v.reject(problem);
+          }
+          continue;
+        }
+        auto n = v.integer("a layer name or number 0..31");
         if (n && (*n < 0 || *n > 31)) {
-          v.fail("a layer number 0..31");
+          v.fail("a layer name or number 0..31");
         } else if (n) {
           obj->setLayer(int(*n));
         }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/content/ComponentTypes.h"
+#include "platform/content/Content.h"
 #include "platform/io/Log.h"
 #include "platform/loop/Engine.h"
 #include "platform/physics/Physics.h"
@@ -33,15 +34,42 @@ void PhysicsLayers::apply() {
   if (!engine) return;
   std::array<std::uint16_t, kLayers> masks{};
   for (const LayerPair& p : pairs_) {
-    if (p.a < 0 || p.a >= kLayers || p.b < 0 || p.b >= kLayers) {
+    const int a = p.a.value, b = p.b.value;
+    if (a < 0 || a >= kLayers || b < 0 || b >= kLayers) {
       Log::warning("\"" + object().name() + "\": layers run from 0 to " + std::to_string(kLayers - 1) + "; the pair " +
-                   std::to_string(p.a) + ", " + std::to_string(p.b) + " is left out");
+                   std::to_string(a) + ", " + std::to_string(b) + " is left out");
       continue;
     }
-    masks[std::size_t(p.a)] |= std::uint16_t(1u << p.b);
-    masks[std::size_t(p.b)] |= std::uint16_t(1u << p.a);
+    masks[std::size_t(a)] |= std::uint16_t(1u << b);
+    masks[std::size_t(b)] |= std::uint16_t(1u << a);
   }
   Physics::of(*engine).setLayerMasks(this, masks);
+}
+
+void ContentValue<LayerNumber>::read(ValueReader& in, LayerNumber& out) {
+  if (in.isString()) {
+    std::string problem;
+    if (auto n = Content::layerNumber(in.document().string(in.node()), problem)) {
+      out.value = *n;
+    } else {
+      in.reject(problem);
+    }
+    return;
+  }
+  auto n = in.integer("a layer name or number");
+  if (n && (*n < 0 || *n >= PhysicsLayers::kLayers)) {
+    in.fail("a layer name or number 0.." + std::to_string(PhysicsLayers::kLayers - 1));
+  } else if (n) {
+    out.value = int(*n);
+  }
+}
+
+void ContentValue<LayerNumber>::write(const LayerNumber& value, ValueWriter& out) {
+  if (std::string name = Content::layerName(value.value); !name.empty()) {
+    out.string(name);
+  } else {
+    out.integer(value.value);
+  }
 }
 
 BW_RECORD(LayerPair) {

@@ -448,8 +448,8 @@ std::vector<ErrorCase> errorCases() {
        }},
       {"UnknownObjectKey", R"({"name": "A", "colour": 1, "tag": "Player"})", "/objects/0/colour",
        "unknown key \"colour\"", [](Roots r) { EXPECT_EQ(root(r, "A")->tag(), "Player"); }},
-      {"LayerOutOfRange", R"({"name": "A", "layer": 40})", "/objects/0/layer", "expected a layer number 0..31, got 40",
-       [](Roots r) { EXPECT_EQ(root(r, "A")->layer(), 0); }},
+      {"LayerOutOfRange", R"({"name": "A", "layer": 40})", "/objects/0/layer",
+       "expected a layer name or number 0..31, got 40", [](Roots r) { EXPECT_EQ(root(r, "A")->layer(), 0); }},
       {"ChildThatIsNotAnObject", R"({"name": "A", "children": [5, {"name": "B"}]})", "/objects/0/children/0",
        "expected a scene object",
        [](Roots r) {

@@ -161,11 +161,11 @@ TEST_F(BotRun, AtTheEndScreenTheBotTapsOnlyTheButtonItIsAskedTo) {
       GameConfig::GameOver = true;
       Events::instance().Raise(GameEndEvent(true, ""));
     }
-    if (frame != kLast) return;
+    // A tapped retry locks the buttons until the level starts again.
     SceneObject* hud = Engine::current().find("GameUI");
     SceneObject* buttons = hud ? hud->findChild("GameEndUI/Wrapper/Buttons") : nullptr;
     CanvasGroup* group = buttons ? buttons->getComponent<CanvasGroup>() : nullptr;
-    locked = group != nullptr && !group->interactable;
+    locked = locked || (group != nullptr && !group->interactable);
   };
   const std::vector<std::string> args{"--scene",     "Level1.1", "--bot", "--frames", std::to_string(kLast),
                                       "--dump-state"};
@@ -176,6 +176,7 @@ TEST_F(BotRun, AtTheEndScreenTheBotTapsOnlyTheButtonItIsAskedTo) {
   EXPECT_FALSE(locked) << "no button was tapped";
 
   endButton_ = "Retry";
+  locked = false;
   ASSERT_EQ(run(args), 0) << last_.err;
   EXPECT_TRUE(locked) << "Retry was tapped";
 }

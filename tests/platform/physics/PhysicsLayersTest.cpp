@@ -1,14 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
 
 #include "PhysicsTestSupport.h"
+#include "actors/ArchetypeMove.h"
 #include "platform/content/Content.h"
+#include "platform/content/Resources.h"
+#include "platform/io/Log.h"
 #include "platform/physics/Body.h"
 #include "platform/physics/PhysicsLayers.h"
 
 namespace bw::test::physics {
 namespace {
+
+namespace fs = std::filesystem;
 
 // Four triggers on one spot: a0 and a1 on layer 0, b on layer 1, c on layer 2.
 struct Crowd {
@@ -164,8 +175,102 @@ TEST(PhysicsLayers, ReadFromTheSceneFile) {
   auto* layers = roots[0]->getComponent<PhysicsLayers>();
   ASSERT_NE(layers, nullptr);
   ASSERT_EQ(layers->pairs().size(), 1u);
-  EXPECT_EQ(layers->pairs()[0].a, 3);
-  EXPECT_EQ(layers->pairs()[0].b, 4);
+  EXPECT_EQ(layers->pairs()[0].a.value, 3);
+  EXPECT_EQ(layers->pairs()[0].b.value, 4);
+  EXPECT_EQ(h.warnings(), 0);
+}
+
+// A content folder of the test's own with a names file, removed at the end of the test.
+struct NamedLayers {
+  fs::path dir = fs::temp_directory_path() / ("bw-layer-names-" + std::to_string(::getpid()));
+  explicit NamedLayers(const std::string& names) {
+    fs::create_directories(dir);
+    std::ofstream(dir / "PhysicsLayers.json", std::ios::binary) << names;
+    Resources::setRoots({dir});
+  }
+  ~NamedLayers() {
+    Resources::setRoots({});
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+// Objects and the matrix say "hero" or 1 alike; a name the file lacks, a name given twice and a
+// list longer than the matrix's sixteen are each reported once, naming the file and the place.
+TEST(PhysicsLayers, LayersAreWrittenByTheirNamesOrNumbers) {
+  const struct {
+    const char* what;
+    std::string names;
+    std::string layer;                  // the object's "layer"
+    std::string pairA;                  // the matrix's first layer
+    int layerNumber;                    // what the object ends on (0: left as it was)
+    int pairNumber;                     // what the pair's first layer ends on (0: left as it was)
+    std::vector<std::string> warnings;  // parts each warning holds, in order
+  } cases[] = {
+      {"by name", R"({"layers": ["default", "hero", "bubbles"]})", R"("bubbles")", R"("hero")", 2, 1, {}},
+      {"by number", R"({"layers": ["default", "hero", "bubbles"]})", "2", "1", 2, 1, {}},
+      {"a name the file lacks",
+       R"({"layers": ["default", "hero"]})",
+       R"("ghosts")",
+       R"("boss")",
+       0,
+       0,
+       {"scenes/Named.json: /objects/0/layer: no layer called \"ghosts\" in PhysicsLayers.json (default, hero)",
+        "/objects/0/components/0/pairs/0/a: no layer called \"boss\""}},
+      {"a name given twice keeps its first place",
+       R"({"layers": ["default", "hero", "hero", "bubbles"]})",
+       R"("bubbles")",
+       R"("hero")",
+       3,
+       1,
+       {"PhysicsLayers.json: /layers/2: the layer name \"hero\" is given twice"}},
+      {"more names than layers",
+       R"({"layers": ["a0", "a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8", "a9", "b0", "b1", "b2", "b3", "b4", "b5", "b6"]})",
+       R"("b5")",
+       R"("b6")",
+       15,
+       0,
+       {"PhysicsLayers.json: /layers/16: at most 16 layers are named", "no layer called \"b6\""}},
+      {"no names file at all", "", R"("hero")", "1", 0, 1, {"no layer called \"hero\" in PhysicsLayers.json"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Harness h;
+    std::optional<NamedLayers> folder;
+    if (!c.names.empty()) folder.emplace(c.names);
+    auto file =
+        Content::parse("scenes/Named.json", R"({"objects": [{"name": "Physics", "layer": )" + c.layer +
+                                                R"(, "components": [{"type": "PhysicsLayers", "pairs": [{"a": )" +
+                                                c.pairA + R"(, "b": 0}]}]}]})");
+    auto roots = file->buildScene();
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_EQ(roots[0]->layer(), c.layerNumber);
+    auto* layers = roots[0]->getComponent<PhysicsLayers>();
+    ASSERT_NE(layers, nullptr);
+    ASSERT_EQ(layers->pairs().size(), 1u);
+    EXPECT_EQ(layers->pairs()[0].a.value, c.pairNumber);
+    const std::vector<std::string> warned = h.log().messages(LogLevel::Warning);
+    ASSERT_EQ(warned.size(), c.warnings.size()) << ::testing::PrintToString(warned);
+    for (std::size_t i = 0; i < warned.size(); ++i)
+      EXPECT_NE(warned[i].find(c.warnings[i]), std::string::npos) << warned[i];
+  }
+}
+
+// The game's own names: the level rig and the templates write them, and a background actor is still
+// known by the number its behaviour looks for.
+TEST(PhysicsLayers, TheGameNamesItsLayersInTheOrderItsActorsRelyOn) {
+  Harness h;
+  Resources::setRoots({BW_CONTENT_DIR});
+  const std::vector<std::string> expected{"default", "hero",        "bubbles", "enemies",    "villagers",
+                                          "juice",   "projectiles", "boss",    "background", "view"};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    std::string problem;
+    EXPECT_EQ(Content::layerNumber(expected[i], problem), std::optional<int>(int(i))) << problem;
+    EXPECT_EQ(Content::layerName(int(i)), expected[i]);
+  }
+  EXPECT_EQ(Content::layerName(ArchetypeMove::kBackgroundLayer), "background");
+  EXPECT_EQ(Content::layerName(int(expected.size())), "");
+  Resources::setRoots({});
   EXPECT_EQ(h.warnings(), 0);
 }
 
