@@ -26,6 +26,7 @@ bool EndingUI::LeadsToEnding(const std::string& level) {
 
 void EndingUI::onCreate() {
   InterstitialUI* story = Story.get();
+  if (story) story->setPicturesFolder(StoryFolder);
   SceneObject* found = story ? story->object().findChild("PlayButton") : nullptr;
   Button* play = found ? found->getComponent<Button>() : nullptr;
   if (!play) {
@@ -66,6 +67,7 @@ void EndingUI::onFrame() {
 BW_COMPONENT(EndingUI) {
   d.base<Behaviour>();
   d.field("Story", &EndingUI::Story);
+  d.field("StoryFolder", &EndingUI::StoryFolder);
   d.field("Credits", &EndingUI::Credits);
   d.op("ShowCredits", &EndingUI::ShowCredits);
   d.op("BackToMenu", &EndingUI::BackToMenu);

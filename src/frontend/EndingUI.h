@@ -22,8 +22,9 @@ class EndingUI : public Behaviour {
   static constexpr int kLastChapter = 2;
   static constexpr int kLastLevel = 1;
 
-  // The closing pages.
+  // The closing pages, and the folder of their pictures.
   Ref<InterstitialUI> Story;
+  std::string StoryFolder = "Ending";
   // The credits board, hidden until the last page is played on.
   Ref<SceneObject> Credits;
 

@@ -240,7 +240,7 @@ bool InterstitialUI::findParts() {
 }
 
 void InterstitialUI::loadPictures() {
-  const std::string folder = Folder.empty() ? PicturesFolder(GameConfig::CurrentChapter) : Folder;
+  const std::string folder = _picturesFolder.empty() ? PicturesFolder(GameConfig::CurrentChapter) : _picturesFolder;
   std::string problem;
   const auto all = Resources::findSprites(folder, problem);
   _interstitialImages = PicturesFor(all, GameConfig::CurrentLanguage);
@@ -273,7 +273,6 @@ BW_COMPONENT(InterstitialUI) {
   d.field("paddingRight", &InterstitialUI::paddingRight);
   d.field("paddingTop", &InterstitialUI::paddingTop);
   d.field("paddingBottom", &InterstitialUI::paddingBottom);
-  d.field("Folder", &InterstitialUI::Folder);
   d.op("OpenInterstitial", &InterstitialUI::OpenInterstitial);
   d.op("NextInterstitial", &InterstitialUI::NextInterstitial);
 }

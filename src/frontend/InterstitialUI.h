@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/scene/Behaviour.h"
@@ -39,9 +40,6 @@ class InterstitialUI : public Behaviour {
   Ref<CanvasGroup> paddingRight;
   Ref<CanvasGroup> paddingTop;
   Ref<CanvasGroup> paddingBottom;
-  // The folder of pictures to show instead of the current chapter's, for a story that belongs to no
-  // chapter (the closing pages after the last level). Empty: the chapter's own.
-  std::string Folder;
 
   // Sets the level to be played and opens the current chapter's story; back stays hidden when
   // there is nowhere to go back to.
@@ -49,6 +47,11 @@ class InterstitialUI : public Behaviour {
   void OpenInterstitial(int level);
   // Cross-fades to the next picture; nothing during a cross-fade or on the last picture.
   void NextInterstitial();
+
+  // The folder of pictures to show instead of the current chapter's, for a story that belongs to no
+  // chapter (the closing pages after the last level); set by the screen that shows it. Empty: the
+  // chapter's own.
+  void setPicturesFolder(std::string folder) { _picturesFolder = std::move(folder); }
 
   // "ChapOneInterstitials" for chapter 0 and so on; "ChapInterstitials" for a chapter without one.
   static std::string PicturesFolder(int chapter);
@@ -86,6 +89,7 @@ class InterstitialUI : public Behaviour {
   bool _animating = false;
   bool _showBack = true;
   Ref<SceneObject> _oldBack;
+  std::string _picturesFolder;
 };
 
 }  // namespace bw

@@ -201,7 +201,7 @@ constexpr std::int64_t kLeave = 300;
 
 // "next" after the game's last level (bound by no button there, but by any other binding) has no
 // chapter to open the story of: it leads to the ending, not to the last chapter's opening pages.
-TEST(EndingNext, NextAfterTheLastLevelLeadsToTheEnding) {
+TEST(Ending, NextAfterTheLastLevelLeadsToTheEnding) {
   const Walk w = walk("", 0, kLeave + 60, false, [](std::int64_t frame) {
     if (frame == kLevelEnds) Events::instance().Raise(GameEndEvent(true, ""));
     if (frame == kLeave)
@@ -214,7 +214,7 @@ TEST(EndingNext, NextAfterTheLastLevelLeadsToTheEnding) {
 }
 
 // The ending is earned: leaving the last level for the menu after losing it goes to the menu.
-TEST(EndingNext, TheLastLevelLostLeadsStraightToTheMenu) {
+TEST(Ending, TheLastLevelLostLeadsStraightToTheMenu) {
   const Walk w = walk("", 0, kLeave + 60, false, [](std::int64_t frame) {
     Camera* camera = Camera::mainCamera();
     GameManager* manager = camera ? camera->object().getComponent<GameManager>() : nullptr;
@@ -228,6 +228,38 @@ TEST(EndingNext, TheLastLevelLostLeadsStraightToTheMenu) {
   });
   EXPECT_FALSE(w.wonLevel);
   EXPECT_EQ(w.scenes, (std::vector<std::string>{"Level3.2", "Menu"}));
+}
+
+// The back key in the ending (on a closing page or on the credits) leads home, as the credits' menu
+// button does.
+TEST(Ending, TheBackKeyLeadsFromTheEndingToTheMenu) {
+  struct BackAt : InputSource {
+    std::vector<std::string>* scenes;
+    FrameInput sample(std::int64_t frame) override {
+      const std::string scene = Engine::current().scenes().currentName();
+      if (scenes->empty() || scenes->back() != scene) scenes->push_back(scene);
+      FrameInput in;
+      in.back = frame == 90;
+      return in;
+    }
+  };
+  std::vector<std::string> scenes;
+  const fs::path data = fs::temp_directory_path() / ("bw-ending-back-" + std::to_string(::getpid()));
+  ProgramSetup setup;
+  setup.makeBot = [&scenes] {
+    auto source = std::make_unique<BackAt>();
+    source->scenes = &scenes;
+    return source;
+  };
+  test::GameRun run = test::runGame({"--headless", "--content", BW_CONTENT_DIR, "--data-dir", data.string(), "--scene",
+                                     "Ending", "--bot", "--frames", "120"},
+                                    setup);
+  std::error_code ec;
+  fs::remove_all(data, ec);
+  GameConfig::RestoreStartValuesForTesting();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(scenes, (std::vector<std::string>{"Ending", "Menu"}));
+  EXPECT_EQ(run.warnings, std::vector<std::string>{});
 }
 
 }  // namespace
