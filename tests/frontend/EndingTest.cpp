@@ -25,6 +25,7 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/UiLayout.h"
 #include "support/GameRun.h"
 
@@ -43,7 +44,8 @@ struct Walk {
   bool wonLevel = false;
   bool finalEndScreen = false;
   bool creditsRolling = false;
-  int storyChapter = -1;  // the chapter the ending leaves the game in
+  std::string creditsShown;  // the credits' text the roll scrolls
+  int storyChapter = -1;     // the chapter the ending leaves the game in
 };
 
 SceneObject* find(Engine& engine, const std::string& path) {
@@ -108,6 +110,8 @@ class Finger : public InputSource {
       if (std::string(path).ends_with("Menu")) {
         SceneObject* roll = find(engine, "EndingUI/Credits/Board/Scroll View");
         walk_.creditsRolling = roll && roll->isActiveInTree() && roll->getComponent<CreditsRoll>();
+        ScrollView* scroll = roll ? roll->getComponent<ScrollView>() : nullptr;
+        if (scroll && scroll->content.get()) walk_.creditsShown = scroll->content->name();
       } else if (ui) {
         walk_.picturesShown.push_back(ui->pictures().at(std::size_t(ui->screenCount()))->name());
       }
@@ -184,6 +188,8 @@ TEST_P(EndingWalk, TheLastLevelWonLeadsThroughTheClosingPagesAndTheCreditsToTheM
   EXPECT_EQ(w.endingPictures, pages);
   EXPECT_EQ(w.picturesShown, pages) << "next on the first two pages, play on the last";
   EXPECT_TRUE(w.creditsRolling);
+  const char* const credits[] = {"Content", "Content Tamil", "Content Hindi"};
+  EXPECT_EQ(w.creditsShown, credits[language]);
   EXPECT_EQ(w.storyChapter, EndingUI::kLastChapter) << "no chapter after the last one";
 }
 
