@@ -158,5 +158,27 @@ INSTANTIATE_TEST_SUITE_P(Levels, MountainsBot,
                            return level + "Seed" + std::to_string(std::get<1>(i.param));
                          });
 
+// The bot's recorded games replay with every state check met, to the same win: a change to what
+// the levels do shows here first (record them again as the README says when it is meant).
+TEST(MountainsReplay, TheRecordedBotGamesReplayWithEveryCheckMet) {
+  for (const auto& [level, file] :
+       {std::pair{"Level3.1", "level3-1-bot.rec"}, std::pair{"Level3.2", "level3-2-bot.rec"}}) {
+    SCOPED_TRACE(level);
+    GameConfig::RestoreStartValuesForTesting();
+    const fs::path data = fs::temp_directory_path() / ("bw-mountains-replay-" + std::to_string(::getpid()));
+    fs::remove_all(data);
+    const fs::path recording = fs::path(BW_SOURCE_DIR) / "tests/fixtures/level" / file;
+    test::GameRun game = test::runGame({"--headless", "--content", BW_CONTENT_DIR, "--data-dir", data.string(),
+                                        "--scene", level, "--replay", recording.string()});
+    EXPECT_EQ(game.exitCode, 0) << game.err;
+    EXPECT_EQ(game.warnings, std::vector<std::string>{});
+    EXPECT_TRUE(GameConfig::GameWon);
+    EXPECT_EQ(GameConfig::VillagersSaved, GameConfig::Multiplier);
+    std::error_code ec;
+    fs::remove_all(data, ec);
+  }
+  GameConfig::RestoreStartValuesForTesting();
+}
+
 }  // namespace
 }  // namespace bw
