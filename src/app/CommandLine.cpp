@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -17,13 +18,13 @@ struct Option {
 };
 
 constexpr Option kOptions[] = {
-    {"--headless", Kind::Flag},   {"--scene", Kind::Value},       {"--frames", Kind::Value},
-    {"--dt", Kind::Value},        {"--seed", Kind::Value},        {"--data-dir", Kind::Value},
-    {"--content", Kind::Values},  {"--bot", Kind::Flag},          {"--record", Kind::Value},
-    {"--replay", Kind::Value},    {"--screenshot", Kind::Values}, {"--audio-out", Kind::Value},
-    {"--dump-state", Kind::Flag}, {"--verbose", Kind::Flag},      {"--help", Kind::Flag},
-    {"--version", Kind::Flag},    {"--renderer", Kind::Value},    {"--tuning", Kind::Flag},
-    {"--language", Kind::Value},
+    {"--headless", Kind::Flag},   {"--scene", Kind::Value},     {"--frames", Kind::Value},
+    {"--dt", Kind::Value},        {"--seed", Kind::Value},      {"--data-dir", Kind::Value},
+    {"--content", Kind::Values},  {"--bot", Kind::Flag},        {"--bot-skill", Kind::Value},
+    {"--record", Kind::Value},    {"--replay", Kind::Value},    {"--screenshot", Kind::Values},
+    {"--audio-out", Kind::Value}, {"--dump-state", Kind::Flag}, {"--verbose", Kind::Flag},
+    {"--help", Kind::Flag},       {"--version", Kind::Flag},    {"--renderer", Kind::Value},
+    {"--tuning", Kind::Flag},     {"--language", Kind::Value},
 };
 
 const Option* findOption(std::string_view name) {
@@ -48,6 +49,14 @@ std::optional<float> seconds(std::string_view s) {
   float v = 0;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v) || v <= 0) return std::nullopt;
+  return v;
+}
+
+// A number from 0 to 1; nothing for anything else.
+std::optional<float> fraction(std::string_view s) {
+  float v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !(v >= 0 && v <= 1)) return std::nullopt;
   return v;
 }
 
@@ -83,6 +92,10 @@ std::string apply(CommandLine& c, std::string_view name, std::string_view value)
     auto s = whole<std::uint32_t>(value);
     if (!s) return "--seed expects a whole number from 0 to 4294967295, got " + inQuotes(value);
     c.seed = *s;
+  } else if (name == "--bot-skill") {
+    auto skill = fraction(value);
+    if (!skill) return "--bot-skill expects a number from 0 to 1 (1 plays best), got " + inQuotes(value);
+    c.botSkill = *skill;
   } else if (name == "--language") {
     if (value != "pseudo")
       return "--language expects pseudo (players choose their language in the game), got " + inQuotes(value);
@@ -160,6 +173,8 @@ ParsedCommandLine CommandLine::parse(const std::vector<std::string>& args) {
   if (!c.record.empty() && !c.replay.empty() && !c.headless)
     return failed("--record with --replay needs --headless: it writes the replay again with new checks");
   if (c.bot && !c.replay.empty()) return failed("--bot and --replay cannot be used together: both play the game");
+  if (!c.bot && std::find(seen.begin(), seen.end(), "--bot-skill") != seen.end())
+    return failed("--bot-skill needs --bot: it says how well the bot plays");
   if (c.frames) {
     for (const auto& s : c.screenshots)
       if (s.frame > *c.frames)
@@ -192,6 +207,8 @@ std::string CommandLine::usage(std::string_view program) {
          "  --bot                 play by itself: the finger steers the hero under villagers, enemies\n"
          "                        and the boss, to spell juice and clear of harm, and lets go once a\n"
          "                        level to try slow motion (its choices follow --seed)\n"
+         "  --bot-skill S         how well the bot plays, 0 to 1 (default 1, its best): lower skill\n"
+         "                        reacts later and aims wider, by the same --seed every run\n"
          "  --record FILE         write every frame's touches to FILE\n"
          "  --replay FILE         play the touches recorded in FILE (and its frame time and seed);\n"
          "                        with --record and --headless, write them again with new checks\n"

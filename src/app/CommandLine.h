@@ -28,6 +28,8 @@ struct CommandLine {
   std::filesystem::path dataDir;  // empty: the system's folder for the game's data
   std::vector<std::filesystem::path> contentDirs;
   bool bot = false;
+  // --bot-skill: 1 plays as well as the bot can; lower reacts later and aims wider.
+  float botSkill = 1;
   std::filesystem::path record;
   std::filesystem::path replay;
   std::vector<Screenshot> screenshots;

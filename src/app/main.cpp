@@ -1,5 +1,6 @@
 #include <memory>
 #include <random>
+#include <string>
 
 #include "app/Program.h"
 #include "app/bot/Bot.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     botSeed = *parsed.options->seed;
   else if (parsed.options && !parsed.options->headless)
     botSeed = std::random_device{}();
-  setup.makeBot = [botSeed] { return std::make_unique<bw::Bot>(botSeed); };
+  const float botSkill = parsed.options ? parsed.options->botSkill : 1.f;
+  setup.makeBot = [botSeed, botSkill] { return std::make_unique<bw::Bot>(botSeed, std::string(), botSkill); };
   return bw::Program::main(argc, argv, setup);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -63,11 +64,13 @@ class BotTest : public ::testing::Test {
     return o;
   }
 
-  // The bot's next frames; things listed in `moving` move by `step` before each.
+  // The bot's next frames, each a step of the game's clock; things listed in `moving` move by
+  // `step` before each.
   FrameInput play(Bot& bot, int frames, std::vector<SceneObject*> moving = {}, Vector3 step = {}) {
     FrameInput last;
     for (int i = 0; i < frames; ++i) {
       for (SceneObject* o : moving) o->transform().translate(step);
+      h.step(1, frameSeconds_);
       last = bot.sample(++frame_);
       EXPECT_LE(last.touches.size(), 1u);
     }
@@ -82,6 +85,7 @@ class BotTest : public ::testing::Test {
   test::Harness h;
   SceneObject* hero = nullptr;
   std::int64_t frame_ = 0;
+  float frameSeconds_ = 1.f / 60.f;  // of the machine's time, per frame
 };
 
 TEST_F(BotTest, TheFingerGoesDownAtOnceBelowTheHero) {
@@ -136,6 +140,74 @@ TEST_F(BotTest, AFlyDriftingAcrossTheHeroesWayIsKeptClearOf) {
     const Vector3 at = fly.transform().position();
     EXPECT_GT(std::hypot(goal.x - at.x, goal.y - at.y), 1.f) << "frame " << i;
   }
+}
+
+// The bot goes by the game's clock alone: frames that take twice as long on the machine at half
+// the game's speed are the same game, and it plays them the same, touch for touch.
+TEST_F(BotTest, FramesSlowOnTheMachineButEqualInGameTimeArePlayedTheSame) {
+  auto fingers = [this](float machineSeconds, float timeScale) {
+    frame_ = 0;
+    frameSeconds_ = machineSeconds;
+    h.engine().time().setTimeScale(timeScale);
+    hero->transform().setPosition({0, -6, 0});
+    // A shot falling straight at the hero, and a fly drifting across above it.
+    SceneObject& shot = projectile({0, 2, 0});
+    SceneObject& fly = thing("Fly", {-4, -3, 0}, 0.5f);
+    fly.setTag("Fly");
+    Bot bot(1);
+    std::vector<Vector2> out;
+    for (int i = 0; i < 40; ++i) {
+      const FrameInput in = play(bot, 1, {&shot, &fly}, {0, -0.25f, 0});
+      fly.transform().translate({0.2f, 0.25f, 0});
+      out.push_back(in.touches.empty() ? Vector2{-1, -1} : in.touches.front());
+    }
+    h.engine().destroy(&fly);
+    h.engine().destroy(&shot);
+    h.step(1, 0);
+    return out;
+  };
+  const std::vector<Vector2> steady = fingers(1.f / 60.f, 1.f);
+  const std::vector<Vector2> slow = fingers(1.f / 30.f, 0.5f);
+  ASSERT_EQ(slow.size(), steady.size());
+  for (std::size_t i = 0; i < steady.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(slow[i].x, steady[i].x, 1e-3f);
+    EXPECT_NEAR(slow[i].y, steady[i].y, 1e-3f);
+  }
+  // And the fly moving across was seen: the finger did not simply stay put.
+  float spread = 0;
+  for (const Vector2& f : steady) spread = std::max(spread, std::hypot(f.x - steady.front().x, f.y - steady.front().y));
+  EXPECT_GT(spread, 20.f);
+}
+
+// A villager comes in to one side after a while of nothing: the bot at its best goes for it at
+// once, one at no skill only after a quarter of a second, and then by its aiming error off.
+TEST_F(BotTest, ALowerSkillReactsLaterAndAimsWider) {
+  struct Seen {
+    float waiting = 0, soon = 0, later = 0;
+  };
+  auto play = [this](float skill, std::uint32_t seed) {
+    Bot bot(seed, {}, skill);
+    Seen s;
+    s.waiting = heroFor(this->play(bot, 30)).x;
+    SceneObject& v = villager({-3, 3, 0});
+    s.soon = heroFor(this->play(bot, 3)).x;
+    s.later = heroFor(this->play(bot, 30)).x;
+    h.engine().destroy(&v);
+    h.step(1, 0);
+    return s;
+  };
+  const Seen best = play(1, 1);
+  EXPECT_NEAR(best.soon, -3, 0.55f) << "at once";
+  EXPECT_NEAR(best.later, -3, 0.55f);
+  const Seen none = play(0, 1);
+  EXPECT_NEAR(none.soon, none.waiting, 0.1f) << "still where it was waiting";
+  EXPECT_GT(std::fabs(none.waiting + 3), 1.f);
+  EXPECT_NEAR(none.later, -3, 1.5f + 0.55f) << "there in the end, within its aim";
+  // Each seed has its own errors, the same every time.
+  const Seen again = play(0, 1), other = play(0, 2);
+  EXPECT_EQ(again.later, none.later);
+  EXPECT_NE(other.later, none.later);
 }
 
 TEST_F(BotTest, TheHeroLeadsTheBossWhereItWillBeWhenTheBubblesGetThere) {

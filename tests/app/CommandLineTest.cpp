@@ -66,7 +66,17 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(c.frames, 5);
                    EXPECT_EQ(c.record, "r.txt");
                    EXPECT_TRUE(c.bot);
+                   EXPECT_EQ(c.botSkill, 1.f) << "the bot at its best";
                  }},
+        GoodCase{"the bot at a lower skill",
+                 {"--bot", "--bot-skill", "0.35"},
+                 [](const CommandLine& c) {
+                   EXPECT_TRUE(c.bot);
+                   EXPECT_FLOAT_EQ(c.botSkill, 0.35f);
+                 }},
+        GoodCase{"the bot at either end of its skill",
+                 {"--bot-skill=0", "--bot"},
+                 [](const CommandLine& c) { EXPECT_EQ(c.botSkill, 0.f); }},
         GoodCase{"help, version, verbose",
                  {"-h", "--version", "--verbose", "--replay", "in.txt"},
                  [](const CommandLine& c) {
@@ -129,13 +139,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--frames", "10", "--screenshot", "s.png@11"}, "after the last frame (10)"},
         BadCase{{"--language", "klingon"}, "--language expects pseudo"},
         BadCase{{"--language", "en-us"}, "--language expects pseudo"},
-        BadCase{{"--tuning=1"}, "--tuning takes no value"}));
+        BadCase{{"--tuning=1"}, "--tuning takes no value"},
+        BadCase{{"--bot", "--bot-skill", "1.5"}, "--bot-skill expects a number from 0 to 1"},
+        BadCase{{"--bot", "--bot-skill", "-0.1"}, "--bot-skill expects a number from 0 to 1"},
+        BadCase{{"--bot", "--bot-skill", "nan"}, "--bot-skill expects a number from 0 to 1"},
+        BadCase{{"--bot", "--bot-skill", "high"}, "--bot-skill expects a number from 0 to 1"},
+        BadCase{{"--bot-skill", "0.5"}, "--bot-skill needs --bot"}));
 
 TEST(CommandLine, UsageNamesEveryOption) {
   const std::string usage = CommandLine::usage();
   for (const char* o :
        {"--headless", "--scene", "--frames", "--dt", "--seed", "--data-dir", "--content", "--record", "--replay",
-        "--screenshot", "--dump-state", "--help", "--version", "--bot", "--tuning", "--language pseudo"})
+        "--screenshot", "--dump-state", "--help", "--version", "--bot", "--bot-skill", "--tuning", "--language pseudo"})
     EXPECT_NE(usage.find(o), std::string::npos) << o;
 }
 

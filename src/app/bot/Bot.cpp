@@ -45,6 +45,12 @@ constexpr int kLiftEarliest = 300;
 constexpr int kLiftSpread = 900;
 constexpr int kLiftShortest = 6;
 constexpr int kLiftSpreadFrames = 30;
+// Skill: the latest reaction, in frames, the widest aiming error in world units, how often that
+// error changes, and the shortest look ahead, at skill 0.
+constexpr float kSlowestReaction = 15.f;
+constexpr float kWidestAim = 1.5f;
+constexpr int kAimFrames = 50;
+constexpr int kShortestLook = 14;
 // At the end screen: frames to wait for the buttons to come in, and a tap's length.
 constexpr int kEndScreenSettles = 200;
 constexpr int kTapFrames = 3;
@@ -84,7 +90,33 @@ struct Bot::Approach {
   }
 };
 
-Bot::Bot(std::uint32_t seed, std::string endButton) : random_(seed), endButton_(std::move(endButton)) {}
+Bot::Bot(std::uint32_t seed, std::string endButton, float skill)
+    : random_(seed),
+      endButton_(std::move(endButton)),
+      skill_(std::clamp(std::isfinite(skill) ? skill : 1.f, 0.f, 1.f)) {
+  const float lack = 1.f - skill_;
+  reactionFrames_ = int(std::lround(lack * kSlowestReaction));
+  aimError_ = lack * kWidestAim;
+  clearance_ = kClearance * (1.f - 0.6f * lack);
+  lookFrames_ = kLookAhead.back() - int(std::lround(lack * float(kLookAhead.back() - kShortestLook)));
+}
+
+const Sight& Bot::reacting(Sight now) {
+  seen_.push_back(std::move(now));
+  while (int(seen_.size()) > reactionFrames_ + 1) seen_.pop_front();
+  return seen_.front();
+}
+
+Vector3 Bot::aimed(Vector3 choice) {
+  if (aimError_ <= 0) return choice;
+  if (aimLeft_ <= 0) {
+    aimLeft_ = kAimFrames;
+    const float u = float(next()) / 4294967295.f;  // 0..1
+    aimOffset_ = {(2.f * u - 1.f) * aimError_, 0, 0};
+  }
+  --aimLeft_;
+  return choice + aimOffset_;
+}
 
 std::uint32_t Bot::next() { return std::uint32_t(mix(random_) >> 32); }
 
@@ -102,7 +134,8 @@ FrameInput Bot::sample(std::int64_t /*frame*/) {
     return lift();
   }
   if (s.running() || !targetSet_) {
-    target_ = choose(s);
+    choice_ = reactionFrames_ > 0 ? choose(reacting(s)) : choose(s);
+    target_ = aimed(choice_);
     targetSet_ = true;
   }
   const Vector2 finger = fingerFor(*camera, target_);
@@ -134,6 +167,8 @@ void Bot::noticeLevel(Engine& engine) {
   liftFrames_ = kLiftShortest + int(next() % kLiftSpreadFrames);
   liftLeft_ = 0;
   tapFrames_ = 0;
+  seen_.clear();
+  aimLeft_ = 0;
 }
 
 FrameInput Bot::press(Vector2 screen) {
@@ -220,7 +255,8 @@ float Bot::cost(const Sight& s, const Approach& approach, Vector3 c, float home)
   // With nothing to do the hero waits low in the middle, where it can go either way.
   float total = 0.35f * std::max(0.f, c.y - home) + 0.1f * std::max(0.f, home - c.y) +
                 0.03f * std::fabs(c.x - 0.5f * (s.left + s.right));
-  if (targetSet_) total += 0.08f * gap2d(c, target_);
+  // Its own last choice, not where its aim put the finger: an aiming error does not add up.
+  if (targetSet_) total += 0.08f * gap2d(c, choice_);
 
   std::array<Vector3, kLookAhead.size()> way;
   const Vector3 from = s.heroPosition - c;
@@ -229,12 +265,12 @@ float Bot::cost(const Sight& s, const Approach& approach, Vector3 c, float home)
   const float farthest = float(kLookAhead.back());
 
   for (const SeenThing& t : s.things) {
-    const float reach = s.heroRadius + t.radius + kClearance;
+    const float reach = s.heroRadius + t.radius + clearance_;
     if (t.harmful() && mayMeet(s.heroPosition, c, t.position, t.position + t.velocity * farthest, reach + 1.f)) {
-      for (std::size_t k = 0; k < kLookAhead.size(); ++k) {
+      for (std::size_t k = 0; k < kLookAhead.size() && kLookAhead[k] <= lookFrames_; ++k) {
         const Vector3 at = t.position + t.velocity * float(kLookAhead[k]);
         const float gap = gap2d(way[k], at) - (s.heroRadius + t.radius);
-        if (gap < kClearance) total += kDanger * kLookWeight[k] * ((kClearance - gap) / kClearance + (gap < 0 ? 1 : 0));
+        if (gap < clearance_) total += kDanger * kLookWeight[k] * ((clearance_ - gap) / clearance_ + (gap < 0 ? 1 : 0));
       }
     }
     if (t.kind == SeenThing::Kind::Juice) {

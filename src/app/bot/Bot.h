@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 
 #include "app/bot/BotSight.h"
@@ -21,11 +22,17 @@ class Engine;
 //
 // Its choices depend only on the scene and its own seeded numbers, never on the game's: a
 // recording of its touches replays the same game without it.
+//
+// Its skill, 0 to 1, says how well it plays: at 1 it acts on what it sees at once and puts the
+// hero where it wants it; below, it acts on what it saw a moment ago (up to a quarter of a second
+// at 0), aims to one side of where it wants the hero by an error its seed draws afresh every
+// second or so (up to a unit and a half at 0), and looks less far ahead and keeps less clearance
+// from harm.
 class Bot : public InputSource {
  public:
   // `endButton`: the end screen's button to tap (its name under "Wrapper/Buttons", as "Retry");
-  // empty: the bot stays at the end screen.
-  explicit Bot(std::uint32_t seed, std::string endButton = {});
+  // empty: the bot stays at the end screen. `skill` is clamped to 0..1.
+  explicit Bot(std::uint32_t seed, std::string endButton = {}, float skill = 1);
 
   FrameInput sample(std::int64_t frame) override;
 
@@ -50,6 +57,10 @@ class Bot : public InputSource {
   Vector2 fingerFor(const Camera& camera, Vector3 heroTarget) const;
 
   std::uint32_t next();
+  // The sight the bot acts on: this frame's, or at lower skill one a few frames old.
+  const Sight& reacting(Sight now);
+  // Where the bot aims: its choice, off by its aiming error at lower skill.
+  Vector3 aimed(Vector3 choice);
 
   std::uint64_t random_;
   std::string endButton_;
@@ -57,7 +68,8 @@ class Bot : public InputSource {
 
   std::uint64_t heroKey_ = 0;
   bool down_ = false;
-  Vector3 target_;
+  Vector3 choice_;  // where it wants the hero
+  Vector3 target_;  // where it puts it: the choice as its aim gets it
   bool targetSet_ = false;
 
   // Frames of play in this level; the slow-motion test starts on frame liftAt_ for liftFrames_.
@@ -69,6 +81,15 @@ class Bot : public InputSource {
 
   std::int64_t endFrames_ = 0;  // frames the end screen has been shown
   int tapFrames_ = 0;
+
+  float skill_ = 1;
+  int reactionFrames_ = 0;  // how old the sight it acts on is
+  float aimError_ = 0;      // world units at most
+  float clearance_ = 0;     // world units kept from harm
+  int lookFrames_ = 0;      // frames ahead it judges danger
+  std::deque<Sight> seen_;  // the last sights, oldest first, while it reacts late
+  Vector3 aimOffset_;
+  int aimLeft_ = 0;  // frames until the aiming error is drawn again
 };
 
 }  // namespace bw

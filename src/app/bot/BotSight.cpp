@@ -75,7 +75,10 @@ Sight BotSight::look(Engine& engine, const Camera& camera) {
   sight.right = high.x;
   sight.top = high.y;
 
-  if (engine.time().realFrameTime() > 0) sight.frameTime = engine.time().realFrameTime();
+  // Game time: a frame the game stood still for (slow motion, the pause) keeps the last step.
+  if (engine.time().frameTime() > 0) frameTime_ = engine.time().frameTime();
+  sight.frameTime = frameTime_;
+  now_ = engine.time().time();
 
   const SceneObject* hud = engine.find("GameUI");
   sight.overlay = hudPartShown(hud, "SlowMoWrap");
@@ -159,14 +162,21 @@ void BotSight::classify(const SceneObject& o, Sight& sight, bool running) {
 Vector3 BotSight::follow(std::uint64_t key, Vector3 position, bool running) {
   Track& track = tracks_[key];
   track.lastSeen = look_;
-  if (running || track.positions.empty()) {
-    if (!running) track.positions.clear();
-    if (int(track.positions.size()) == kTrackLength) track.positions.erase(track.positions.begin());
+  // A thing is seen to move only as the game clock moves: looks at one instant add nothing.
+  const bool moved = track.times.empty() || now_ > track.times.back();
+  if ((running && moved) || track.positions.empty()) {
+    if (int(track.positions.size()) == kTrackLength) {
+      track.positions.erase(track.positions.begin());
+      track.times.erase(track.times.begin());
+    }
     track.positions.push_back(position);
+    track.times.push_back(now_);
   }
   const auto& p = track.positions;
   if (p.size() < 2) return Vector3::zero();
-  return (p.back() - p.front()) / float(p.size() - 1);
+  const double elapsed = track.times.back() - track.times.front();
+  if (!(elapsed > 0)) return Vector3::zero();
+  return (p.back() - p.front()) * float(double(frameTime_) / elapsed);
 }
 
 }  // namespace bw

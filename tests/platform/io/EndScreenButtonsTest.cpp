@@ -12,6 +12,7 @@
 #include "app/Program.h"
 #include "app/bot/Bot.h"
 #include "core/GameConfig.h"
+#include "frontend/InterstitialUI.h"
 #include "gameplay/ArchetypePlayer.h"
 #include "platform/loop/Engine.h"
 #include "platform/scene/SceneObject.h"
@@ -25,13 +26,17 @@ namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
-// The first level's end screen, reached by losing or by winning, and one of its buttons pressed by
-// a finger on the screen as a player presses it: the bot's, which lets go of the play and taps the
-// button's middle once it has grown in. What the press leads to is watched frame by frame.
+// A level's end screen, reached by losing or by winning, and one of its buttons pressed by a finger
+// on the screen as a player presses it: the bot's, which lets go of the play and taps the button's
+// middle once it has grown in. What the press leads to is watched frame by frame.
+enum class Leads { Again, Menu, NextLevel, Story };
+
 struct ButtonCase {
   const char* name;
+  const char* level;
   bool win;
-  const char* button;      // under the end screen's "Wrapper/Buttons"
+  const char* button;  // under the end screen's "Wrapper/Buttons"
+  Leads leads;
   const char* sceneAfter;  // the scene the press leads to
 };
 
@@ -40,8 +45,10 @@ struct Watched {
   std::int64_t pressedAt = -1;   // the buttons dim: a press to load a level was taken
   std::int64_t loadingAt = -1;   // the level's loading screen shows
   std::int64_t replacedAt = -1;  // another scene, or the level afresh with a new hero
+  std::int64_t storyAt = -1;     // the next chapter's story opens over the end screen
   std::string sceneAfter;
   bool heroAfter = false, gameOverAfter = true;
+  int chapterAfter = -1, levelAfter = -1;
   test::GameRun run;
   json dump;
 };
@@ -76,14 +83,18 @@ Watched play(const ButtonCase& c) {
       if (SceneObject* loader = e.find("Main Camera"))
         if (SceneObject* screen = loader->findChild("Loading Screen/Loader"))
           if (auto* image = screen->getComponent<Image>(); image && image->enabled) w.loadingAt = frame;
-    const bool anotherScene = e.scenes().currentName() != "Level1.1";
+    for (InterstitialUI* story : e.findComponents<InterstitialUI>())
+      if (w.storyAt < 0 && story->object().isActiveInTree()) w.storyAt = frame;
+    const bool anotherScene = e.scenes().currentName() != c.level;
     const bool freshHero = hero && Ref<SceneObject>(hero).key() != firstHero;
     if (w.replacedAt < 0 && firstHero != 0 && (anotherScene || freshHero)) w.replacedAt = frame;
     w.sceneAfter = e.scenes().currentName();
     w.heroAfter = hero != nullptr;
     w.gameOverAfter = GameConfig::GameOver;
+    w.chapterAfter = GameConfig::CurrentChapter;
+    w.levelAfter = GameConfig::CurrentLevel;
   };
-  w.run = test::runGame({"--headless", "--content", BW_CONTENT_DIR, "--data-dir", data.string(), "--scene", "Level1.1",
+  w.run = test::runGame({"--headless", "--content", BW_CONTENT_DIR, "--data-dir", data.string(), "--scene", c.level,
                          "--bot", "--seed", "1", "--frames", std::to_string(frames), "--dump-state"},
                         setup);
   w.dump = json::parse(w.run.out, nullptr, false);
@@ -93,44 +104,61 @@ Watched play(const ButtonCase& c) {
   return w;
 }
 
-class Level11EndScreen : public ::testing::TestWithParam<ButtonCase> {};
+class EndScreenButtons : public ::testing::TestWithParam<ButtonCase> {};
 
-TEST_P(Level11EndScreen, ThePressedButtonLeadsOnFromInsideTheLevel) {
+TEST_P(EndScreenButtons, ThePressedButtonLeadsOnFromInsideTheLevel) {
   const ButtonCase& c = GetParam();
   const Watched w = play(c);
   ASSERT_EQ(w.run.exitCode, 0) << w.run.err;
   EXPECT_EQ(w.run.warnings, std::vector<std::string>{});
   EXPECT_EQ(w.run.errors, std::vector<std::string>{});
   ASSERT_GT(w.endAt, 0) << "the end screen came";
-  // The bot gives the buttons 200 frames to grow in before it taps.
-  ASSERT_GT(w.replacedAt, w.endAt + 200) << "the press led somewhere";
-  EXPECT_LT(w.replacedAt, w.endAt + 600) << "within seconds";
   EXPECT_EQ(w.sceneAfter, c.sceneAfter);
   ASSERT_TRUE(w.dump.is_object());
   int starts = 0;
   for (const json& e : w.dump["analytics"]) starts += e["event"] == "levelStart" ? 1 : 0;
-  if (std::string(c.sceneAfter) == "Level1.1") {
-    // Through the level's loader, behind its loading screen, into a level that plays again.
-    ASSERT_GT(w.pressedAt, w.endAt);
-    EXPECT_GE(w.loadingAt, w.pressedAt);
-    EXPECT_LT(w.loadingAt, w.replacedAt);
-    EXPECT_TRUE(w.heroAfter);
-    EXPECT_FALSE(w.gameOverAfter);
-    EXPECT_EQ(starts, 2);
-    EXPECT_EQ(w.dump["GameConfig"]["CurrentScene"], "Level1.1");
-    EXPECT_EQ(w.dump["GameConfig"]["LevelPlayCount"], 1);
-  } else {
+  if (c.leads == Leads::Story) {
+    // The chapter's last level leads to the next chapter's story, whose play button goes on.
+    ASSERT_GT(w.storyAt, w.endAt + 200) << "the story opened after the press";
+    EXPECT_EQ(w.replacedAt, -1) << "the level stays behind the story";
+    EXPECT_EQ(w.chapterAfter, 1);
+    EXPECT_EQ(w.levelAfter, 0);
+    EXPECT_EQ(starts, 1);
+    return;
+  }
+  // The bot gives the buttons 200 frames to grow in before it taps.
+  ASSERT_GT(w.replacedAt, w.endAt + 200) << "the press led somewhere";
+  EXPECT_LT(w.replacedAt, w.endAt + 600) << "within seconds";
+  if (c.leads == Leads::Menu) {
     EXPECT_FALSE(w.heroAfter);
     EXPECT_EQ(starts, 1);
+    return;
   }
+  // Through the level's loader, behind its loading screen, into a level that plays. The end
+  // screen's own retry locks its buttons as it asks for the level.
+  if (c.leads == Leads::Again) {
+    ASSERT_GT(w.pressedAt, w.endAt);
+    EXPECT_GE(w.loadingAt, w.pressedAt);
+  }
+  EXPECT_GT(w.loadingAt, w.endAt);
+  EXPECT_LT(w.loadingAt, w.replacedAt);
+  EXPECT_TRUE(w.heroAfter);
+  EXPECT_FALSE(w.gameOverAfter);
+  EXPECT_EQ(starts, 2);
+  EXPECT_EQ(w.dump["GameConfig"]["CurrentScene"], c.sceneAfter);
+  EXPECT_EQ(w.dump["GameConfig"]["LevelPlayCount"], 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons, Level11EndScreen,
-                         ::testing::Values(ButtonCase{"LostRetry", false, "Retry", "Level1.1"},
-                                           ButtonCase{"LostMenu", false, "Menu", "Menu"},
-                                           ButtonCase{"WonRetry", true, "Retry", "Level1.1"},
-                                           ButtonCase{"WonMenu", true, "Menu", "Menu"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, EndScreenButtons,
+    ::testing::Values(ButtonCase{"Level1_1_LostRetry", "Level1.1", false, "Retry", Leads::Again, "Level1.1"},
+                      ButtonCase{"Level1_1_LostMenu", "Level1.1", false, "Menu", Leads::Menu, "Menu"},
+                      ButtonCase{"Level1_1_WonRetry", "Level1.1", true, "Retry", Leads::Again, "Level1.1"},
+                      ButtonCase{"Level1_1_WonMenu", "Level1.1", true, "Menu", Leads::Menu, "Menu"},
+                      ButtonCase{"Level1_1_WonNext", "Level1.1", true, "Next", Leads::NextLevel, "Level1.2"},
+                      ButtonCase{"Level1_2_LostRetry", "Level1.2", false, "Retry", Leads::Again, "Level1.2"},
+                      ButtonCase{"Level1_2_WonNext", "Level1.2", true, "Next", Leads::Story, "Level1.2"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace bw
