@@ -7,18 +7,14 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <tuple>
-#include <variant>
 #include <vector>
 
 #include "actors/ArchetypeFollow.h"
-#include "actors/VillagerObject.h"
 #include "app/Program.h"
 #include "app/bot/Bot.h"
 #include "core/GameConfig.h"
-#include "platform/io/Analytics.h"
 #include "platform/loop/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "support/GameRun.h"
@@ -35,10 +31,6 @@ constexpr std::int64_t kFrames = 11500;
 struct MountainRun {
   int exitCode = -1;
   std::vector<std::string> warnings, errors;
-  bool won = false;
-  int saved = 0, total = 0;
-  std::set<std::uint64_t> villagers;
-  float playTime = -1;  // seconds, as the level's end reports them
   // Sideways reach of each bat on its loop; fastest fall of a boulder against the level's own
   // scrolling; gargoyles' distance to the hero as they first come in and the closest they came.
   std::map<std::string, std::pair<float, float>> batReach;
@@ -58,8 +50,6 @@ MountainRun play(const std::string& level, std::uint32_t seed) {
   setup.makeBot = [seed] { return std::make_unique<Bot>(seed); };
   setup.afterFrame = [&](std::int64_t /*frame*/) {
     Engine& e = Engine::current();
-    for (VillagerObject* v : e.findComponents<VillagerObject>())
-      run.villagers.insert(Ref<SceneObject>(&v->object()).key());
     SceneObject* hero = e.findWithTag("Player");
     SceneObject* parent = e.findWithTag("Parent");
     const float scrolled = parent ? levelY - parent->transform().position().y : 0;
@@ -93,13 +83,6 @@ MountainRun play(const std::string& level, std::uint32_t seed) {
   run.exitCode = game.exitCode;
   run.warnings = game.warnings;
   run.errors = game.errors;
-  run.won = GameConfig::GameWon;
-  run.saved = GameConfig::VillagersSaved;
-  run.total = GameConfig::Multiplier;
-  for (const AnalyticsEvent& ev : Analytics::sent())
-    if (ev.name == "levelEnd")
-      if (auto t = ev.values.find("time"); t != ev.values.end())
-        if (const float* seconds = std::get_if<float>(&t->second)) run.playTime = *seconds;
   std::error_code ec;
   fs::remove_all(data, ec);
   GameConfig::RestoreStartValuesForTesting();
@@ -108,7 +91,8 @@ MountainRun play(const std::string& level, std::uint32_t seed) {
 
 using Case = std::tuple<std::string, std::uint32_t>;
 
-// The bot plays both levels of the mountains on three seeds, through the finger alone.
+// The bot plays both levels of the mountains on three seeds, and their enemies are watched at work
+// (winning every level is the shared level bot test's part).
 class MountainsBot : public ::testing::TestWithParam<Case> {
  protected:
   static void TearDownTestSuite() { runs_.clear(); }
@@ -119,20 +103,6 @@ class MountainsBot : public ::testing::TestWithParam<Case> {
   }
   static inline std::map<Case, MountainRun> runs_;
 };
-
-TEST_P(MountainsBot, WinsInTwoToThreeMinutesWithEveryVillagerFreed) {
-  const MountainRun& r = run();
-  ASSERT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.errors, std::vector<std::string>{});
-  EXPECT_EQ(r.warnings, std::vector<std::string>{});
-  EXPECT_TRUE(r.won);
-  EXPECT_GT(r.playTime, 120.f);
-  EXPECT_LT(r.playTime, 180.f);
-  // The end screen's total is every villager the level really brings, and all were freed.
-  EXPECT_EQ(r.total, int(r.villagers.size()));
-  EXPECT_EQ(r.saved, r.total);
-  EXPECT_GE(r.total, 20);
-}
 
 TEST_P(MountainsBot, BatsCircleBouldersTumbleAndGargoylesGiveChase) {
   const MountainRun& r = run();
@@ -157,28 +127,6 @@ INSTANTIATE_TEST_SUITE_P(Levels, MountainsBot,
                            level.erase(std::remove(level.begin(), level.end(), '.'), level.end());
                            return level + "Seed" + std::to_string(std::get<1>(i.param));
                          });
-
-// The bot's recorded games replay with every state check met, to the same win: a change to what
-// the levels do shows here first (record them again as the README says when it is meant).
-TEST(MountainsReplay, TheRecordedBotGamesReplayWithEveryCheckMet) {
-  for (const auto& [level, file] :
-       {std::pair{"Level3.1", "level3-1-bot.rec"}, std::pair{"Level3.2", "level3-2-bot.rec"}}) {
-    SCOPED_TRACE(level);
-    GameConfig::RestoreStartValuesForTesting();
-    const fs::path data = fs::temp_directory_path() / ("bw-mountains-replay-" + std::to_string(::getpid()));
-    fs::remove_all(data);
-    const fs::path recording = fs::path(BW_SOURCE_DIR) / "tests/fixtures/level" / file;
-    test::GameRun game = test::runGame({"--headless", "--content", BW_CONTENT_DIR, "--data-dir", data.string(),
-                                        "--scene", level, "--replay", recording.string()});
-    EXPECT_EQ(game.exitCode, 0) << game.err;
-    EXPECT_EQ(game.warnings, std::vector<std::string>{});
-    EXPECT_TRUE(GameConfig::GameWon);
-    EXPECT_EQ(GameConfig::VillagersSaved, GameConfig::Multiplier);
-    std::error_code ec;
-    fs::remove_all(data, ec);
-  }
-  GameConfig::RestoreStartValuesForTesting();
-}
 
 }  // namespace
 }  // namespace bw
