@@ -14,10 +14,13 @@
 #include "core/GameConfig.h"
 #include "frontend/InterstitialUI.h"
 #include "gameplay/ArchetypePlayer.h"
+#include "platform/input/InputSource.h"
 #include "platform/loop/Engine.h"
+#include "platform/render/Screen.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/UiLayout.h"
 #include "support/GameRun.h"
 
 namespace bw {
@@ -159,6 +162,100 @@ INSTANTIATE_TEST_SUITE_P(
                       ButtonCase{"Level1_2_LostRetry", "Level1.2", false, "Retry", Leads::Again, "Level1.2"},
                       ButtonCase{"Level1_2_WonNext", "Level1.2", true, "Next", Leads::Story, "Level1.2"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A finger that plays low in the middle of the screen and, from given frames on, taps HUD buttons
+// in the middle of their rectangles, one after the other, as a player does: off the play, then a
+// press of a few frames on the button, released over it.
+class Tapper : public InputSource {
+ public:
+  struct Tap {
+    std::int64_t from;  // the frame the finger comes off the play for it
+    std::string path;   // under the HUD
+  };
+  explicit Tapper(std::vector<Tap> taps) : taps_(std::move(taps)) {}
+
+  FrameInput sample(std::int64_t frame) override {
+    if (next_ < taps_.size() && frame >= taps_[next_].from) {
+      const std::int64_t into = frame - taps_[next_].from;
+      if (into < 2) return {};
+      if (into < 5) {
+        SceneObject* hud = Engine::current().find("GameUI");
+        SceneObject* button = hud ? hud->findChild(taps_[next_].path) : nullptr;
+        if (button == nullptr || !button->isActiveInTree()) return {};
+        const auto corners = UiLayout::worldCorners(*button);
+        return {{Vector2{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2}}};
+      }
+      ++next_;
+      return {};
+    }
+    return {{Vector2{float(Screen::width()) / 2, float(Screen::height()) * 0.15f}}};
+  }
+
+ private:
+  std::vector<Tap> taps_;
+  std::size_t next_ = 0;
+};
+
+struct PauseCase {
+  const char* name;
+  const char* button;  // on the pause menu's panel
+  const char* sceneAfter;
+  bool freshLevel;  // the level starts again
+};
+
+class PauseMenuButtons : public ::testing::TestWithParam<PauseCase> {};
+
+// In the first level's play the finger taps the pause button, then a button of the pause menu once
+// it has slid in.
+TEST_P(PauseMenuButtons, ThePressedButtonLeadsOnFromInsideTheLevel) {
+  const PauseCase& c = GetParam();
+  constexpr std::int64_t kPause = 300, kChoose = 420, kLast = 700;
+  GameConfig::RestoreStartValuesForTesting();
+  const fs::path data =
+      fs::temp_directory_path() / ("bw-pause-buttons-" + std::string(c.name) + "-" + std::to_string(::getpid()));
+  fs::remove_all(data);
+  std::uint64_t firstHero = 0;
+  std::int64_t pausedAt = -1, replacedAt = -1;
+  std::string sceneAfter;
+  bool heroAfter = false;
+  float timeScaleAfter = 0;
+  ProgramSetup setup;
+  setup.makeBot = [&c] {
+    return std::make_unique<Tapper>(
+        std::vector<Tapper::Tap>{{kPause, "PauseButton"}, {kChoose, std::string("PauseUI/Panel/") + c.button}});
+  };
+  setup.afterFrame = [&](std::int64_t frame) {
+    Engine& e = Engine::current();
+    SceneObject* hero = e.findWithTag("Player");
+    if (frame == 1 && hero) firstHero = Ref<SceneObject>(hero).key();
+    if (pausedAt < 0 && GameConfig::GamePaused && frame > kPause) pausedAt = frame;
+    const bool fresh = hero && Ref<SceneObject>(hero).key() != firstHero;
+    if (replacedAt < 0 && firstHero != 0 && (e.scenes().currentName() != "Level1.1" || fresh)) replacedAt = frame;
+    sceneAfter = e.scenes().currentName();
+    heroAfter = hero != nullptr;
+    timeScaleAfter = e.time().timeScale();
+  };
+  const test::GameRun run = test::runGame({"--headless", "--content", BW_CONTENT_DIR, "--data-dir", data.string(),
+                                           "--scene", "Level1.1", "--bot", "--frames", std::to_string(kLast)},
+                                          setup);
+  std::error_code ec;
+  fs::remove_all(data, ec);
+  GameConfig::RestoreStartValuesForTesting();
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.warnings, std::vector<std::string>{});
+  ASSERT_GT(pausedAt, kPause) << "the pause button opened the menu";
+  EXPECT_LT(pausedAt, kPause + 10);
+  ASSERT_GT(replacedAt, kChoose) << "the press led somewhere";
+  EXPECT_LT(replacedAt, kChoose + 200);
+  EXPECT_EQ(sceneAfter, c.sceneAfter);
+  EXPECT_EQ(heroAfter, c.freshLevel);
+  EXPECT_EQ(timeScaleAfter, 1) << "the clock runs in what comes next";
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, PauseMenuButtons,
+                         ::testing::Values(PauseCase{"Retry", "Retry", "Level1.1", true},
+                                           PauseCase{"Menu", "Menu", "Menu", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace bw
