@@ -240,7 +240,7 @@ bool InterstitialUI::findParts() {
 }
 
 void InterstitialUI::loadPictures() {
-  const std::string folder = PicturesFolder(GameConfig::CurrentChapter);
+  const std::string folder = _picturesFolder.empty() ? PicturesFolder(GameConfig::CurrentChapter) : _picturesFolder;
   std::string problem;
   const auto all = Resources::findSprites(folder, problem);
   _interstitialImages = PicturesFor(all, GameConfig::CurrentLanguage);

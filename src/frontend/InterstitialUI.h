@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/scene/Behaviour.h"
@@ -47,6 +48,11 @@ class InterstitialUI : public Behaviour {
   // Cross-fades to the next picture; nothing during a cross-fade or on the last picture.
   void NextInterstitial();
 
+  // The folder of pictures to show instead of the current chapter's, for a story that belongs to no
+  // chapter (the closing pages after the last level); set by the screen that shows it. Empty: the
+  // chapter's own.
+  void setPicturesFolder(std::string folder) { _picturesFolder = std::move(folder); }
+
   // "ChapOneInterstitials" for chapter 0 and so on; "ChapInterstitials" for a chapter without one.
   static std::string PicturesFolder(int chapter);
   // "en-us", "in-ta" or "in-hi"; English for any number that is not a language.
@@ -59,7 +65,6 @@ class InterstitialUI : public Behaviour {
   const std::vector<std::shared_ptr<Sprite>>& pictures() const { return _interstitialImages; }
   bool animating() const { return _animating; }
   bool showBack() const { return _showBack; }
-
 
  private:
   void PreviousFinished();
@@ -84,6 +89,7 @@ class InterstitialUI : public Behaviour {
   bool _animating = false;
   bool _showBack = true;
   Ref<SceneObject> _oldBack;
+  std::string _picturesFolder;
 };
 
 }  // namespace bw

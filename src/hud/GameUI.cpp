@@ -4,6 +4,7 @@
 #include "core/Events.h"
 #include "core/GameConfig.h"
 #include "core/LoadLevelEvent.h"
+#include "frontend/EndingUI.h"
 #include "frontend/InterstitialUI.h"
 #include "gameplay/GameManager.h"
 #include "hud/GameEndUI.h"
@@ -89,6 +90,10 @@ void GameUI::LoadLevel(std::string level) {
   // Pressed from slow motion or the pause menu the game clock stands at 0, and the next scene's
   // loader waits on that clock.
   engine().time().setTimeScale(1);
+
+  // After the game's last level the story ends: no next chapter, and a won game leads through its
+  // ending before the menu.
+  if (EndingUI::LeadsToEnding(level)) level = EndingUI::kScene;
 
   if (level == "next") {
     if (GameConfig::CurrentLevel != 0) {

@@ -275,17 +275,19 @@ TEST(InterstitialUITest, ChaptersShortOfPicturesStillLeadToPlay) {
     std::vector<std::string> files;
     int pictures;
     int warnings;
+    int chapter = 2;
   } kCases[] = {
       {"two pages", {"01-one-en-us", "02-two-en-us", "03-three-in-ta"}, 2, 0},
       {"one page", {"01-one-en-us", "02-two-in-hi"}, 1, 1},
       {"no page in this language", {"01-one-in-hi"}, 0, 1},
-      {"no folder", {}, 0, 1},
+      // A chapter past the last has no folder of its own ("ChapInterstitials").
+      {"no folder", {}, 0, 1, 3},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     PictureFolder folder(c.files.empty() ? "Elsewhere" : "ChapThreeInterstitials", c.files);
     Story s(1080, 1920, {folder.path()});
-    s.openAndSettle(2, 0);
+    s.openAndSettle(c.chapter, 0);
     EXPECT_EQ(int(s.screen->pictures().size()), c.pictures);
     EXPECT_EQ(s.ui.h().warnings(), c.warnings);
     if (c.pictures == 2) {

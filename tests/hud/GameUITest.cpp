@@ -187,7 +187,8 @@ TEST_F(GameUITest, NextAfterAChaptersSecondLevelOpensTheNextChaptersStory) {
     int chapter;
     int expectedChapter;
   };
-  for (Case c : {Case{0, 1}, Case{1, 2}, Case{2, 2}}) {
+  // After the last chapter's second level "next" leads to the ending instead (EndingTest).
+  for (Case c : {Case{0, 1}, Case{1, 2}}) {
     SCOPED_TRACE(c.chapter);
     SetUp();
     GameConfig::CurrentChapter = c.chapter;
