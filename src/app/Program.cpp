@@ -387,9 +387,12 @@ class Run {
       haptics_ = Device::startHaptics();
       return 0;
     }
-    Screen::setSize(Screen::kReferenceWidth, Screen::kReferenceHeight);
+    const bool sized = setup_.headlessWidth > 0 && setup_.headlessHeight > 0;
+    const int width = sized ? setup_.headlessWidth : Screen::kReferenceWidth;
+    const int height = sized ? setup_.headlessHeight : Screen::kReferenceHeight;
+    Screen::setSize(width, height);
     if (o_.screenshots.empty()) return 0;
-    offscreen_ = Renderer::offscreen(Screen::kReferenceWidth, Screen::kReferenceHeight, error);
+    offscreen_ = Renderer::offscreen(width, height, error);
     if (!offscreen_) return fail(1, error);
     return 0;
   }

@@ -27,6 +27,9 @@ struct ProgramSetup {
   // Called after each frame is stepped and drawn (and its screenshots taken), with the frame's
   // number from 1; tools and tests watch or steer a run through it.
   std::function<void(std::int64_t frame)> afterFrame;
+  // The pixel size of a headless run's screen, to play it as a window of that shape would; 0 x 0:
+  // the game's reference size.
+  int headlessWidth = 0, headlessHeight = 0;
 };
 
 // One run of the game as the command line asks: in a window, or headless for a fixed number of

@@ -1,5 +1,8 @@
 #include "platform/io/Analytics.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -10,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/io/Log.h"
+#include "platform/io/RegularFile.h"
 
 namespace bw {
 
@@ -99,9 +103,15 @@ bool Analytics::setFile(const std::filesystem::path& path) {
 
   std::error_code ec;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-  s.file.reset(std::fopen(path.c_str(), "ab"));
+  std::string problem;
+  const int fd = RegularFile::open(path, O_WRONLY | O_APPEND | O_CREAT, problem);
+  if (fd >= 0) s.file.reset(::fdopen(fd, "ab"));
   if (!s.file) {
-    warnOnce("Could not open analytics file " + path.string() + ": " + std::strerror(errno));
+    if (fd >= 0) {
+      problem = std::strerror(errno);
+      ::close(fd);
+    }
+    warnOnce("Could not open analytics file " + path.string() + ": " + problem);
     return false;
   }
   return true;
