@@ -43,7 +43,21 @@ std::optional<float> finite(std::string_view s) {
   return v;
 }
 
-std::string inQuotes(std::string_view s) { return Log::quoted(s, 60); }
+// A recording is plain ASCII: any other byte of it is shown escaped, never as it stands.
+std::string inQuotes(std::string_view s) {
+  std::string out;
+  for (char ch : Log::quoted(s, 60)) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x80) {
+      out += ch;
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
+    }
+  }
+  return out;
+}
 
 std::string number(float v) {
   char buf[32];

@@ -39,9 +39,11 @@ class InputRecording {
   static constexpr std::string_view kMagic = "bubblewake-input";
   // More fingers than any screen reports: a count above this is a damaged file.
   static constexpr int kMaxTouches = 20;
-  // Over 46 hours at 60 frames a second; a larger frame number is a damaged file.
-  static constexpr std::int64_t kMaxFrame = 10'000'000;
-  static constexpr std::uintmax_t kMaxBytes = 64u << 20;
+  // An hour of play at 60 frames a second, far longer than a level lasts; a larger frame number
+  // is a damaged file (a replay plays every frame up to its last).
+  static constexpr std::int64_t kMaxFrame = 216'000;
+  // Some six times what an hour of play takes with every frame written out.
+  static constexpr std::uintmax_t kMaxBytes = 16u << 20;
   // A frame's time is at most this many seconds.
   static constexpr float kMaxFrameTime = 60.f;
 
