@@ -126,6 +126,15 @@ class ContentSceneSource : public SceneSource {
     return file_->buildScene();
   }
 
+  std::string problem() const override {
+    if (!ready_) return {};
+    const std::string file = "scenes/" + name_ + ".json";
+    if (!file_) return "its file " + file + " cannot be read";
+    if (!file_->valid()) return "its file " + file + " is not a scene the game can read (the warning before says why)";
+    if (!file_->isScene()) return "its file " + file + " is not a scene {\"objects\": [...]}";
+    return {};
+  }
+
  private:
   using Kind = ContentFile::Reference::Kind;
 

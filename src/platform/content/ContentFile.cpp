@@ -50,6 +50,11 @@ ContentFile::~ContentFile() = default;
 
 const std::string& ContentFile::name() const { return impl_->name; }
 bool ContentFile::valid() const { return impl_->valid; }
+bool ContentFile::isScene() const {
+  if (!impl_->valid || impl_->doc.root().kind != ContentNode::Kind::Object) return false;
+  const ContentNode* objects = impl_->doc.find(impl_->doc.root(), "objects");
+  return objects && objects->kind == ContentNode::Kind::Array;
+}
 const std::vector<ContentFile::Reference>& ContentFile::references() const { return impl_->references; }
 
 std::vector<std::unique_ptr<SceneObject>> ContentFile::buildScene() const {

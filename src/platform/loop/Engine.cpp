@@ -431,11 +431,22 @@ void Engine::switchSceneIfDue() {
       pending->operation->progress = std::clamp(p, 0.f, 1.f) * 0.9f;
       pending->ready = p >= 1.f;
     }
-    if (!pending->ready || !pending->operation->allowActivation) return;
+    if (!pending->ready) return;
+    if (pending->source->problem().empty() && !pending->operation->allowActivation) return;
   } else {
     pending->source->prepareAll();
   }
   auto request = std::move(pending);
+  if (std::string problem = request->source->problem(); !problem.empty()) {
+    // An asynchronous load's caller hears of it through the operation, and says what it does then.
+    if (request->operation) {
+      request->operation->failed = std::move(problem);
+    } else {
+      Log::warning("The scene \"" + request->name + "\" cannot be opened: " + problem + "; \"" +
+                   scenes_.currentName_ + "\" stays");
+    }
+    return;
+  }
   auto roots = request->source->build();
 
   auto old = std::move(scene_->roots_);
