@@ -292,7 +292,13 @@ class Run {
     engine_.reset();
     if (prefs_ && prefs_->changed()) prefs_->save();
     if (!o_.audioOut.empty())
-      if (AudioDevice* device = AudioDevice::current()) device->stopWritingMix();
+      if (AudioDevice* device = AudioDevice::current()) {
+        std::string error;
+        if (!device->stopWritingMix(error)) {
+          fail(1, "--audio-out " + Log::printable(o_.audioOut.string()) + ": " + error);
+          if (code == 0) code = 1;
+        }
+      }
     return code;
   }
 

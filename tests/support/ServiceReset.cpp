@@ -59,6 +59,7 @@ void resetServices() {
   Content::clearCache();
   AudioDevice::clearPlayedLog();
   AudioDevice::setMasterVolume(1.f);
+  AudioDevice::setMixFileLimit(AudioDevice::kMaxMixFileBytes);
   GameConfig::RestoreStartValuesForTesting();
   Events::resetInstance();
 }
