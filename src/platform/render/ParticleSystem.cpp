@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "platform/content/ComponentTypes.h"
+#include "platform/io/Log.h"
 #include "platform/io/Random.h"
 #include "platform/scene/SceneObject.h"
 
@@ -63,7 +64,10 @@ void ParticleSystem::stop(bool withChildren, bool clearParticles) {
   auto halt = [clearParticles](ParticleSystem& p) {
     p.playing_ = false;
     p.pending_ = 0;
-    if (clearParticles) p.particles_.clear();
+    if (clearParticles) {
+      p.particles_.clear();
+      p.recount();
+    }
   };
   if (!withChildren) {
     halt(*this);
@@ -75,9 +79,13 @@ void ParticleSystem::stop(bool withChildren, bool clearParticles) {
 void ParticleSystem::clear(bool withChildren) {
   if (!withChildren) {
     particles_.clear();
+    recount();
     return;
   }
-  for (ParticleSystem* p : object().findAllInSubtree<ParticleSystem>(true)) p->particles_.clear();
+  for (ParticleSystem* p : object().findAllInSubtree<ParticleSystem>(true)) {
+    p->particles_.clear();
+    p->recount();
+  }
 }
 
 void ParticleSystem::emit(int count) {
@@ -85,8 +93,22 @@ void ParticleSystem::emit(int count) {
   for (int i = 0; i < count; ++i) emitOne();
 }
 
+void ParticleSystem::recount() {
+  const auto now = std::int64_t(particles_.size());
+  live_ += now - counted_;
+  counted_ = now;
+  if (live_ < kMaxLiveParticles / 2) budgetReported_ = false;
+}
+
 void ParticleSystem::emitOne() {
   if (int(particles_.size()) >= maxParticles) return;
+  if (live_ >= kMaxLiveParticles) {
+    if (!budgetReported_)
+      Log::warning("Particles of \"" + object().name() + "\" and more are not emitted: the scene's systems hold " +
+                   std::to_string(live_) + " particles, the most all of them may hold at once");
+    budgetReported_ = true;
+    return;
+  }
   Particle p;
   const float angle = pick({0.f, 2.f * std::numbers::pi_v<float>});
   const Vector3 dir{std::cos(angle), std::sin(angle), 0};
@@ -102,6 +124,7 @@ void ParticleSystem::emitOne() {
   p.size = pick(startSize);
   p.color = startColor;
   particles_.push_back(p);
+  recount();
 }
 
 void ParticleSystem::simulate(float dt) {
@@ -111,6 +134,7 @@ void ParticleSystem::simulate(float dt) {
     p.position += p.velocity * dt;
   }
   std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+  recount();
   if (!playing_) return;
 
   const double before = systemTime_;
@@ -142,7 +166,11 @@ Vector3 ParticleSystem::particleWorldPosition(const Particle& p) const {
   return worldSpace ? p.position : transform().position() + p.position;
 }
 
-ParticleSystem::~ParticleSystem() { DrawList<ParticleSystem>::all().leave(*this); }
+ParticleSystem::~ParticleSystem() {
+  DrawList<ParticleSystem>::all().leave(*this);
+  particles_.clear();
+  recount();
+}
 
 void ParticleSystem::activationChanged(bool active) {
   if (active) {
@@ -152,6 +180,7 @@ void ParticleSystem::activationChanged(bool active) {
     DrawList<ParticleSystem>::all().leave(*this);
     playing_ = false;
     particles_.clear();
+    recount();
   }
 }
 
