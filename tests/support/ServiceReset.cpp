@@ -10,6 +10,7 @@
 #include "core/Events.h"
 #include "core/GameConfig.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/loop/Engine.h"
 #include "platform/content/Content.h"
 #include "platform/content/Resources.h"
 #include "platform/input/Input.h"
@@ -60,6 +61,7 @@ void resetServices() {
   AudioDevice::clearPlayedLog();
   AudioDevice::setMasterVolume(1.f);
   AudioDevice::setMixFileLimit(AudioDevice::kMaxMixFileBytes);
+  Engine::setLiveObjectLimit(0);
   GameConfig::RestoreStartValuesForTesting();
   Events::resetInstance();
 }

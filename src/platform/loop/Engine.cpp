@@ -235,7 +235,32 @@ SceneObject& Engine::adopt(std::unique_ptr<SceneObject> tree, SceneObject* paren
   return ref;
 }
 
+namespace {
+
+// False, with one warning until the count is well below the bound again, when no more objects may
+// be made.
+std::size_t gLiveObjectLimit = Engine::kMaxLiveObjects;
+
+bool mayInstantiate(const ObjectTemplate& tmpl) {
+  static bool warned = false;
+  const std::size_t live = Object::liveCount();
+  if (live < gLiveObjectLimit) {
+    if (live < gLiveObjectLimit / 2) warned = false;
+    return true;
+  }
+  if (!warned)
+    Log::warning("Template \"" + tmpl.name() + "\" and more are not instantiated: " + std::to_string(live) +
+                 " objects and components live, the most the game makes at once");
+  warned = true;
+  return false;
+}
+
+}  // namespace
+
+void Engine::setLiveObjectLimit(std::size_t limit) { gLiveObjectLimit = limit > 0 ? limit : kMaxLiveObjects; }
+
 SceneObject* Engine::instantiate(const ObjectTemplate& tmpl, SceneObject* parent) {
+  if (!mayInstantiate(tmpl)) return nullptr;
   auto tree = tmpl.build();
   if (!tree) {
     Log::warning("Template \"" + tmpl.name() + "\" could not be built");
@@ -246,6 +271,7 @@ SceneObject* Engine::instantiate(const ObjectTemplate& tmpl, SceneObject* parent
 
 SceneObject* Engine::instantiate(const ObjectTemplate& tmpl, Vector3 position, Quaternion rotation,
                                  SceneObject* parent) {
+  if (!mayInstantiate(tmpl)) return nullptr;
   auto tree = tmpl.build();
   if (!tree) {
     Log::warning("Template \"" + tmpl.name() + "\" could not be built");
