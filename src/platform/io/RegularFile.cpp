@@ -31,6 +31,19 @@ int RegularFile::open(const std::filesystem::path& file, int flags, std::string&
   return fd;
 }
 
+bool RegularFile::check(const std::filesystem::path& file, std::string& problem) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) {
+    problem = std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    problem = "it is not a regular file";
+    return false;
+  }
+  return true;
+}
+
 std::optional<std::string> RegularFile::read(const std::filesystem::path& file, std::uintmax_t maxBytes,
                                              std::string& problem) {
   const int fd = open(file, O_RDONLY, problem);

@@ -16,6 +16,9 @@ class RegularFile {
   // only when what was opened is a regular file; the descriptor is blocking again. -1, with
   // `problem` saying why ("it is not a regular file", or the system's reason), otherwise.
   static int open(const std::filesystem::path& file, int flags, std::string& problem);
+  // Whether `file` (after its links) is a regular file now, for a library that opens it by name;
+  // false, with `problem` set, otherwise.
+  static bool check(const std::filesystem::path& file, std::string& problem);
   // The whole of a regular file of at most `maxBytes`; nothing, with `problem` set, otherwise
   // (a larger file is not read at all).
   static std::optional<std::string> read(const std::filesystem::path& file, std::uintmax_t maxBytes,

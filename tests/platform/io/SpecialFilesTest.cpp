@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/audio/AudioClip.h"
 #include "platform/io/Analytics.h"
 #include "platform/io/Log.h"
 #include "platform/io/RegularFile.h"
+#include "platform/render/Picture.h"
 
 namespace bw {
 namespace {
@@ -54,6 +56,20 @@ TEST_F(SpecialFiles, AFifoWithAReaderIsNoRegularFileEither) {
   ::close(reader);
   EXPECT_FALSE(RegularFile::read("/dev/zero", 1024, problem));
   EXPECT_EQ(problem, "it is not a regular file");
+}
+
+// Pictures and sounds in a content folder are opened by the libraries by name: a FIFO under one's
+// name is refused before they could wait on it.
+TEST_F(SpecialFiles, AFifoInPlaceOfAPictureOrSoundIsRefusedAtOnce) {
+  const fs::path png = dir_ / "fifo.png", ogg = dir_ / "fifo.ogg";
+  ASSERT_EQ(::mkfifo(png.c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(ogg.c_str(), 0600), 0);
+  std::string problem;
+  EXPECT_EQ(Picture::fromFile(png, problem), nullptr);
+  EXPECT_EQ(problem, "cannot be opened: it is not a regular file");
+  Log::Capture log;
+  EXPECT_EQ(AudioClip::load(ogg), nullptr);
+  EXPECT_TRUE(log.contains("it is not a regular file"));
 }
 
 TEST_F(SpecialFiles, ARegularFileIsReadWholeUpToItsBound) {
