@@ -90,7 +90,8 @@ void ParticleSystem::clear(bool withChildren) {
 
 void ParticleSystem::emit(int count) {
   seedIfNeeded();
-  for (int i = 0; i < count; ++i) emitOne();
+  for (int i = 0; i < count; ++i)
+    if (!emitOne()) break;
 }
 
 void ParticleSystem::recount() {
@@ -100,14 +101,14 @@ void ParticleSystem::recount() {
   if (live_ < kMaxLiveParticles / 2) budgetReported_ = false;
 }
 
-void ParticleSystem::emitOne() {
-  if (int(particles_.size()) >= maxParticles) return;
+bool ParticleSystem::emitOne() {
+  if (int(particles_.size()) >= maxParticles) return false;
   if (live_ >= kMaxLiveParticles) {
     if (!budgetReported_)
       Log::warning("Particles of \"" + object().name() + "\" and more are not emitted: the scene's systems hold " +
                    std::to_string(live_) + " particles, the most all of them may hold at once");
     budgetReported_ = true;
-    return;
+    return false;
   }
   Particle p;
   const float angle = pick({0.f, 2.f * std::numbers::pi_v<float>});
@@ -125,6 +126,7 @@ void ParticleSystem::emitOne() {
   p.color = startColor;
   particles_.push_back(p);
   recount();
+  return true;
 }
 
 void ParticleSystem::simulate(float dt) {

@@ -88,7 +88,7 @@ class ParticleSystem : public Component {
   // Particles all systems together may hold at once: each system's own maxParticles keeps one
   // system small, this keeps a scene of many of them within memory. What would go past it is not
   // emitted, with one warning naming the bound.
-  static constexpr std::int64_t kMaxLiveParticles = 200000;
+  static constexpr std::int64_t kMaxLiveParticles = 20000;
   static std::int64_t liveParticles() { return live_; }
 
 
@@ -99,7 +99,8 @@ class ParticleSystem : public Component {
   friend class DrawList<ParticleSystem>;
   DrawSlot drawSlot_;
 
-  void emitOne();
+  // False when no particle may be emitted now (this system's or all systems' bound).
+  bool emitOne();
   // Brings the count of all systems' particles in line with this one's after a change.
   void recount();
   float pick(FloatRange r);

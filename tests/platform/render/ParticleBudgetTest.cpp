@@ -20,8 +20,8 @@ TEST(ParticleBudgetTest, AllSystemsTogetherStayWithinTheirBound) {
     SceneObject& o = h.make("burst " + std::to_string(i));
     o.setActive(false);
     ParticleSystem& p = o.addComponent<ParticleSystem>();
-    p.maxParticles = 100000;
-    p.burstCount = 100000;
+    p.maxParticles = 10000;
+    p.burstCount = 10000;
     p.rateOverTime = 0;
     p.startLifetime = 100;
     p.randomSeed = 3;
@@ -29,7 +29,7 @@ TEST(ParticleBudgetTest, AllSystemsTogetherStayWithinTheirBound) {
     systems.push_back(&p);
   }
   EXPECT_EQ(ParticleSystem::liveParticles(), ParticleSystem::kMaxLiveParticles);
-  EXPECT_EQ(systems[0]->particleCount() + systems[1]->particleCount(), 200000u);
+  EXPECT_EQ(systems[0]->particleCount() + systems[1]->particleCount(), 20000u);
   EXPECT_EQ(systems[3]->particleCount(), 0u);
   int named = 0;
   for (const auto& w : h.log().messages(LogLevel::Warning))
@@ -37,7 +37,7 @@ TEST(ParticleBudgetTest, AllSystemsTogetherStayWithinTheirBound) {
   EXPECT_EQ(named, 1);
 
   systems[0]->clear(false);
-  EXPECT_EQ(ParticleSystem::liveParticles(), ParticleSystem::kMaxLiveParticles - 100000);
+  EXPECT_EQ(ParticleSystem::liveParticles(), ParticleSystem::kMaxLiveParticles - 10000);
   systems[3]->emit(10);
   EXPECT_EQ(systems[3]->particleCount(), 10u);
   h.engine().destroy(&systems[1]->object());
