@@ -121,8 +121,7 @@ Routine LevelLoader::LoadingSceneRealProgress(std::string sceneName) {
     if (_sceneAo->done) break;
     if (!_sceneAo->failed.empty()) {
       // The level cannot be played: the player stays in the menu, which works as before.
-      Log::warning("The level \"" + sceneName + "\" cannot be played (" + _sceneAo->failed +
-                   "); back to the menu");
+      Log::warning("The level \"" + sceneName + "\" cannot be played (" + _sceneAo->failed + "); back to the menu");
       hideLoadingScreen();
       _loading = false;
       break;

@@ -135,16 +135,16 @@ TEST_P(DataFolderRules, FollowTheBaseDirectoryRulesAndNeverTheRoot) {
 
 std::string caseName(const ::testing::TestParamInfo<FolderCase>& info) { return info.param.name; }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DataFolderRules,
-    ::testing::Values(FolderCase{"AbsoluteDataHome", "/home/ann", "/data/ann", "/data/ann"},
-                      FolderCase{"UnsetDataHome", "/home/ann", nullptr, "/home/ann/.local/share"},
-                      FolderCase{"EmptyDataHome", "/home/ann", "", "/home/ann/.local/share"},
-                      FolderCase{"RelativeDataHomeIsIgnored", "/home/ann", "data", "/home/ann/.local/share"},
-                      FolderCase{"RootHomeIsRefused", "/", nullptr, nullptr},
-                      FolderCase{"RootDataHomeIsRefused", "/home/ann", "/", nullptr},
-                      FolderCase{"RelativeHomeIsRefused", "ann", nullptr, nullptr}),
-    caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, DataFolderRules,
+                         ::testing::Values(FolderCase{"AbsoluteDataHome", "/home/ann", "/data/ann", "/data/ann"},
+                                           FolderCase{"UnsetDataHome", "/home/ann", nullptr, "/home/ann/.local/share"},
+                                           FolderCase{"EmptyDataHome", "/home/ann", "", "/home/ann/.local/share"},
+                                           FolderCase{"RelativeDataHomeIsIgnored", "/home/ann", "data",
+                                                      "/home/ann/.local/share"},
+                                           FolderCase{"RootHomeIsRefused", "/", nullptr, nullptr},
+                                           FolderCase{"RootDataHomeIsRefused", "/home/ann", "/", nullptr},
+                                           FolderCase{"RelativeHomeIsRefused", "ann", nullptr, nullptr}),
+                         caseName);
 
 // HOME set but empty is no home: the account's own folder is taken, never the root's.
 TEST_F(DataFolderRules, AnEmptyHomeNeverMeansTheRoot) {

@@ -48,8 +48,8 @@ test::GameRun playBrokenLevel(const std::string& levelText, Seen& seen) {
       }
     }
   };
-  auto run = test::runGame({"--headless", "--content", content.string(), "--content", BW_CONTENT_DIR, "--scene",
-                            "Menu", "--frames", std::to_string(kLast), "--data-dir", data.string()},
+  auto run = test::runGame({"--headless", "--content", content.string(), "--content", BW_CONTENT_DIR, "--scene", "Menu",
+                            "--frames", std::to_string(kLast), "--data-dir", data.string()},
                            setup);
   GameConfig::RestoreStartValuesForTesting();
   return run;
@@ -71,7 +71,8 @@ TEST_P(BrokenLevel, StaysInTheMenuAndSaysWhy) {
   EXPECT_FALSE(seen.loaderStillLoading) << "the loading screen is put away";
   bool said = false;
   for (const auto& w : run.warnings)
-    said = said || w.find("The level \"Level1.1\" cannot be played (its file scenes/Level1.1.json") != std::string::npos;
+    said =
+        said || w.find("The level \"Level1.1\" cannot be played (its file scenes/Level1.1.json") != std::string::npos;
   EXPECT_TRUE(said) << ::testing::PrintToString(run.warnings);
 }
 

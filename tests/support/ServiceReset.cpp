@@ -10,7 +10,6 @@
 #include "core/Events.h"
 #include "core/GameConfig.h"
 #include "platform/audio/AudioDevice.h"
-#include "platform/loop/Engine.h"
 #include "platform/content/Content.h"
 #include "platform/content/Resources.h"
 #include "platform/input/Input.h"
@@ -18,6 +17,7 @@
 #include "platform/io/Log.h"
 #include "platform/io/Prefs.h"
 #include "platform/io/Random.h"
+#include "platform/loop/Engine.h"
 #include "platform/render/Application.h"
 #include "platform/render/Screen.h"
 

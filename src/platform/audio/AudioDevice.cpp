@@ -82,8 +82,8 @@ struct AudioDevice::Impl {
   float peak = 0;
   std::int64_t rendered = 0;
   SNDFILE* mixFile = nullptr;  // where the mix is written too, when asked
-  std::uint64_t mixBytes = 0;   // of samples written to it
-  std::string mixProblem;       // why it stopped short, if it did
+  std::uint64_t mixBytes = 0;  // of samples written to it
+  std::string mixProblem;      // why it stopped short, if it did
 
   std::vector<unsigned> freeVoices;
   struct OneShot {

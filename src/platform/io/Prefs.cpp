@@ -455,8 +455,7 @@ bool Prefs::lockFolder() {
   const int err = errno;
   ::close(fd);
   if (err == EACCES || err == EAGAIN) {
-    Log::warning("Another copy of the game is running on the data folder " +
-                 Log::quoted(file_.parent_path().string()) +
+    Log::warning("Another copy of the game is running on the data folder " + Log::quoted(file_.parent_path().string()) +
                  ": the settings each of them saves replace the other's, and its saves in progress are left alone");
   } else {
     Log::debug("Cannot take the lock " + Log::quoted(lock.string()) + " (" + std::strerror(err) +

@@ -468,8 +468,8 @@ void Engine::switchSceneIfDue() {
     if (request->operation) {
       request->operation->failed = std::move(problem);
     } else {
-      Log::warning("The scene \"" + request->name + "\" cannot be opened: " + problem + "; \"" +
-                   scenes_.currentName_ + "\" stays");
+      Log::warning("The scene \"" + request->name + "\" cannot be opened: " + problem + "; \"" + scenes_.currentName_ +
+                   "\" stays");
     }
     return;
   }

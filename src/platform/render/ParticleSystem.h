@@ -91,7 +91,6 @@ class ParticleSystem : public Component {
   static constexpr std::int64_t kMaxLiveParticles = 20000;
   static std::int64_t liveParticles() { return live_; }
 
-
  protected:
   void activationChanged(bool active) override;
 

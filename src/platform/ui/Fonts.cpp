@@ -6,9 +6,9 @@
 #include <set>
 #include <utility>
 
+#include "platform/content/Resources.h"
 #include "platform/io/Log.h"
 #include "platform/io/RegularFile.h"
-#include "platform/content/Resources.h"
 #include "platform/scene/SceneObject.h"
 
 namespace bw {
@@ -69,7 +69,8 @@ TTF_Font* Fonts::get(const std::string& name, int pixelSize) {
   std::string notFile;
   TTF_Font* f = RegularFile::check(path, notFile) ? TTF_OpenFont(path.string().c_str(), pixelSize) : nullptr;
   if (!f) {
-    warnOnce("Text font \"" + name + "\" cannot be opened: " + (notFile.empty() ? std::string(TTF_GetError()) : notFile));
+    warnOnce("Text font \"" + name +
+             "\" cannot be opened: " + (notFile.empty() ? std::string(TTF_GetError()) : notFile));
     s.broken.insert(path.string());
     return nullptr;
   }

@@ -78,9 +78,8 @@ TEST_F(ContentBounds, AFileOverTheSizeBoundIsNotRead) {
     out << "\"}";
   }
   EXPECT_EQ(Content::read(big, "scenes/Big.json", "Big"), nullptr);
-  EXPECT_TRUE(anyContains(warnings(), "scenes/Big.json: cannot be read: it has " +
-                                          std::to_string(fs::file_size(big)) + " bytes, more than the " +
-                                          std::to_string(Content::kMaxFileBytes)))
+  EXPECT_TRUE(anyContains(warnings(), "scenes/Big.json: cannot be read: it has " + std::to_string(fs::file_size(big)) +
+                                          " bytes, more than the " + std::to_string(Content::kMaxFileBytes)))
       << ::testing::PrintToString(warnings());
 }
 

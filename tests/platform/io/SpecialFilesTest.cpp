@@ -1,7 +1,7 @@
 // Files the game opens by itself in its data folder: what stands under their names may be no
 // regular file, and must not hold up the start.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
