@@ -87,6 +87,11 @@ fs::path dataFolder(const CommandLine& options) {
     }
   }
   std::error_code ec;
+  if (const fs::path whole = fs::absolute(dir, ec).lexically_normal(); !ec && whole == whole.root_path()) {
+    Log::warning("The game keeps no files in the root of the file system (" + Log::quoted(dir.string()) +
+                 "); this run's settings will not be kept");
+    return {};
+  }
   fs::create_directories(dir, ec);
   if (!isFolder(dir)) {
     Log::warning("Cannot use " + Log::quoted(dir.string()) + " for saved preferences (" + ec.message() +

@@ -259,6 +259,15 @@ TEST_F(ProgramTest, AMixPastTheWaveFilesLimitEndsTheFileAndFailsTheRun) {
   EXPECT_EQ(fs::file_size(mix), 44 + kLimit) << "the header's sizes match what is there";
 }
 
+// The root of the file system is no data folder: the game runs with its settings in memory.
+TEST_F(ProgramTest, TheRootOfTheFileSystemIsNoDataFolder) {
+  Log::Capture log;
+  EXPECT_EQ(run({"--headless", "--frames", "3", "--content", content_.string(), "--data-dir", "/"}, false), 0)
+      << err_.str();
+  EXPECT_TRUE(log.contains("The game keeps no files in the root of the file system"));
+  EXPECT_FALSE(fs::exists("/prefs.json.lock"));
+}
+
 // A screenshot onto a full disk is no screenshot: the run says why and fails.
 TEST_F(ProgramTest, AScreenshotThatCannotBeWrittenFailsTheRun) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "needs a device that is always full";
