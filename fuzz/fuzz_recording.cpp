@@ -25,10 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto first = bw::InputRecording::parse(text, "fuzz.rec", error);
   if (!first) {
     check(error.rfind("fuzz.rec:", 0) == 0, "an error that does not name the file and line", error);
+    for (char c : error) check(static_cast<unsigned char>(c) < 0x80, "an error that shows a byte outside ASCII", error);
     return 0;
   }
   check(error.empty(), "an error beside a recording", error);
   check(first->lastFrame() <= bw::InputRecording::kMaxFrame, "a frame number past the bound");
+  for (const auto& c : first->checks) check(c.frame <= bw::InputRecording::kMaxFrame, "a check past the bound");
 
   const std::string written = first->text();
   auto second = bw::InputRecording::parse(written, "written.rec", error);

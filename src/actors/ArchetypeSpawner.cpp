@@ -23,12 +23,9 @@ namespace {
 constexpr float kTopEdge = 1.f;
 constexpr float kFarBelow = -1.2f;
 
-// Whether the template's own object is a villager. The tag is only known from a built copy.
-bool MakesVillager(const ObjectTemplate& prefab) {
-  if (!prefab) return false;
-  std::unique_ptr<SceneObject> copy = prefab.build();
-  return copy && copy->hasTag("Villager");
-}
+// Whether the template's own object is a villager; asked of the template, which need not make a
+// copy for it: the entries themselves are made only when their turn comes.
+bool MakesVillager(const ObjectTemplate& prefab) { return prefab && prefab.tag() == "Villager"; }
 
 }  // namespace
 

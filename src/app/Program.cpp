@@ -98,6 +98,11 @@ fs::path dataFolder(const CommandLine& options) {
     }
   }
   std::error_code ec;
+  if (const fs::path whole = fs::absolute(dir, ec).lexically_normal(); !ec && whole == whole.root_path()) {
+    Log::warning("The game keeps no files in the root of the file system (" + Log::quoted(dir.string()) +
+                 "); this run's settings will not be kept");
+    return {};
+  }
   fs::create_directories(dir, ec);
   if (!isFolder(dir)) {
     Log::warning("Cannot use " + Log::quoted(dir.string()) + " for saved preferences (" + ec.message() +
@@ -344,7 +349,13 @@ class Run {
     engine_.reset();
     if (prefs_ && prefs_->changed()) prefs_->save();
     if (!o_.audioOut.empty())
-      if (AudioDevice* device = AudioDevice::current()) device->stopWritingMix();
+      if (AudioDevice* device = AudioDevice::current()) {
+        std::string error;
+        if (!device->stopWritingMix(error)) {
+          fail(1, "--audio-out " + Log::printable(o_.audioOut.string()) + ": " + error);
+          if (code == 0) code = 1;
+        }
+      }
     return code;
   }
 
@@ -439,9 +450,12 @@ class Run {
       haptics_ = Device::startHaptics();
       return 0;
     }
-    Screen::setSize(Screen::kReferenceWidth, Screen::kReferenceHeight);
+    const bool sized = setup_.headlessWidth > 0 && setup_.headlessHeight > 0;
+    const int width = sized ? setup_.headlessWidth : Screen::kReferenceWidth;
+    const int height = sized ? setup_.headlessHeight : Screen::kReferenceHeight;
+    Screen::setSize(width, height);
     if (o_.screenshots.empty()) return 0;
-    offscreen_ = Renderer::offscreen(Screen::kReferenceWidth, Screen::kReferenceHeight, error);
+    offscreen_ = Renderer::offscreen(width, height, error);
     if (!offscreen_) return fail(1, error);
     return 0;
   }

@@ -27,6 +27,9 @@ struct ProgramSetup {
   // Called after each frame is stepped and drawn (and its screenshots taken), with the frame's
   // number from 1; tools and tests watch or steer a run through it.
   std::function<void(std::int64_t frame)> afterFrame;
+  // The pixel size of a headless run's screen, to play it as a window of that shape would; 0 x 0:
+  // the game's reference size.
+  int headlessWidth = 0, headlessHeight = 0;
 };
 
 // One run of the game as the command line asks: in a window, or headless for a fixed number of
@@ -35,9 +38,9 @@ struct ProgramSetup {
 // frames, takes the screenshots asked for, prints the state dump and saves everything at the end.
 class Program {
  public:
-  // Returns the exit code: 0 done, 1 could not run (no display, a screenshot not taken), 2 bad
-  // options or files (a recording that cannot be read or written), 3 a replay whose game state
-  // differs from the recording's checksums (reported at the first frame that does).
+  // Returns the exit code: 0 done, 1 could not run (no display, a screenshot or sound mix not taken or not wholly
+  // written), 2 bad options or files (a recording that cannot be read or written), 3 a replay whose game state differs
+  // from the recording's checksums (reported at the first frame that does).
   static int run(const CommandLine& options, const ProgramSetup& setup);
   // Reads the command line and runs; bad options print the message and the usage, and give 2.
   static int main(int argc, const char* const* argv, const ProgramSetup& setup);

@@ -97,6 +97,16 @@ void LevelLoader::showLoadingScreen() {
   }
 }
 
+void LevelLoader::hideLoadingScreen() {
+  if (Image* backdrop = object().getComponent<Image>()) backdrop->enabled = false;
+  if (bw::Slider* slider = Slider.get()) {
+    slider->setValue(0);
+    slider->object().setActive(false);
+  }
+  if (SceneObject* logo = Logo.get()) logo->setActive(false);
+  if (Image* caption = Text.get()) caption->object().setActive(false);
+}
+
 void LevelLoader::setProgress(float value) {
   if (bw::Slider* slider = Slider.get()) slider->setValue(value);
 }
@@ -109,6 +119,13 @@ Routine LevelLoader::LoadingSceneRealProgress(std::string sceneName) {
   _sceneAo->allowActivation = false;
   while (true) {
     if (_sceneAo->done) break;
+    if (!_sceneAo->failed.empty()) {
+      // The level cannot be played: the player stays in the menu, which works as before.
+      Log::warning("The level \"" + sceneName + "\" cannot be played (" + _sceneAo->failed + "); back to the menu");
+      hideLoadingScreen();
+      _loading = false;
+      break;
+    }
     if (_sceneAo->superseded) {
       // Another switch took over (a scene opened from elsewhere); nothing is coming for this
       // request.

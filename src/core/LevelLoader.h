@@ -50,6 +50,8 @@ class LevelLoader : public Behaviour {
  private:
   Routine LoadingSceneRealProgress(std::string sceneName);
   void showLoadingScreen();
+  // Back to the screen the load was asked from, for a level that cannot be played.
+  void hideLoadingScreen();
   void setProgress(float value);
 
   std::shared_ptr<SceneLoad> _sceneAo;

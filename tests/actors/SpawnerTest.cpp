@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -315,6 +319,33 @@ TEST_F(SpawnerTest, CreationGivesTheSpawnerAPictureToShow) {
   ASSERT_NE(added, nullptr);
   EXPECT_EQ(added->material, nullptr) << "a spawner with an after-spawn picture only gets a renderer";
   EXPECT_EQ(h.warnings(), 0);
+}
+
+// A spawner of many entries read from a template file counts its villagers from the file and makes
+// no copy of any entry before its turn: a copy of this one would say so, as its component has a
+// field it does not know.
+TEST_F(SpawnerTest, ManyEntriesAreCountedFromTheTemplateFileAndMadeOnlyWhenTheirTurnComes) {
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("bw-spawner-templates-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(root / "templates");
+  std::ofstream(root / "templates/Crowd.json")
+      << R"({"name": "t0", "tag": "Villager", "components": [{"type": "VillagerObject", "Unheard": 1}]})";
+  Resources::setRoots({root});
+  const ObjectTemplate crowd = Resources::loadTemplate("Crowd");
+  ASSERT_TRUE(crowd);
+  makeSpawner({0, 5, 0}, [&](ArchetypeSpawner& s) {
+    s.SpawnRepeating = true;
+    s.SpawnRepeatCount = 1;
+    for (int i = 0; i < 200; ++i) s.SpawnedObjects.push_back({crowd, false, 0.25f});
+  });
+  EXPECT_EQ(GameConfig::Multiplier, 201);
+  EXPECT_EQ(h.warnings(), 0) << "no entry was made yet";
+  h.step(10, kDt);
+  EXPECT_EQ(villagersInScene(), 1);
+  EXPECT_GE(h.warnings(), 1) << "the first one made says what it does not know";
+  Resources::setRoots({});
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -82,6 +83,76 @@ TEST_F(UserDataHome, ANewerFileIsNeverReplacedByTheOldOne) {
   EXPECT_EQ(readFile(dir / "prefs.json"), R"({"new": 2})");
   EXPECT_EQ(readFile(dir / "analytics.jsonl"), "{}\n") << "what the new folder lacks still moves";
   EXPECT_TRUE(fs::exists(home_ / "bubblewake/bubblewake/prefs.json"));
+}
+
+// The XDG base directory rules, with HOME and XDG_DATA_HOME as a case gives them (null: unset).
+struct FolderCase {
+  const char* name;
+  const char* home;
+  const char* dataHome;
+  const char* expected;  // null: refused
+};
+
+class DataFolderRules : public ::testing::TestWithParam<FolderCase> {
+ protected:
+  DataFolderRules() {
+    for (const char* v : {"HOME", "XDG_DATA_HOME"})
+      if (const char* now = std::getenv(v)) saved_[v] = now;
+  }
+  ~DataFolderRules() override {
+    for (const char* v : {"HOME", "XDG_DATA_HOME"}) {
+      auto it = saved_.find(v);
+      if (it != saved_.end()) {
+        ::setenv(v, it->second.c_str(), 1);
+      } else {
+        ::unsetenv(v);
+      }
+    }
+  }
+  static void put(const char* name, const char* value) {
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  std::map<std::string, std::string> saved_;
+};
+
+TEST_P(DataFolderRules, FollowTheBaseDirectoryRulesAndNeverTheRoot) {
+  const FolderCase& c = GetParam();
+  put("HOME", c.home);
+  put("XDG_DATA_HOME", c.dataHome);
+  std::string error;
+  const fs::path got = UserFolders::userDataHome(error);
+  if (c.expected) {
+    EXPECT_EQ(got, fs::path(c.expected)) << error;
+  } else {
+    EXPECT_TRUE(got.empty()) << got;
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+std::string caseName(const ::testing::TestParamInfo<FolderCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Cases, DataFolderRules,
+                         ::testing::Values(FolderCase{"AbsoluteDataHome", "/home/ann", "/data/ann", "/data/ann"},
+                                           FolderCase{"UnsetDataHome", "/home/ann", nullptr, "/home/ann/.local/share"},
+                                           FolderCase{"EmptyDataHome", "/home/ann", "", "/home/ann/.local/share"},
+                                           FolderCase{"RelativeDataHomeIsIgnored", "/home/ann", "data",
+                                                      "/home/ann/.local/share"},
+                                           FolderCase{"RootHomeIsRefused", "/", nullptr, nullptr},
+                                           FolderCase{"RootDataHomeIsRefused", "/home/ann", "/", nullptr},
+                                           FolderCase{"RelativeHomeIsRefused", "ann", nullptr, nullptr}),
+                         caseName);
+
+// HOME set but empty is no home: the account's own folder is taken, never the root's.
+TEST_F(DataFolderRules, AnEmptyHomeNeverMeansTheRoot) {
+  put("HOME", "");
+  put("XDG_DATA_HOME", nullptr);
+  std::string error;
+  const fs::path got = UserFolders::userDataHome(error);
+  EXPECT_NE(got, fs::path("/.local/share"));
 }
 
 }  // namespace

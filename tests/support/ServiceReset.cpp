@@ -18,6 +18,7 @@
 #include "platform/io/Log.h"
 #include "platform/io/Prefs.h"
 #include "platform/io/Random.h"
+#include "platform/loop/Engine.h"
 #include "platform/render/Application.h"
 #include "platform/render/Letterbox.h"
 #include "platform/render/Screen.h"
@@ -64,6 +65,8 @@ void resetServices() {
   Content::clearCache();
   AudioDevice::clearPlayedLog();
   AudioDevice::setMasterVolume(1.f);
+  AudioDevice::setMixFileLimit(AudioDevice::kMaxMixFileBytes);
+  Engine::setLiveObjectLimit(0);
   GameConfig::RestoreStartValuesForTesting();
   Events::resetInstance();
 }

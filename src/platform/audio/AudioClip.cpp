@@ -16,6 +16,7 @@
 #include "platform/audio/AudioStream.h"
 #include "platform/audio/OpenAl.h"
 #include "platform/io/Log.h"
+#include "platform/io/RegularFile.h"
 
 namespace bw {
 
@@ -167,6 +168,10 @@ bool AudioClip::readHeader() {
   }
   SF_INFO info{};
   SoundFile sf;
+  if (std::string why; !RegularFile::check(path_, why)) {
+    Log::warning(unreadable(path_, why));
+    return false;
+  }
   sf.file = sf_open(path_.c_str(), SFM_READ, &info);
   if (!sf.file) {
     Log::warning(unreadable(path_, sf_strerror(nullptr)));
@@ -192,6 +197,7 @@ bool AudioClip::decode(bool warn) {
   };
   SF_INFO info{};
   SoundFile sf;
+  if (std::string why; !RegularFile::check(path_, why)) return fail(why);
   sf.file = sf_open(path_.c_str(), SFM_READ, &info);
   if (!sf.file) return fail(sf_strerror(nullptr));
   if (std::string why = unplayable(info); !why.empty()) return fail(why);

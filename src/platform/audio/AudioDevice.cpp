@@ -82,6 +82,8 @@ struct AudioDevice::Impl {
   float peak = 0;
   std::int64_t rendered = 0;
   SNDFILE* mixFile = nullptr;  // where the mix is written too, when asked
+  std::uint64_t mixBytes = 0;  // of samples written to it
+  std::string mixProblem;      // why it stopped short, if it did
 
   std::vector<unsigned> freeVoices;
   struct OneShot {
@@ -98,8 +100,9 @@ AudioDevice::AudioDevice() : impl_(std::make_unique<Impl>()) {}
 
 AudioDevice::~AudioDevice() {
   // Sources and buffers go with the context and the device; nothing may delete them one by one
-  // afterwards, which the generation count sees to.
-  stopWritingMix();
+  // afterwards, which the generation count sees to. The program has said how the mix file ended.
+  std::string unheard;
+  stopWritingMix(unheard);
   impl_->oneShots.clear();
   if (const OpenAl* al = impl_->al) {
     if (impl_->context) {
@@ -229,10 +232,7 @@ void AudioDevice::render(std::int64_t frames) {
     const auto n = std::min<std::int64_t>(frames - done, kRenderChunkFrames);
     block.resize(std::size_t(n) * 2);
     impl_->mixer->mix(block.data(), n);
-    if (impl_->mixFile && sf_writef_float(impl_->mixFile, block.data(), sf_count_t(n)) != sf_count_t(n)) {
-      Log::warning(std::string("The sound mix could not be written any further: ") + sf_strerror(impl_->mixFile));
-      stopWritingMix();
-    }
+    if (impl_->mixFile) writeMix(block.data(), n);
     for (float s : block) {
       sum += double(s) * s;
       peak = std::max(peak, std::fabs(s));
@@ -249,7 +249,8 @@ bool AudioDevice::writeMixTo(const std::filesystem::path& file, std::string& err
     error = "only a silent run has a mix to write; this one plays on the sound card";
     return false;
   }
-  stopWritingMix();
+  std::string earlier;
+  stopWritingMix(earlier);
   SF_INFO info{};
   info.samplerate = impl_->rate;
   info.channels = channelCount();
@@ -265,10 +266,43 @@ bool AudioDevice::writeMixTo(const std::filesystem::path& file, std::string& err
   return true;
 }
 
-void AudioDevice::stopWritingMix() {
-  if (!impl_->mixFile) return;
-  sf_close(impl_->mixFile);
-  impl_->mixFile = nullptr;
+namespace {
+std::uint64_t gMixFileLimit = AudioDevice::kMaxMixFileBytes;
+}
+
+void AudioDevice::setMixFileLimit(std::uint64_t bytes) { gMixFileLimit = bytes; }
+
+void AudioDevice::writeMix(const float* samples, std::int64_t frames) {
+  Impl& m = *impl_;
+  const std::uint64_t frameBytes = 2u * std::uint64_t(channelCount());
+  const std::uint64_t room = m.mixBytes < gMixFileLimit ? (gMixFileLimit - m.mixBytes) / frameBytes : 0;
+  const auto n = std::int64_t(std::min<std::uint64_t>(std::uint64_t(frames), room));
+  if (n > 0 && sf_writef_float(m.mixFile, samples, sf_count_t(n)) != sf_count_t(n)) {
+    m.mixProblem = std::string("writing it failed: ") + sf_strerror(m.mixFile);
+  } else if (n < frames) {
+    m.mixProblem = "the mix grew past the " + std::to_string(gMixFileLimit) +
+                   " bytes of samples a WAV file can hold; the file ends there";
+  }
+  m.mixBytes += std::uint64_t(n) * frameBytes;
+  if (m.mixProblem.empty()) return;
+  Log::warning("The sound mix could not be written any further: " + m.mixProblem);
+  sf_close(m.mixFile);
+  m.mixFile = nullptr;
+}
+
+bool AudioDevice::stopWritingMix(std::string& error) {
+  Impl& m = *impl_;
+  if (m.mixFile) {
+    sf_write_sync(m.mixFile);
+    if (sf_error(m.mixFile) != SF_ERR_NO_ERROR && m.mixProblem.empty())
+      m.mixProblem = std::string("writing it failed: ") + sf_strerror(m.mixFile);
+    if (sf_close(m.mixFile) != 0 && m.mixProblem.empty()) m.mixProblem = "closing it failed";
+    m.mixFile = nullptr;
+  }
+  error = std::move(m.mixProblem);
+  m.mixProblem.clear();
+  m.mixBytes = 0;
+  return error.empty();
 }
 
 void AudioDevice::renderSeconds(double seconds) {

@@ -73,8 +73,13 @@ class AudioDevice {
   // silent run can be listened to and measured afterwards. False, with `error` set, when the file
   // cannot be written or the device is a real output. A second call replaces the first file.
   bool writeMixTo(const std::filesystem::path& file, std::string& error);
-  // Finishes the file being written, if any.
-  void stopWritingMix();
+  // Finishes the file being written, if any. False, with `error` set, when any of the mix could not
+  // be written, or the mix went past what a WAV file can hold (its sizes are 32 bits): then the
+  // file ends where that happened.
+  bool stopWritingMix(std::string& error);
+  // Bytes of samples a mix file may take; by default just under what a WAV file's size can say.
+  static void setMixFileLimit(std::uint64_t bytes);
+  static constexpr std::uint64_t kMaxMixFileBytes = 0xFFFFFFFFull - 4096;
 
   // Holds a real output still while the game is in the background, and lets it go on after;
   // a loopback device needs nothing, since it only mixes as frames are stepped.
@@ -87,6 +92,8 @@ class AudioDevice {
   int oneShotCount() const;
 
  private:
+  // Appends a block of the mix to the mix file, within its limit.
+  void writeMix(const float* samples, std::int64_t frames);
   friend class AudioSource;
   struct Impl;
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/io/Log.h"
+#include "platform/io/RegularFile.h"
 
 namespace bw {
 
@@ -34,6 +35,10 @@ std::unique_ptr<AudioStream> AudioStream::open(const std::filesystem::path& file
   s->path_ = file;
   s->warned_ = warned ? std::move(warned) : std::make_shared<bool>(false);
   SF_INFO info{};
+  if (std::string why; !RegularFile::check(file, why)) {
+    s->fail(why);
+    return nullptr;
+  }
   SNDFILE* f = sf_open(file.c_str(), SFM_READ, &info);
   if (!f) {
     s->fail(sf_strerror(nullptr));

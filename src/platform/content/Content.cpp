@@ -14,6 +14,7 @@
 #include "platform/content/Resources.h"
 #include "platform/content/ValueReader.h"
 #include "platform/io/Log.h"
+#include "platform/io/RegularFile.h"
 #include "platform/io/ResourcePath.h"
 #include "platform/loop/Engine.h"
 
@@ -48,28 +49,12 @@ std::shared_ptr<const ContentFile> keepFile(const fs::path& file, std::shared_pt
   return contentState().files.emplace(cacheKey(file), std::move(parsed)).first->second;
 }
 
-// The text of a file; nothing, with a warning, when it cannot be read.
+// The text of a file; nothing, with a warning, when it cannot be read, is not a regular file or is
+// larger than a content file may be (its parse would take some forty times its size).
 std::optional<std::string> readText(const fs::path& file, const std::string& name) {
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in) {
-    Log::warning(name + ": cannot be read");
-    return std::nullopt;
-  }
-  // In one read where the size is known: a scene of a few MB, byte by byte, would take a frame.
-  std::string text;
-  if (auto size = in.tellg(); size > 0 && in.seekg(0)) {
-    text.resize(std::size_t(size));
-    in.read(text.data(), size);
-    text.resize(std::size_t(in.gcount()));
-    if (in || in.eof()) return text;
-    in.clear();
-    in.seekg(0);
-    text.clear();
-  } else {
-    in.clear();
-    in.seekg(0);
-  }
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string problem;
+  auto text = RegularFile::read(file, Content::kMaxFileBytes, problem);
+  if (!text) Log::warning(name + ": cannot be read: " + problem);
   return text;
 }
 
@@ -141,6 +126,15 @@ class ContentSceneSource : public SceneSource {
     prepareAll();
     if (!file_) return {};
     return file_->buildScene();
+  }
+
+  std::string problem() const override {
+    if (!ready_) return {};
+    const std::string file = "scenes/" + name_ + ".json";
+    if (!file_) return "its file " + file + " cannot be read";
+    if (!file_->valid()) return "its file " + file + " is not a scene the game can read (the warning before says why)";
+    if (!file_->isScene()) return "its file " + file + " is not a scene {\"objects\": [...]}";
+    return {};
   }
 
  private:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // Scene and template files.
 //
 // A scene file (scenes/<Name>.json) lists the scene's root objects:
@@ -70,6 +72,10 @@ class Engine;
 // The content folders of the game.
 class Content {
  public:
+  // A scene or template file is at most this large: the game's largest is some 60 KB, and reading
+  // one takes some forty times its size in memory.
+  static constexpr std::uintmax_t kMaxFileBytes = 4u << 20;
+
   // Makes the folders the resource roots (searched in order) and lets the engine find its scenes
   // there: the scene "<Name>" is scenes/<Name>.json; the scene order comes from
   // scenes/index.json ({"scenes": ["Boot", "PeloricScene", ...]}) of the first folder that has one.

@@ -79,10 +79,11 @@ class Builder {
       obj = std::make_unique<SceneObject>("Object");
     }
     std::vector<Component*> changed;  // template components already changed by an entry
+    const std::vector<bool> repeated = in.repeatedLater();
     for (std::size_t i = 0; i < in.size(); ++i) {
       std::string_view key = in.keyAt(i);
       ValueReader v = in.memberAt(i);
-      if (in.repeatedLater(i)) {
+      if (repeated[i]) {
         v.reject("the key " + inQuotes(key) + " is given again below; this one is left out");
         continue;
       }

@@ -50,6 +50,24 @@ ContentFile::~ContentFile() = default;
 
 const std::string& ContentFile::name() const { return impl_->name; }
 bool ContentFile::valid() const { return impl_->valid; }
+std::string ContentFile::templateTag() const {
+  if (impl_->rootTag) return *impl_->rootTag;
+  const ContentNode& root = impl_->doc.root();
+  const ContentNode* tag = impl_->valid ? impl_->doc.find(root, "tag") : nullptr;
+  if (tag && tag->kind == ContentNode::Kind::String) {
+    impl_->rootTag = std::string(impl_->doc.string(*tag));
+  } else {
+    std::unique_ptr<SceneObject> copy = buildTemplate();
+    impl_->rootTag = copy ? copy->tag() : std::string();
+  }
+  return *impl_->rootTag;
+}
+
+bool ContentFile::isScene() const {
+  if (!impl_->valid || impl_->doc.root().kind != ContentNode::Kind::Object) return false;
+  const ContentNode* objects = impl_->doc.find(impl_->doc.root(), "objects");
+  return objects && objects->kind == ContentNode::Kind::Array;
+}
 const std::vector<ContentFile::Reference>& ContentFile::references() const { return impl_->references; }
 
 std::vector<std::unique_ptr<SceneObject>> ContentFile::buildScene() const {

@@ -25,6 +25,11 @@ class ContentFile {
   const std::string& name() const;
   // False for a file that is not JSON (reported when it was parsed); it builds nothing.
   bool valid() const;
+  // Whether the file has the shape of a scene at all, an object with a list of "objects".
+  bool isScene() const;
+  // The tag of the object buildTemplate() makes: read from the file when its root names one,
+  // otherwise found by building it once.
+  std::string templateTag() const;
   std::vector<std::unique_ptr<SceneObject>> buildScene() const;
   std::unique_ptr<SceneObject> buildTemplate() const;
   // Every resource the file names, for loading them before the file is built.

@@ -3,6 +3,7 @@
 // What a parsed content file holds, and how the resources it names are found, for the reader's own
 // files. Not for components.
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ struct ContentFile::Impl {
   bool valid = false;
   std::vector<Reference> references;
   mutable std::set<std::string> reported;
+  mutable std::optional<std::string> rootTag;  // of a template's built root, once asked for
 };
 
 using ReferenceSet = std::set<ContentFile::Reference>;

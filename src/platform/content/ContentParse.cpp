@@ -174,6 +174,8 @@ bool ContentParse::readPiece(ContentMember& out) {
 }
 
 bool ContentParse::readValue() {
+  // The whole parse names the bound.
+  if (members_.size() >= ContentSax::kMaxKeys) return false;
   ContentMember value;
   if (!readPiece(value)) return false;
   members_.push_back({key_.keyOffset, key_.keyLength, value.value});
@@ -190,6 +192,7 @@ bool ContentParse::readElement() {
 }
 
 bool ContentParse::closeList() {
+  if (members_.size() >= ContentSax::kMaxKeys) return false;
   if (!take(']')) return false;
   // The list's elements become its parts, in order, as a whole parse would place them.
   if (doc_.parts_.size() + elements_.size() > ContentSax::kLimit) return false;

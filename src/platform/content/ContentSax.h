@@ -31,6 +31,8 @@ struct ContentSax {
 
   // Offsets are 32 bits; a content file near 4 GB is refused rather than misread.
   static constexpr std::size_t kLimit = 0xFFFFFFF0u;
+  // Members one object may have: far more than any scene object, component or value needs.
+  static constexpr std::size_t kMaxKeys = 4096;
 
   bool text(std::string_view s, std::uint32_t& offset) {
     if (doc.chars_.size() + s.size() > kLimit) return tooBig();
@@ -40,6 +42,11 @@ struct ContentSax {
   }
   bool tooBig() {
     error = "the file is too large";
+    return false;
+  }
+  bool tooManyKeys(std::size_t count) {
+    error = "an object has " + std::to_string(count) + " keys, more than the " + std::to_string(kMaxKeys) +
+            " an object may have";
     return false;
   }
   bool push(const ContentNode& n) {
@@ -105,6 +112,7 @@ struct ContentSax {
     std::size_t count = stack.size() - first;
     if (doc.parts_.size() + count > kLimit) return tooBig();
     ContentNode& container = stack[first - 1].value;
+    if (container.kind == ContentNode::Kind::Object && count > kMaxKeys) return tooManyKeys(count);
     container.offset = std::uint32_t(doc.parts_.size());
     container.size = std::uint32_t(count);
     doc.parts_.insert(doc.parts_.end(), stack.begin() + std::ptrdiff_t(first), stack.end());

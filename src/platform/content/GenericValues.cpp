@@ -59,12 +59,13 @@ void writeRef(const Object* target, ValueWriter& out) {
 }
 
 void readFields(ValueReader& in, const ComponentType& type, void* self, std::string_view skip) {
+  const std::vector<bool> repeated = in.repeatedLater();
   for (std::size_t i = 0; i < in.size(); ++i) {
     std::string_view key = in.keyAt(i);
     if (!skip.empty() && key == skip) continue;
     ValueReader v = in.memberAt(i);
     // Reading a field twice could leave a reference waiting in a value that was replaced.
-    if (in.repeatedLater(i)) {
+    if (repeated[i]) {
       v.reject("the field " + inQuotes(key) + " is given again below; this one is left out");
       continue;
     }

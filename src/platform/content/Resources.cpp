@@ -213,14 +213,16 @@ std::shared_ptr<const ContentFile> Resources::templateFile(std::string_view path
 ObjectTemplate Resources::findTemplate(std::string_view path, std::string& problem) {
   auto file = templateFile(path, problem);
   if (!file) return {};
-  return ObjectTemplate(std::string(path), [file] { return file->buildTemplate(); });
+  return ObjectTemplate(
+      std::string(path), [file] { return file->buildTemplate(); }, [file] { return file->templateTag(); });
 }
 
 ObjectTemplate Resources::loadTemplate(std::string_view path) {
   auto& e = lookup(state().templates, path, makeTemplate);
   auto file = warned(e);
   if (!file) return {};
-  return ObjectTemplate(std::string(path), [file] { return file->buildTemplate(); });
+  return ObjectTemplate(
+      std::string(path), [file] { return file->buildTemplate(); }, [file] { return file->templateTag(); });
 }
 
 std::shared_ptr<Sprite> Resources::findSprite(std::string_view path, std::string& problem) {

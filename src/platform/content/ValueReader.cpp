@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "platform/content/ContentContext.h"
 #include "platform/content/ContentDocument.h"
@@ -175,13 +176,14 @@ ValueReader ValueReader::memberAt(std::size_t index) const {
   return child(&m.value, document_->key(m), ContentPlace::kNoIndex);
 }
 
-bool ValueReader::repeatedLater(std::size_t index) const {
-  if (!isObject() || index >= node_->size) return false;
+std::vector<bool> ValueReader::repeatedLater() const {
+  if (!isObject()) return {};
   const ContentMember* parts = document_->parts(*node_);
-  std::string_view k = document_->key(parts[index]);
-  for (std::size_t j = index + 1; j < node_->size; ++j)
-    if (document_->key(parts[j]) == k) return true;
-  return false;
+  std::vector<bool> out(node_->size, false);
+  std::unordered_set<std::string_view> later;
+  later.reserve(node_->size);
+  for (std::size_t j = node_->size; j-- > 0;) out[j] = !later.insert(document_->key(parts[j])).second;
+  return out;
 }
 
 std::optional<std::string> ValueReader::tagged(std::string_view key, std::string_view what) {

@@ -66,8 +66,9 @@ class ValueReader {
   // The i-th member, its name and value, in file order.
   std::string_view keyAt(std::size_t index) const;
   ValueReader memberAt(std::size_t index) const;
-  // True when the i-th member's name comes again later in the object (only the last one counts).
-  bool repeatedLater(std::size_t index) const;
+  // For each member in file order, whether its name comes again later in the object (only the last
+  // one counts); one pass over the object, however many members it has.
+  std::vector<bool> repeatedLater() const;
   // The string of a reference object such as {"sprite": "Hero/idle"}; otherwise reports
   // "expected <what>" (which should show the shape).
   std::optional<std::string> tagged(std::string_view key, std::string_view what);

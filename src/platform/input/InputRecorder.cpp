@@ -40,9 +40,7 @@ bool InputRecorder::put(const std::string& text, std::int64_t frame) {
 
 void InputRecorder::write(std::int64_t frame, const FrameInput& input, float measuredFrameTime) {
   InputRecording::Frame f{frame, input, timed_ ? measuredFrameTime : 0.f};
-  const float toX = Screen::width() > 0 ? float(Screen::kReferenceWidth) / float(Screen::width()) : 1.f;
-  const float toY = Screen::height() > 0 ? float(Screen::kReferenceHeight) / float(Screen::height()) : 1.f;
-  for (Vector2& p : f.input.touches) p = {p.x * toX, p.y * toY};
+  for (Vector2& p : f.input.touches) p = InputRecording::toReference(p, Screen::width(), Screen::height());
   if (put(InputRecording::frameLine(f), frame)) ++frames_;
 }
 

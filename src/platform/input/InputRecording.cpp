@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/io/Log.h"
+#include "platform/render/Screen.h"
 
 namespace bw {
 
@@ -42,12 +43,38 @@ std::optional<float> finite(std::string_view s) {
   return v;
 }
 
-std::string inQuotes(std::string_view s) { return Log::quoted(s, 60); }
+// A recording is plain ASCII: any other byte of it is shown escaped, never as it stands.
+std::string inQuotes(std::string_view s) {
+  std::string out;
+  for (char ch : Log::quoted(s, 60)) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x80) {
+      out += ch;
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
+    }
+  }
+  return out;
+}
 
 std::string number(float v) {
   char buf[32];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
   return ec == std::errc() ? std::string(buf, end) : std::string("0");
+}
+
+struct View {
+  float scale, x, y;
+};
+
+// The 9:16 view in the middle of the screen: its scale from reference units and its bottom-left.
+View centredView(int width, int height) {
+  const float w = width > 0 ? float(width) : float(Screen::kReferenceWidth);
+  const float h = height > 0 ? float(height) : float(Screen::kReferenceHeight);
+  const float s = std::min(w / float(Screen::kReferenceWidth), h / float(Screen::kReferenceHeight));
+  return {s, (w - s * float(Screen::kReferenceWidth)) * 0.5f, (h - s * float(Screen::kReferenceHeight)) * 0.5f};
 }
 
 // Reads a recording line by line; the first fault ends the reading.
@@ -336,6 +363,16 @@ std::string InputRecording::frameLine(const Frame& frame) {
   if (frame.frameTime > 0) line += " dt=" + number(frame.frameTime);
   line += '\n';
   return line;
+}
+
+Vector2 InputRecording::toReference(Vector2 screen, int width, int height) {
+  const View v = centredView(width, height);
+  return {(screen.x - v.x) / v.scale, (screen.y - v.y) / v.scale};
+}
+
+Vector2 InputRecording::fromReference(Vector2 reference, int width, int height) {
+  const View v = centredView(width, height);
+  return {v.x + reference.x * v.scale, v.y + reference.y * v.scale};
 }
 
 }  // namespace bw

@@ -24,7 +24,9 @@ namespace bw {
 //   end                           the run ended here; a file without it was cut short
 //
 // Positions are in the game's reference units, a 1080 x 1920 screen from the bottom-left, whatever
-// the size of the window the run was played in. Version 1 files (still read) held the pixels of the
+// the size of the window the run was played in: the largest 9:16 view in the middle of the window
+// (the letterboxed view of a level, with bars beside or above it) is the reference screen, so a
+// touch lands on the same spot of the level in every window shape. Version 1 files (still read) held the pixels of the
 // screen they were played on and had neither checks nor an end line.
 //
 // Frames count from 1 and rise; a frame left out keeps the fingers of the one before it (but not
@@ -37,9 +39,11 @@ class InputRecording {
   static constexpr std::string_view kMagic = "bubblewake-input";
   // More fingers than any screen reports: a count above this is a damaged file.
   static constexpr int kMaxTouches = 20;
-  // Over 46 hours at 60 frames a second; a larger frame number is a damaged file.
-  static constexpr std::int64_t kMaxFrame = 10'000'000;
-  static constexpr std::uintmax_t kMaxBytes = 64u << 20;
+  // An hour of play at 60 frames a second, far longer than a level lasts; a larger frame number
+  // is a damaged file (a replay plays every frame up to its last).
+  static constexpr std::int64_t kMaxFrame = 216'000;
+  // Some six times what an hour of play takes with every frame written out.
+  static constexpr std::uintmax_t kMaxBytes = 16u << 20;
   // A frame's time is at most this many seconds.
   static constexpr float kMaxFrameTime = 60.f;
 
@@ -81,6 +85,10 @@ class InputRecording {
   static std::string frameLine(const Frame& frame);
   static std::string checkLine(const Check& check);
   static constexpr std::string_view kEndLine = "end\n";
+
+  // A point in screen pixels of a `width` x `height` screen in reference units, and back.
+  static Vector2 toReference(Vector2 screen, int width, int height);
+  static Vector2 fromReference(Vector2 reference, int width, int height);
 
   // Number of the last recorded frame; 0 when there are none.
   std::int64_t lastFrame() const { return frames.empty() ? 0 : frames.back().number; }

@@ -22,11 +22,9 @@ FrameInput RecordingPlayer::sample(std::int64_t frame) {
 
 std::vector<Vector2> RecordingPlayer::onScreen(const std::vector<Vector2>& touches) const {
   if (!recording_.inReferenceUnits()) return touches;
-  const float toX = float(Screen::width()) / float(Screen::kReferenceWidth);
-  const float toY = float(Screen::height()) / float(Screen::kReferenceHeight);
   std::vector<Vector2> out;
   out.reserve(touches.size());
-  for (const Vector2& p : touches) out.push_back({p.x * toX, p.y * toY});
+  for (const Vector2& p : touches) out.push_back(InputRecording::fromReference(p, Screen::width(), Screen::height()));
   return out;
 }
 

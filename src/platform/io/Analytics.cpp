@@ -1,5 +1,8 @@
 #include "platform/io/Analytics.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -16,6 +19,7 @@
 #include <unordered_set>
 
 #include "platform/io/Log.h"
+#include "platform/io/RegularFile.h"
 
 namespace bw {
 
@@ -232,11 +236,20 @@ bool Analytics::setFile(const std::filesystem::path& path) {
 
   std::error_code ec;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-  q.events.clear();
-  readQueueFile(path, q);
-  s.file.reset(std::fopen(path.c_str(), "ab"));
+  // Checked to be a regular file before anything reads it: a FIFO in its place would block.
+  std::string problem;
+  const int fd = RegularFile::open(path, O_WRONLY | O_APPEND | O_CREAT, problem);
+  if (fd >= 0) {
+    q.events.clear();
+    readQueueFile(path, q);
+    s.file.reset(::fdopen(fd, "ab"));
+  }
   if (!s.file) {
-    warnOnce("Could not open analytics file " + path.string() + ": " + std::strerror(errno));
+    if (fd >= 0) {
+      problem = std::strerror(errno);
+      ::close(fd);
+    }
+    warnOnce("Could not open analytics file " + path.string() + ": " + problem);
     return false;
   }
   return true;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <system_error>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "platform/io/Log.h"
+#include "platform/io/RegularFile.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/BrowserPage.h"
 #endif
@@ -410,6 +412,66 @@ Prefs::Prefs(std::filesystem::path file) : file_(std::move(file)), clock_(second
 Prefs::~Prefs() {
   // The frame loop may have been waiting out a failed save: leaving is the last chance for it.
   if (changed_ && failedSaves_ > 0) save();
+  unlockFolder();
+}
+
+namespace {
+
+// The data-folder locks this process holds, by lock file, with the stores that share each. A lock
+// belongs to the process (a second store in the same program shares it), and closing any
+// descriptor of the file would let it go: so each is opened once and closed with its last store.
+struct FolderLock {
+  int fd = -1;
+  int stores = 0;
+};
+std::map<std::string, FolderLock>& heldLocks() {
+  static std::map<std::string, FolderLock> locks;
+  return locks;
+}
+
+}  // namespace
+
+bool Prefs::lockFolder() {
+  const fs::path lock = fs::path(file_.string() + ".lock");
+  auto& held = heldLocks();
+  if (auto it = held.find(lock.string()); it != held.end()) {
+    ++it->second.stores;
+    lockName_ = lock.string();
+    return true;
+  }
+  std::string problem;
+  // A folder that is missing holds no leftovers; one that cannot be written to says so when a save
+  // fails.
+  const int fd = RegularFile::open(lock, O_RDWR | O_CREAT, problem);
+  if (fd < 0) return false;
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_SETLK, &whole) == 0) {
+    held[lock.string()] = {fd, 1};
+    lockName_ = lock.string();
+    return true;
+  }
+  const int err = errno;
+  ::close(fd);
+  if (err == EACCES || err == EAGAIN) {
+    Log::warning("Another copy of the game is running on the data folder " + Log::quoted(file_.parent_path().string()) +
+                 ": the settings each of them saves replace the other's, and its saves in progress are left alone");
+  } else {
+    Log::debug("Cannot take the lock " + Log::quoted(lock.string()) + " (" + std::strerror(err) +
+               "); unfinished saves of earlier runs are left where they are");
+  }
+  return false;
+}
+
+void Prefs::unlockFolder() {
+  if (lockName_.empty()) return;
+  auto& held = heldLocks();
+  if (auto it = held.find(lockName_); it != held.end() && --it->second.stores == 0) {
+    ::close(it->second.fd);
+    held.erase(it);
+  }
+  lockName_.clear();
 }
 
 void Prefs::setClock(std::function<double()> clock) { clock_ = std::move(clock); }
@@ -464,7 +526,9 @@ void Prefs::deleteAll() {
 void Prefs::load() {
   entries_.clear();
   changed_ = false;
-  removeUnfinishedSaves(file_);
+  // Only the one game that holds the folder's lock may take a temporary file for a leftover: another
+  // one running may be in the middle of its save.
+  if (!lockName_.empty() || lockFolder()) removeUnfinishedSaves(file_);
   std::vector<std::string> problems;
   std::string text;
   if (!readPrefsFile(file_, text, problems)) return;

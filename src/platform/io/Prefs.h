@@ -55,6 +55,10 @@ class Prefs {
 
  private:
   void load();
+  // Takes the lock that says this game uses the data folder; false, with a warning, when another
+  // running game holds it (or it cannot be taken).
+  bool lockFolder();
+  void unlockFolder();
   void setAside(const std::vector<std::string>& problems);
   void set(const std::string& key, Value v);
 
@@ -65,6 +69,7 @@ class Prefs {
   // Failed saves since the last one that worked; only the first is reported.
   int failedSaves_ = 0;
   double retryAt_ = 0;
+  std::string lockName_;  // the data folder's lock this store holds, for its life; empty without one
 };
 
 }  // namespace bw

@@ -235,7 +235,32 @@ SceneObject& Engine::adopt(std::unique_ptr<SceneObject> tree, SceneObject* paren
   return ref;
 }
 
+namespace {
+
+// False, with one warning until the count is well below the bound again, when no more objects may
+// be made.
+std::size_t gLiveObjectLimit = Engine::kMaxLiveObjects;
+
+bool mayInstantiate(const ObjectTemplate& tmpl) {
+  static bool warned = false;
+  const std::size_t live = Object::liveCount();
+  if (live < gLiveObjectLimit) {
+    if (live < gLiveObjectLimit / 2) warned = false;
+    return true;
+  }
+  if (!warned)
+    Log::warning("Template \"" + tmpl.name() + "\" and more are not instantiated: " + std::to_string(live) +
+                 " objects and components live, the most the game makes at once");
+  warned = true;
+  return false;
+}
+
+}  // namespace
+
+void Engine::setLiveObjectLimit(std::size_t limit) { gLiveObjectLimit = limit > 0 ? limit : kMaxLiveObjects; }
+
 SceneObject* Engine::instantiate(const ObjectTemplate& tmpl, SceneObject* parent) {
+  if (!mayInstantiate(tmpl)) return nullptr;
   auto tree = tmpl.build();
   if (!tree) {
     Log::warning("Template \"" + tmpl.name() + "\" could not be built");
@@ -246,6 +271,7 @@ SceneObject* Engine::instantiate(const ObjectTemplate& tmpl, SceneObject* parent
 
 SceneObject* Engine::instantiate(const ObjectTemplate& tmpl, Vector3 position, Quaternion rotation,
                                  SceneObject* parent) {
+  if (!mayInstantiate(tmpl)) return nullptr;
   auto tree = tmpl.build();
   if (!tree) {
     Log::warning("Template \"" + tmpl.name() + "\" could not be built");
@@ -432,11 +458,22 @@ void Engine::switchSceneIfDue() {
       pending->operation->progress = std::clamp(p, 0.f, 1.f) * 0.9f;
       pending->ready = p >= 1.f;
     }
-    if (!pending->ready || !pending->operation->allowActivation) return;
+    if (!pending->ready) return;
+    if (pending->source->problem().empty() && !pending->operation->allowActivation) return;
   } else {
     pending->source->prepareAll();
   }
   auto request = std::move(pending);
+  if (std::string problem = request->source->problem(); !problem.empty()) {
+    // An asynchronous load's caller hears of it through the operation, and says what it does then.
+    if (request->operation) {
+      request->operation->failed = std::move(problem);
+    } else {
+      Log::warning("The scene \"" + request->name + "\" cannot be opened: " + problem + "; \"" + scenes_.currentName_ +
+                   "\" stays");
+    }
+    return;
+  }
   auto roots = request->source->build();
 
   auto old = std::move(scene_->roots_);

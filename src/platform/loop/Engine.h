@@ -48,6 +48,13 @@ class Engine {
   SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
   // Places a detached tree in the scene (or under `parent`) and runs its behaviours' creation.
   SceneObject& adopt(std::unique_ptr<SceneObject> tree, SceneObject* parent = nullptr);
+  // Scene objects and components that may live at once. A template instantiated past it is not
+  // made (null), with one warning naming the bound, so that a scene that keeps making objects
+  // cannot take all the memory there is.
+  static constexpr std::size_t kMaxLiveObjects = 500000;
+  // Another bound than kMaxLiveObjects, for tools and tests; 0 puts the usual one back.
+  static void setLiveObjectLimit(std::size_t limit);
+
   // Builds the template and places the copy at a world position and rotation.
   SceneObject* instantiate(const ObjectTemplate& tmpl, Vector3 position, Quaternion rotation,
                            SceneObject* parent = nullptr);

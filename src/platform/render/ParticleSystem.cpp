@@ -6,6 +6,7 @@
 
 #include "platform/content/ComponentTypes.h"
 #include "platform/io/Comfort.h"
+#include "platform/io/Log.h"
 #include "platform/io/Random.h"
 #include "platform/scene/SceneObject.h"
 
@@ -64,7 +65,10 @@ void ParticleSystem::stop(bool withChildren, bool clearParticles) {
   auto halt = [clearParticles](ParticleSystem& p) {
     p.playing_ = false;
     p.pending_ = 0;
-    if (clearParticles) p.particles_.clear();
+    if (clearParticles) {
+      p.particles_.clear();
+      p.recount();
+    }
   };
   if (!withChildren) {
     halt(*this);
@@ -76,9 +80,13 @@ void ParticleSystem::stop(bool withChildren, bool clearParticles) {
 void ParticleSystem::clear(bool withChildren) {
   if (!withChildren) {
     particles_.clear();
+    recount();
     return;
   }
-  for (ParticleSystem* p : object().findAllInSubtree<ParticleSystem>(true)) p->particles_.clear();
+  for (ParticleSystem* p : object().findAllInSubtree<ParticleSystem>(true)) {
+    p->particles_.clear();
+    p->recount();
+  }
 }
 
 // A burst's particles: fewer with reduced motion, never none.
@@ -88,11 +96,26 @@ int ParticleSystem::burstSize() const {
 
 void ParticleSystem::emit(int count) {
   seedIfNeeded();
-  for (int i = 0; i < count; ++i) emitOne();
+  for (int i = 0; i < count; ++i)
+    if (!emitOne()) break;
 }
 
-void ParticleSystem::emitOne() {
-  if (int(particles_.size()) >= maxParticles) return;
+void ParticleSystem::recount() {
+  const auto now = std::int64_t(particles_.size());
+  live_ += now - counted_;
+  counted_ = now;
+  if (live_ < kMaxLiveParticles / 2) budgetReported_ = false;
+}
+
+bool ParticleSystem::emitOne() {
+  if (int(particles_.size()) >= maxParticles) return false;
+  if (live_ >= kMaxLiveParticles) {
+    if (!budgetReported_)
+      Log::warning("Particles of \"" + object().name() + "\" and more are not emitted: the scene's systems hold " +
+                   std::to_string(live_) + " particles, the most all of them may hold at once");
+    budgetReported_ = true;
+    return false;
+  }
   Particle p;
   const float angle = pick({0.f, 2.f * std::numbers::pi_v<float>});
   const Vector3 dir{std::cos(angle), std::sin(angle), 0};
@@ -108,6 +131,8 @@ void ParticleSystem::emitOne() {
   p.size = pick(startSize);
   p.color = startColor;
   particles_.push_back(p);
+  recount();
+  return true;
 }
 
 void ParticleSystem::simulate(float dt) {
@@ -117,6 +142,7 @@ void ParticleSystem::simulate(float dt) {
     p.position += p.velocity * dt;
   }
   std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+  recount();
   if (!playing_) return;
 
   const double before = systemTime_;
@@ -148,7 +174,11 @@ Vector3 ParticleSystem::particleWorldPosition(const Particle& p) const {
   return worldSpace ? p.position : transform().position() + p.position;
 }
 
-ParticleSystem::~ParticleSystem() { DrawList<ParticleSystem>::all().leave(*this); }
+ParticleSystem::~ParticleSystem() {
+  DrawList<ParticleSystem>::all().leave(*this);
+  particles_.clear();
+  recount();
+}
 
 void ParticleSystem::activationChanged(bool active) {
   if (active) {
@@ -158,6 +188,7 @@ void ParticleSystem::activationChanged(bool active) {
     DrawList<ParticleSystem>::all().leave(*this);
     playing_ = false;
     particles_.clear();
+    recount();
   }
 }
 

@@ -85,6 +85,12 @@ class ParticleSystem : public Component {
 
   ~ParticleSystem() override;
 
+  // Particles all systems together may hold at once: each system's own maxParticles keeps one
+  // system small, this keeps a scene of many of them within memory. What would go past it is not
+  // emitted, with one warning naming the bound.
+  static constexpr std::int64_t kMaxLiveParticles = 20000;
+  static std::int64_t liveParticles() { return live_; }
+
  protected:
   void activationChanged(bool active) override;
 
@@ -92,12 +98,18 @@ class ParticleSystem : public Component {
   friend class DrawList<ParticleSystem>;
   DrawSlot drawSlot_;
 
-  void emitOne();
+  // False when no particle may be emitted now (this system's or all systems' bound).
+  bool emitOne();
+  // Brings the count of all systems' particles in line with this one's after a change.
+  void recount();
   int burstSize() const;
   float pick(FloatRange r);
   void seedIfNeeded();
 
   std::vector<Particle> particles_;
+  std::int64_t counted_ = 0;  // of particles_, in live_
+  static inline std::int64_t live_ = 0;
+  static inline bool budgetReported_ = false;
   bool playing_ = false;
   bool emissionOver_ = false;
   double systemTime_ = 0;

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/io/Log.h"
+#include "platform/io/RegularFile.h"
 
 namespace bw {
 
@@ -50,6 +51,11 @@ Picture::~Picture() {
 std::shared_ptr<Picture> Picture::fromFile(const std::filesystem::path& png, std::string& problem) {
   // The signature, then the header chunk's length and name, its width and height.
   std::array<unsigned char, 24> head{};
+  // A FIFO under the picture's name would hold the read up for good.
+  if (std::string why; !RegularFile::check(png, why)) {
+    problem = "cannot be opened: " + why;
+    return nullptr;
+  }
   std::ifstream in(png, std::ios::binary);
   if (!in) {
     problem = "cannot be opened";

@@ -4,10 +4,13 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <system_error>
+#include <vector>
 
 #include "platform/io/Log.h"
 #include "platform/render/Picture.h"
@@ -731,8 +734,38 @@ bool Renderer::screenshot(const std::filesystem::path& png) {
   auto frame = capture();
   if (!frame) return false;
   SDL_Surface* rgb = SDL_ConvertSurfaceFormat(frame.get(), SDL_PIXELFORMAT_RGB24, 0);
-  const bool ok = rgb && IMG_SavePNG(rgb, png.string().c_str()) == 0;
-  if (!ok) Log::warning("Screenshot \"" + png.string() + "\" could not be written: " + IMG_GetError());
+  // Encoded in memory first: SDL's file writer does not report a write that failed (a full disk).
+  std::vector<unsigned char> bytes;
+  SDL_RWops* sink = SDL_AllocRW();
+  bool ok = false;
+  if (rgb && sink) {
+    sink->hidden.unknown.data1 = &bytes;
+    sink->write = [](SDL_RWops* rw, const void* p, size_t size, size_t n) -> size_t {
+      auto* out = static_cast<std::vector<unsigned char>*>(rw->hidden.unknown.data1);
+      const auto* b = static_cast<const unsigned char*>(p);
+      out->insert(out->end(), b, b + size * n);
+      return n;
+    };
+    sink->close = [](SDL_RWops* rw) {
+      SDL_FreeRW(rw);
+      return 0;
+    };
+    ok = IMG_SavePNG_RW(rgb, sink, 1) == 0;
+    sink = nullptr;
+  }
+  if (sink) SDL_FreeRW(sink);
+  std::string problem = ok ? std::string() : std::string(IMG_GetError());
+  if (ok) {
+    std::FILE* f = std::fopen(png.c_str(), "wb");
+    ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = ok && std::fflush(f) == 0;
+    if (!ok) problem = std::strerror(errno);
+    if (f && std::fclose(f) != 0 && ok) {
+      ok = false;
+      problem = std::strerror(errno);
+    }
+  }
+  if (!ok) Log::warning("Screenshot " + Log::printable(png.string()) + " could not be written: " + problem);
   if (rgb) SDL_FreeSurface(rgb);
   return ok;
 }

@@ -16,16 +16,22 @@ class ObjectTemplate {
   using Builder = std::function<std::unique_ptr<SceneObject>()>;
 
   ObjectTemplate() = default;
-  ObjectTemplate(std::string name, Builder build) : name_(std::move(name)), build_(std::move(build)) {}
+  using TagReader = std::function<std::string()>;
+  ObjectTemplate(std::string name, Builder build, TagReader tag = {})
+      : name_(std::move(name)), build_(std::move(build)), tag_(std::move(tag)) {}
 
   const std::string& name() const { return name_; }
   explicit operator bool() const { return static_cast<bool>(build_); }
   // A fresh copy of the tree; null for an empty template.
   std::unique_ptr<SceneObject> build() const;
+  // The tag of the copy's root object; a template read from a file answers without making a copy
+  // each time. Empty for an empty template.
+  std::string tag() const;
 
  private:
   std::string name_;
   Builder build_;
+  TagReader tag_;
 };
 
 }  // namespace bw

@@ -25,6 +25,9 @@ class SceneSource {
   }
   // Makes the scene's root objects as detached trees. Called once prepared.
   virtual std::vector<std::unique_ptr<SceneObject>> build() = 0;
+  // Once prepared: why the scene cannot be built at all (its file unreadable or malformed), or
+  // empty. A scene with a problem is never switched to: the current one stays.
+  virtual std::string problem() const { return {}; }
 };
 
 // A scene made by a function, for tests and tools.
@@ -57,6 +60,8 @@ struct SceneLoad {
   bool done = false;
   // Set when a newer load request replaced this one before it switched.
   bool superseded = false;
+  // Why the scene cannot be opened, once that is known; the load then never switches.
+  std::string failed;
 };
 
 // The game's scenes by name and their order, and the requests to switch between them.

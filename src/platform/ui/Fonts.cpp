@@ -6,8 +6,9 @@
 #include <set>
 #include <utility>
 
-#include "platform/io/Log.h"
 #include "platform/content/Resources.h"
+#include "platform/io/Log.h"
+#include "platform/io/RegularFile.h"
 #include "platform/scene/SceneObject.h"
 
 namespace bw {
@@ -65,9 +66,11 @@ TTF_Font* Fonts::get(const std::string& name, int pixelSize) {
   }
   if (s.broken.count(path.string())) return nullptr;
   if (s.open.size() >= kMaxOpen) s.close();
-  TTF_Font* f = TTF_OpenFont(path.string().c_str(), pixelSize);
+  std::string notFile;
+  TTF_Font* f = RegularFile::check(path, notFile) ? TTF_OpenFont(path.string().c_str(), pixelSize) : nullptr;
   if (!f) {
-    warnOnce("Text font \"" + name + "\" cannot be opened: " + TTF_GetError());
+    warnOnce("Text font \"" + name +
+             "\" cannot be opened: " + (notFile.empty() ? std::string(TTF_GetError()) : notFile));
     s.broken.insert(path.string());
     return nullptr;
   }

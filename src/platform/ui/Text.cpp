@@ -1,5 +1,7 @@
 #include "platform/ui/Text.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "platform/content/ComponentTypes.h"
@@ -20,6 +22,11 @@ TextStyle Text::style(float pixelsPerUnit) const {
   return s;
 }
 
+Text::~Text() {
+  held_ -= pixels_;
+  if (held_ < kMaxTextPixels / 2) budgetReported_ = false;
+}
+
 std::shared_ptr<Sprite> Text::rendered(float pixelsPerUnit, float width) {
   const TextStyle s = style(pixelsPerUnit);
   Key key{text,        s.font,   language, s.pixelSize, width > 0 ? int(std::lround(width * pixelsPerUnit)) : 0,
@@ -28,13 +35,29 @@ std::shared_ptr<Sprite> Text::rendered(float pixelsPerUnit, float width) {
   key_ = std::move(key);
   cached_ = true;
   picture_ = nullptr;
+  held_ -= pixels_;
+  pixels_ = 0;
+  if (held_ < kMaxTextPixels / 2) budgetReported_ = false;
   if (!text.empty()) {
     const TextLayout layout = TextShaper::layout(text, s, key_.wrapWidth);
     if (!layout.cut.empty() && !cutReported_) {
       Log::warning("Text \"" + object().name() + "\" is " + layout.cut + "; the rest of it is left out");
       cutReported_ = true;
     }
-    picture_ = TextShaper::render(layout, s);
+    const std::int64_t pixels = std::int64_t(std::max(layout.width, 0)) * std::int64_t(std::max(layout.height, 0));
+    if (held_ + pixels > kMaxTextPixels) {
+      if (!budgetReported_)
+        Log::warning("Text \"" + object().name() + "\" and others are not shown: its " + std::to_string(pixels) +
+                     " pixels would take the labels' pictures past the " + std::to_string(kMaxTextPixels) +
+                     " pixels they may hold together");
+      budgetReported_ = true;
+    } else {
+      picture_ = TextShaper::render(layout, s);
+      if (picture_) {
+        pixels_ = pixels;
+        held_ += pixels_;
+      }
+    }
   }
   ++renders_;
   return picture_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,6 +44,13 @@ class Text : public Graphic {
 
   TextStyle style(float pixelsPerUnit) const;
 
+  // Pixels the rendered pictures of all labels together may hold: a label at its own bounds is
+  // large, and a scene of many would not fit in memory. A label that would go past it shows
+  // nothing, with one warning naming the bound.
+  static constexpr std::int64_t kMaxTextPixels = 32 * 1024 * 1024;
+  static std::int64_t heldPixels() { return held_; }
+
+  ~Text() override;
 
  private:
   struct Key {
@@ -59,6 +68,10 @@ class Text : public Graphic {
   std::shared_ptr<Sprite> picture_;
   int renders_ = 0;
   bool cutReported_ = false;
+  std::int64_t pixels_ = 0;  // of picture_, in held_
+  static inline std::int64_t held_ = 0;
+  // Said once until the labels hold less than half the bound again.
+  static inline bool budgetReported_ = false;
 };
 
 }  // namespace bw

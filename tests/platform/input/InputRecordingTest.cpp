@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"negative dt", "bubblewake-input 1\ndt -0.1\n", 2, "frame time"},
         BadCase{"seed not a number", "bubblewake-input 1\nseed many\n", 2, "seed"},
         BadCase{"seed too big", "bubblewake-input 1\nseed 4294967296\n", 2, "seed"},
-        BadCase{"frame 0", "bubblewake-input 1\n0 0\n", 2, "frame number from 1 to 10000000"},
+        BadCase{"frame 0", "bubblewake-input 1\n0 0\n", 2, "frame number from 1 to 216000"},
         BadCase{"negative frame", "bubblewake-input 1\n-4 0\n", 2, "frame number"},
         BadCase{"frames going back", "bubblewake-input 1\n1 0\n3 0\n2 0\n", 4, "must rise"},
         BadCase{"no count", "bubblewake-input 1\n1\n", 2, "number of touches"},
@@ -150,8 +150,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"extra position", "bubblewake-input 1\n1 1 10 20 30\n", 2, "unexpected \"30\""},
         BadCase{"bad frame time", "bubblewake-input 1\n1 0 dt=0\n", 2, "dt="},
         BadCase{"garbage at the end", "bubblewake-input 1\n1 0\n2 0 jump\n", 3, "unexpected \"jump\""},
-        BadCase{"frame number past the bound", "bubblewake-input 1\n9223372036854775807 0\n", 2, "from 1 to 10000000"},
-        BadCase{"frame number just past the bound", "bubblewake-input 2\n10000001 0\nend\n", 2, "from 1 to 10000000"},
+        BadCase{"frame number past the bound", "bubblewake-input 1\n9223372036854775807 0\n", 2, "from 1 to 216000"},
+        BadCase{"bytes outside ASCII", "bubblewake-input 2\n1 0 \xff\xfe\nend\n", 2, "\"\\xff\\xfe\""},
+        BadCase{"frame number of a run of days", "bubblewake-input 2\n10000000 0\nend\n", 2, "from 1 to 216000"},
+        BadCase{"frame number just past the bound", "bubblewake-input 2\n216001 0\nend\n", 2, "from 1 to 216000"},
         BadCase{"frame time past the bound", "bubblewake-input 2\n1 0 dt=100000\nend\n", 2, "at most 60"},
         BadCase{"cut: no end line", "bubblewake-input 2\ndt 0.02\n1 0\n2 1 10 2", 4,
                 "recording ends without its end line"},
@@ -242,7 +244,7 @@ TEST(InputRecording, OnlyARegularFileOfBoundedSizeIsRead) {
   std::ofstream(big) << "bubblewake-input 2\n";
   fs::resize_file(big, InputRecording::kMaxBytes + 1);  // sparse: nothing is written
   EXPECT_FALSE(InputRecording::read(big, error));
-  EXPECT_NE(error.find("more than the 67108864"), std::string::npos) << error;
+  EXPECT_NE(error.find("more than the 16777216"), std::string::npos) << error;
   fs::remove(big);
 }
 

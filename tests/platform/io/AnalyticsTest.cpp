@@ -109,10 +109,12 @@ TEST_F(AnalyticsTest, UnopenableFileWarnsOnceAndEventsStillReachMemory) {
   EXPECT_EQ(Analytics::sent().size(), 2u);
 }
 
-TEST_F(AnalyticsTest, FailingWritesWarnOnce) {
+// A device is no analytics file: it is refused as it is opened, with one warning.
+TEST_F(AnalyticsTest, ADeviceIsRefusedWithOneWarning) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "needs a device that is always full";
   Log::Capture cap;
-  ASSERT_TRUE(Analytics::setFile("/dev/full"));
+  EXPECT_FALSE(Analytics::setFile("/dev/full"));
+  EXPECT_TRUE(cap.contains("not a regular file"));
   for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(Analytics::send("levelEnd", {{"time", 1.f}}));
   EXPECT_EQ(cap.count(LogLevel::Warning), 1);
   EXPECT_EQ(Analytics::sent().size(), 3u);

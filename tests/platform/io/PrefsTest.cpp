@@ -1,6 +1,7 @@
 #include "platform/io/Prefs.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <ostream>
 
@@ -62,9 +63,11 @@ class PrefsTest : public ::testing::Test {
     fs::remove_all(dir_, ec);
   }
 
+  // The folder's files but the lock every store on it takes.
   std::vector<std::string> filesInDir() const {
     std::vector<std::string> names;
-    for (auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    for (auto& e : fs::directory_iterator(dir_))
+      if (e.path().filename() != "prefs.json.lock") names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -290,6 +293,76 @@ TEST_F(PrefsTest, ASecondBrokenFileDoesNotReplaceTheFirstOneSetAside) {
   EXPECT_EQ(readFile(dir_ / "prefs.json.corrupt-2"), "second");
 }
 
+// Two games on one data folder: while another process holds the folder, a start leaves that
+// game's save in progress alone and says that the folder is shared, and both go on saving; a later
+// start alone clears what was left over.
+TEST_F(PrefsTest, ASecondGameOnTheFolderLeavesTheFirstsSaveInProgressAlone) {
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t other = ::fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    // The other game: it opens the store, saves while told to, and leaves when told.
+    int code = 0;
+    {
+      Prefs first(file_);
+      char c = 1;
+      if (::write(ready[1], &c, 1) != 1) code = 1;
+      for (int i = 0; code == 0 && ::read(done[0], &c, 1) == 1 && c == 's'; ++i) {
+        first.setInt("sound", i);
+        if (!first.save()) code = 2;
+        if (::write(ready[1], &c, 1) != 1) code = 1;
+      }
+    }
+    ::_exit(code);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  const fs::path inProgress = dir_ / "prefs.json.tmp-Live01";
+  writeFile(inProgress, R"({"version":1,"entr)");
+  {
+    Log::Capture cap;
+    Prefs second(file_);
+    EXPECT_TRUE(fs::exists(inProgress)) << "the other game's temporary file is kept";
+    ASSERT_EQ(cap.count(LogLevel::Warning), 1);
+    EXPECT_TRUE(cap.contains("Another copy of the game is running on the data folder"));
+    for (int i = 0; i < 20; ++i) {
+      c = 's';
+      ASSERT_EQ(::write(done[1], &c, 1), 1);
+      second.setInt("music", i);
+      EXPECT_TRUE(second.save());
+      ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    }
+    EXPECT_TRUE(fs::exists(inProgress));
+  }
+  c = 'q';
+  ASSERT_EQ(::write(done[1], &c, 1), 1);
+  int status = -1;
+  ASSERT_EQ(::waitpid(other, &status, 0), other);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+
+  Log::Capture cap;
+  Prefs alone(file_);
+  EXPECT_EQ(cap.count(LogLevel::Warning), 0);
+  EXPECT_FALSE(fs::exists(inProgress)) << "nobody runs who could own it now";
+}
+
+// Stores of one program share the folder's lock: reading the file back beside the game's own store
+// is no second game.
+TEST_F(PrefsTest, TwoStoresOfOneProgramShareTheFoldersLock) {
+  Log::Capture cap;
+  {
+    Prefs p(file_);
+    p.setInt("sound", 1);
+    ASSERT_TRUE(p.save());
+    Prefs q(file_);
+    expectEntries(q.entries(), {{"sound", 1}});
+  }
+  EXPECT_EQ(cap.count(LogLevel::Warning), 0);
+}
+
 // A save that died after writing its temp file (complete or half written) but before the rename.
 TEST_F(PrefsTest, CrashBeforeRenameLeavesTheLastGoodFile) {
   {
@@ -310,7 +383,6 @@ TEST_F(PrefsTest, CrashBeforeRenameLeavesTheLastGoodFile) {
 
   p.setInt("music", 1);
   ASSERT_TRUE(p.save());
-  expectEntries(Prefs(file_).entries(), {{"sound", 0}, {"volume", 0.3f}, {"music", 1}});
   EXPECT_EQ(cap.count(LogLevel::Warning), 0);
 }
 

@@ -248,6 +248,41 @@ TEST_F(ProgramTest, TheSoundMixOfAHeadlessRunIsWrittenToAWaveFile) {
   EXPECT_NE(err_.str().find("--audio-out: cannot write"), std::string::npos) << err_.str();
 }
 
+// A mix that grows past what a WAV file's 32-bit sizes can say ends the file there, readable and
+// whole up to that point, and the run says so and fails (a small limit stands in for 4 GiB).
+TEST_F(ProgramTest, AMixPastTheWaveFilesLimitEndsTheFileAndFailsTheRun) {
+  const fs::path mix = root_ / "long.wav";
+  constexpr std::uint64_t kLimit = 4 * 4800;  // a tenth of a second of 16-bit stereo at 48 kHz
+  AudioDevice::setMixFileLimit(kLimit);
+  EXPECT_EQ(run({"--headless", "--frames", "30", "--audio-out", mix.string()}), 1);
+  EXPECT_NE(err_.str().find("--audio-out " + mix.string() + ": the mix grew past the 19200 bytes"), std::string::npos)
+      << err_.str();
+  SF_INFO info{};
+  SNDFILE* f = sf_open(mix.string().c_str(), SFM_READ, &info);
+  ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+  sf_close(f);
+  EXPECT_EQ(std::uint64_t(info.frames) * 2 * std::uint64_t(info.channels), kLimit);
+  EXPECT_EQ(fs::file_size(mix), 44 + kLimit) << "the header's sizes match what is there";
+}
+
+// The root of the file system is no data folder: the game runs with its settings in memory.
+TEST_F(ProgramTest, TheRootOfTheFileSystemIsNoDataFolder) {
+  Log::Capture log;
+  EXPECT_EQ(run({"--headless", "--frames", "3", "--content", content_.string(), "--data-dir", "/"}, false), 0)
+      << err_.str();
+  EXPECT_TRUE(log.contains("The game keeps no files in the root of the file system"));
+  EXPECT_FALSE(fs::exists("/prefs.json.lock"));
+}
+
+// A screenshot onto a full disk is no screenshot: the run says why and fails.
+TEST_F(ProgramTest, AScreenshotThatCannotBeWrittenFailsTheRun) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "needs a device that is always full";
+  Log::Capture log;
+  EXPECT_EQ(run({"--headless", "--frames", "5", "--screenshot", "/dev/full@2"}), 1);
+  EXPECT_FALSE(log.contains("saved"));
+  EXPECT_TRUE(log.contains("Screenshot /dev/full could not be written: No space left on device"));
+}
+
 TEST_F(ProgramTest, AScreenshotOfAFrameNeverReachedIsAFailure) {
   // Without --frames the headless run's length comes later, so the option is accepted.
   const fs::path shot = root_ / "late.png";
