@@ -30,9 +30,10 @@ const Shape kShapes[] = {
     {"Reference", 1080, 1920},
 };
 
-// The level's HUD keeps its corners at the window's: shapes taller than 9:16 and a pixel off it.
+// The level's HUD is laid out inside the letterboxed view, so a landscape window replays too.
 const Shape kLevelShapes[] = {
     {"OnePixelTaller", 540, 961},
+    {"Landscape", 800, 600},
     {"TallPhone", 1080, 2400},
     {"Small", 270, 480},
     {"Reference", 1080, 1920},
