@@ -195,6 +195,7 @@
     var wanted;
     if (scene === 'Boot' || scene === 'PeloricScene') wanted = [];
     else if (scene === 'Menu') wanted = ['music', 'chapter1'];
+    else if (scene === 'Ending') wanted = ['music', 'chapter3'];  // the closing pages and the credits
     else {
       var level = /^Level([1-9])\./.exec(scene);
       // A level's own chapter, and the next one, whose story its end screen may open.
