@@ -43,7 +43,7 @@ void setAlpha(const Ref<SceneObject>& parent, float alpha) {
 void popIn(SceneObject* o, float time) {
   if (!o) return;
   o->transform().setLocalScale(Vector3::one());
-  Tween::scaleFrom(*o, {.from = Vector3::zero(), .time = time, .ease = Ease::EaseOutElastic});
+  Tween::scaleFrom(*o, {.from = Vector3::zero(), .time = time, .ease = Tween::entranceEase(Ease::EaseOutElastic)});
 }
 
 }  // namespace
