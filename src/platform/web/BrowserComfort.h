@@ -4,9 +4,6 @@
 
 namespace bw::web {
 
-// The browser's own "reduce motion" setting (prefers-reduced-motion: reduce).
-bool prefersReducedMotion();
-
 // When the page is hidden or left, hands the next batch of play statistics to the browser
 // (navigator.sendBeacon, as OTLP/HTTP JSON to `url`), if the player has said yes. The browser sends
 // it after the page is gone but never says whether the collector took it, so the events stay
