@@ -133,7 +133,7 @@ void InterstitialUI::OpenLevelInterstitial(int level, bool hideBack) {
   const int units = canvas ? int(std::lround(canvas->size().x)) : w;
   Tween::moveTo(*previous, {.to = {float(units + units / 2), 0, 0},
                             .time = kSlideTime,
-                            .ease = Ease::EaseInBack,
+                            .ease = Tween::entranceEase(Ease::EaseInBack),
                             .local = true,
                             .onComplete = TweenCallback::bind(this, &InterstitialUI::PreviousFinished)});
 }

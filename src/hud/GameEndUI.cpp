@@ -196,7 +196,7 @@ Routine GameEndUI::AnimateBubbles() {
     if (hero) {
       Tween::moveTo(*hero, {.to = {0, kFarewellRiseY, 0}, .time = 1.5f, .delay = 2, .local = true});
       Tween::moveTo(*hero,
-                    {.to = {0, kFarewellLeaveY, 0}, .time = 1, .delay = 4, .ease = Ease::EaseInBack, .local = true});
+                    {.to = {0, kFarewellLeaveY, 0}, .time = 1, .delay = 4, .ease = Tween::entranceEase(Ease::EaseInBack), .local = true});
     } else {
       Log::warning("The end screen \"" + object().name() + "\" has no \"" + kFinalPath + "/" + kHeroPicture + "\"");
     }
