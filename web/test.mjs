@@ -6,10 +6,11 @@
 // DESKTOP_GAME is the desktop build's bubblewake, which plays the same replay for the comparison.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
 const [base, shots, desktopGame] = process.argv.slice(2);
@@ -707,6 +708,83 @@ try {
     check(said === 1 && /without/.test(notice), `refused sound: the game plays on and says so once (${said} times, "${notice}")`);
     check(page.problems.length === 0, `no errors without sound ${page.problems.join(' | ')}`);
     await page.close();
+  }
+
+  // Play statistics: the collector is named by statistics.json in the game's stored data (as on the
+  // desktop; nothing in the page's address can point it elsewhere). With the player's yes, leaving
+  // the page hands the queued events to the browser as one beacon, which arrives as exactly OTLP's
+  // ExportLogsServiceRequest; with the answer no, nothing arrives.
+  {
+    const { records } = await import(pathToFileURL(path.join(here, '..', 'tests', 'statistics', 'otlp-check.mjs')).href);
+    const received = [];
+    const collector = http.createServer((req, res) => {
+      // The page is another origin: the browser asks first, then posts.
+      res.setHeader('Access-Control-Allow-Origin', req.headers.origin || '*');
+      res.setHeader('Access-Control-Allow-Credentials', 'true');
+      if (req.method === 'OPTIONS') {
+        res.setHeader('Access-Control-Allow-Methods', 'POST');
+        res.setHeader('Access-Control-Allow-Headers', 'content-type');
+        return res.writeHead(204).end();
+      }
+      const chunks = [];
+      req.on('data', (c) => chunks.push(c));
+      req.on('end', () => {
+        received.push({ method: req.method, url: req.url, type: req.headers['content-type'] || '', body: Buffer.concat(chunks) });
+        res.writeHead(200, { 'Content-Type': 'application/json' }).end('{}');
+      });
+    });
+    await new Promise((ok) => collector.listen(0, '127.0.0.1', ok));
+    const endpoint = `http://127.0.0.1:${collector.address().port}`;
+    try {
+      for (const consent of [false, true]) {
+        const context = await browser.createBrowserContext();
+        const page = await open(context);
+        await page.waitForFunction(() => { try { return FS.analyzePath('/data/prefs.json').exists; } catch (e) { return false; } },
+                                   { timeout: 30000, polling: 200 });
+        await page.evaluate((address, yes) => {
+          FS.writeFile('/data/statistics.json', JSON.stringify({ endpoint: address }));
+          const prefs = JSON.parse(FS.readFile('/data/prefs.json', { encoding: 'utf8' }));
+          prefs.entries.statistics = { int: yes ? 1 : 0 };
+          FS.writeFile('/data/prefs.json', JSON.stringify(prefs));
+        }, endpoint, consent);
+        // The game reads its collector when it starts: start it again, straight into a level.
+        await page.goto(base + '?scene=Level1.1', { waitUntil: 'load' });
+        await page.waitForFunction(() => Module.bwTiming && Module.bwTiming.frames > 0, { timeout: 90000 });
+        const queued = await page.waitForFunction(
+          () => { try { return /levelStart/.test(FS.readFile('/data/analytics.jsonl', { encoding: 'utf8' })); } catch (e) { return false; } },
+          { timeout: 30000, polling: 200 }).then(() => true, () => false);
+        check(queued, `statistics (consent ${consent ? 'on' : 'off'}): the level's start is queued in the browser's storage`);
+        check(received.length === 0, `statistics (consent ${consent ? 'on' : 'off'}): nothing is sent while the page shows (${received.length})`);
+        // What is queued when the page goes: its ids are what the beacon must carry.
+        const queuedIds = await page.evaluate(() => FS.readFile('/data/analytics.jsonl', { encoding: 'utf8' })
+          .split('\n').filter(Boolean).map((l) => JSON.parse(l).id));
+        await page.goto('about:blank');
+        const deadline = Date.now() + (consent ? 10000 : 3000);
+        while (Date.now() < deadline && received.length === 0) await new Promise((r) => setTimeout(r, 100));
+        if (!consent) {
+          check(received.length === 0, `statistics with consent off: nothing reached the collector (${received.length} requests)`);
+        } else {
+          check(received.length === 1, `statistics with consent on: leaving the page sent one beacon (${received.length})`);
+          let events = [];
+          try {
+            events = records(received);
+          } catch (e) {
+            check(false, `statistics: the beacon is an ExportLogsServiceRequest in OTLP's JSON form (${e.message})`);
+          }
+          const start = events.find((e) => e.name === 'levelStart');
+          check(start && 'level' in start.values && 'playCount' in start.values && /^[0-9a-f]{32}$/.test(start.id),
+                `statistics: the beacon carries the level's start with its values and id (${JSON.stringify(events)})`);
+          check(events.map((e) => e.id).join() === queuedIds.join(),
+                `statistics: the beacon carries exactly the queued events (${events.map((e) => e.id).join()} vs ${queuedIds.join()})`);
+        }
+        check(page.problems.length === 0, `no errors while sending statistics ${page.problems.join(' | ')}`);
+        await page.close();
+        await context.close();
+        received.length = 0;
+      }
+    } finally {
+      collector.close();
+    }
   }
 
   // The same replay in the browser and on the desktop: every checksum the desktop run wrote is met

@@ -13,6 +13,7 @@
 #include "gameplay/ArchetypePlayer.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/content/ComponentTypes.h"
+#include "platform/io/Comfort.h"
 #include "platform/io/Log.h"
 #include "platform/io/Random.h"
 #include "platform/loop/Engine.h"
@@ -41,6 +42,13 @@ constexpr int kFlashes = 8;
 constexpr double kFlashHalf = 0.1;
 constexpr float kShrinkTime = 1.f;
 constexpr Color kFlashTint{1, 0, 0, 1};
+// With reduced motion the dying wizard blushes pale red and dims by turns instead of flashing red
+// and vanishing; the flashes keep their times.
+constexpr Color kCalmFlashTint{1, 0.65f, 0.65f, 1};
+constexpr Color kCalmFlashGap{1, 1, 1, 0.6f};
+
+Color flashTint() { return Comfort::reducedMotion() ? kCalmFlashTint : kFlashTint; }
+Color flashGap() { return Comfort::reducedMotion() ? kCalmFlashGap : Color::clear(); }
 
 }  // namespace
 
@@ -196,9 +204,9 @@ Routine ArchetypeBoss::DestroyWizard() {
   GameConfig::GameOver = true;
   Events::instance().Raise(SoundEvent("", SoundEvent::SoundType::SFX, BossDeathClip, 1, 1, true));
   for (int flash = 0; flash < kFlashes; ++flash) {
-    if (SpriteRenderer* sprite = _sprite.get()) sprite->color = kFlashTint;
+    if (SpriteRenderer* sprite = _sprite.get()) sprite->color = flashTint();
     co_await wait(kFlashHalf);
-    if (SpriteRenderer* sprite = _sprite.get()) sprite->color = Color::clear();
+    if (SpriteRenderer* sprite = _sprite.get()) sprite->color = flashGap();
     co_await wait(kFlashHalf);
     if (SpriteRenderer* sprite = _sprite.get()) sprite->color = Color::white();
   }

@@ -52,7 +52,7 @@ void EndingUI::ShowCredits() {
   if (InterstitialUI* story = Story.get()) story->object().setActive(false);
   credits->setActive(true);
   credits->transform().setLocalScale(Vector3::one());
-  Tween::scaleFrom(*credits, {.from = Vector3::zero(), .time = kCreditsPopTime, .ease = Ease::EaseOutBack});
+  Tween::scaleFrom(*credits, {.from = Vector3::zero(), .time = kCreditsPopTime, .ease = Tween::entranceEase(Ease::EaseOutBack)});
 }
 
 void EndingUI::BackToMenu() {

@@ -43,7 +43,7 @@ void setAlpha(const Ref<SceneObject>& parent, float alpha) {
 void popIn(SceneObject* o, float time) {
   if (!o) return;
   o->transform().setLocalScale(Vector3::one());
-  Tween::scaleFrom(*o, {.from = Vector3::zero(), .time = time, .ease = Ease::EaseOutElastic});
+  Tween::scaleFrom(*o, {.from = Vector3::zero(), .time = time, .ease = Tween::entranceEase(Ease::EaseOutElastic)});
 }
 
 }  // namespace
@@ -133,7 +133,7 @@ void InterstitialUI::OpenLevelInterstitial(int level, bool hideBack) {
   const int units = canvas ? int(std::lround(canvas->size().x)) : w;
   Tween::moveTo(*previous, {.to = {float(units + units / 2), 0, 0},
                             .time = kSlideTime,
-                            .ease = Ease::EaseInBack,
+                            .ease = Tween::entranceEase(Ease::EaseInBack),
                             .local = true,
                             .onComplete = TweenCallback::bind(this, &InterstitialUI::PreviousFinished)});
 }

@@ -18,7 +18,7 @@ namespace {
 
 void growTo(const Ref<SceneObject>& target, float time, float delay, Ease ease) {
   if (SceneObject* o = target.get())
-    Tween::scaleTo(*o, {.to = Vector3::one(), .time = time, .delay = delay, .ease = ease});
+    Tween::scaleTo(*o, {.to = Vector3::one(), .time = time, .delay = delay, .ease = Tween::entranceEase(ease)});
 }
 
 }  // namespace
@@ -47,7 +47,7 @@ void MainMenu::Animate() {
   growTo(SignObject, 1, 0, Ease::EaseInOutElastic);
   if (SceneObject* sign = SignObject.get()) {
     sign->transform().setLocalRotation(_signRest);
-    Tween::rotateFrom(*sign, {.from = {0, 0, 190}, .time = 2, .delay = 0.5f, .ease = Ease::EaseOutElastic});
+    Tween::rotateFrom(*sign, {.from = {0, 0, 190}, .time = 2, .delay = 0.5f, .ease = Tween::entranceEase(Ease::EaseOutElastic)});
   }
   growTo(LogoObject, 2, 0.7f, Ease::EaseOutElastic);
   growTo(PlayObject, 1, 2.1f, Ease::EaseOutElastic);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "audio/AudioControl.h"
 #include "core/Events.h"
@@ -24,12 +25,14 @@
 #include "platform/render/Application.h"
 #include "platform/render/Screen.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/UiRect.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/HorizontalLayout.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
@@ -60,7 +63,7 @@ T* componentAt(SceneObject* parent, const char* path) {
 // Scale-from-zero entrance of a panel's part, delayed after the panel starts to move.
 void popIn(SceneObject* o, float delay) {
   if (!o) return;
-  Tween::scaleFrom(*o, {.from = Vector3::zero(), .delay = delay, .ease = Ease::EaseOutElastic});
+  Tween::scaleFrom(*o, {.from = Vector3::zero(), .delay = delay, .ease = Tween::entranceEase(Ease::EaseOutElastic)});
 }
 
 // The menu's panels swing in past their place and back; with reduced motion they glide straight there.
@@ -218,6 +221,7 @@ void MenuUI::onFrame() {
   } else if (!_animating && _buttonsDisabled) {
     setInterlock(false);
   }
+  if (SceneObject* page = _statisticsPreview.get(); page && page->isActiveInTree()) PlacePreviewLabels();
   if (Input::backPressed()) {
     ++_backPresses;
   }
@@ -345,11 +349,96 @@ void MenuUI::ShowStatistics() {
   SceneObject* page = _statisticsPreview.get();
   if (!page) return;
   const bool show = !page->isActive();
-  if (show)
-    if (Text* text = componentAt<Text>(page, "Text")) text->text = StatisticsUploader::preview(kPreviewLines);
   page->setActive(show);
+  if (show) FillStatisticsPreview();
   // The page takes the board's place: the controls would show through it.
   setActive(_settingsBoard.get(), !show);
+}
+
+// Lays the next request out down the preview's scroll view and scrolls to its top. The request is
+// cut into runs of lines, each measured once; a few labels show the runs in view as it scrolls, so
+// a long request never keeps more than those few pictures.
+void MenuUI::FillStatisticsPreview() {
+  _previewParts.clear();
+  _previewTops.clear();
+  SceneObject* page = _statisticsPreview.get();
+  SceneObject* lines = page ? page->findChild("Scroll/Lines") : nullptr;
+  Text* first = componentAt<Text>(lines, "Text");
+  if (!lines || !first || !lines->rect() || !first->object().rect()) {
+    Log::warning("The statistics preview \"" + (page ? page->name() : std::string("StatisticsPreview")) +
+                 "\" has no \"Scroll/Lines/Text\"");
+    return;
+  }
+  while (_previewLabels.size() + 1 < kPreviewLabels) {
+    SceneObject& o = engine().createObject("Text " + std::to_string(_previewLabels.size() + 2), lines);
+    Text& text = o.addComponent<Text>();
+    text.font = first->font;
+    text.fontSize = first->fontSize;
+    text.alignment = first->alignment;
+    text.lineSpacing = first->lineSpacing;
+    text.color = first->color;
+    text.raycastTarget = false;
+    o.makeRect() = *first->object().rect();
+    _previewLabels.emplace_back(&o);
+  }
+
+  // The whole body, one batch of events at most: no line limit of its own.
+  const std::string request = StatisticsUploader::preview(std::numeric_limits<int>::max());
+  std::size_t at = 0;
+  float top = 0;
+  std::string was = first->text;
+  while (at < request.size() || _previewParts.empty()) {
+    std::size_t end = at;
+    for (int line = 0; line < kPreviewLinesPerLabel && end != std::string::npos; ++line) {
+      end = request.find('\n', end);
+      if (end != std::string::npos) ++end;
+    }
+    if (end == std::string::npos) end = request.size();
+    // Each label ends on its last line's text: the next one carries on from the following line.
+    std::string part = request.substr(at, end - at);
+    if (!part.empty() && part.back() == '\n') part.pop_back();
+    first->text = part;
+    _previewTops.push_back(top);
+    top += std::ceil(first->preferredSize().y);
+    _previewParts.push_back(std::move(part));
+    at = end;
+  }
+  _previewTops.push_back(top);
+  first->text = was;
+  lines->rect()->sizeDelta.y = top;
+  UiLayout::setAnchoredPosition(*lines, {0, 0});
+  if (auto* scroll = componentAt<ScrollView>(page, "Scroll")) scroll->stopMovement();
+  PlacePreviewLabels();
+}
+
+// Puts the preview's labels on the runs of lines that are in view.
+void MenuUI::PlacePreviewLabels() {
+  SceneObject* page = _statisticsPreview.get();
+  SceneObject* view = page ? page->findChild("Scroll") : nullptr;
+  SceneObject* lines = view ? view->findChild("Lines") : nullptr;
+  SceneObject* first = lines ? lines->findChild("Text") : nullptr;
+  if (!first || _previewParts.empty()) return;
+  const float total = _previewTops.back();
+  // How far down the request the view's top edge is, in the content's own units.
+  float offset = 0;
+  const auto viewCorners = UiLayout::worldCorners(*view);
+  const auto contentCorners = UiLayout::worldCorners(*lines);
+  const float span = contentCorners[1].y - contentCorners[0].y;
+  if (span > 0) offset = (contentCorners[1].y - viewCorners[1].y) / span * total;
+  std::size_t from = 0;
+  while (from + 1 < _previewParts.size() && _previewTops[from + 1] <= offset) ++from;
+  for (std::size_t slot = 0; slot < kPreviewLabels; ++slot) {
+    SceneObject* label = slot == 0 ? first : _previewLabels[slot - 1].get();
+    Text* text = label ? label->getComponent<Text>() : nullptr;
+    if (!text || !label->rect()) continue;
+    const std::size_t part = from + slot;
+    const bool used = part < _previewParts.size();
+    label->setActive(used);
+    if (!used) continue;
+    if (text->text != _previewParts[part]) text->text = _previewParts[part];
+    label->rect()->sizeDelta.y = _previewTops[part + 1] - _previewTops[part];
+    UiLayout::setAnchoredPosition(*label, {0, -_previewTops[part]});
+  }
 }
 
 void MenuUI::Volume(float volume) {

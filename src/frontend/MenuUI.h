@@ -41,8 +41,11 @@ class MenuUI : public Behaviour {
   static constexpr float kLanguageSlideTime = 0.3f;
   // How far beyond the screen's edge a panel goes when it leaves, in canvas units.
   static constexpr float kOffscreenMargin = 100;
-  // Lines of the statistics request the preview page has room for.
-  static constexpr int kPreviewLines = 30;
+  // The preview page scrolls through the whole next request (one batch at most), a label for each
+  // run of this many lines so no label's picture grows past what a label draws.
+  static constexpr int kPreviewLinesPerLabel = 40;
+  // Labels the preview shows those runs with, reused as it scrolls: enough to fill its view.
+  static constexpr std::size_t kPreviewLabels = 3;
 
   Ref<SceneObject> MainMenu;
   Ref<SceneObject> Settings;
@@ -109,6 +112,8 @@ class MenuUI : public Behaviour {
 
  private:
   void OpenSettings();
+  void FillStatisticsPreview();
+  void PlacePreviewLabels();
   void OpenInfo();
   void OpenChapters();
   void OpenSelectedChapter();
@@ -140,6 +145,11 @@ class MenuUI : public Behaviour {
   Ref<Toggle> _motionToggle;
   Ref<Toggle> _statisticsToggle;
   Ref<SceneObject> _statisticsPreview;
+  // The preview's labels beside its first, made when it first shows; the request's runs of lines
+  // and where each starts down the page (one more entry: where the last ends).
+  std::vector<Ref<SceneObject>> _previewLabels;
+  std::vector<std::string> _previewParts;
+  std::vector<float> _previewTops;
   Ref<SceneObject> _settingsTitle;
   Ref<SceneObject> _settingsBoard;
   Ref<SceneObject> _settingsBack;

@@ -21,6 +21,7 @@
 #include "platform/content/Resources.h"
 #include "platform/input/Input.h"
 #include "platform/io/Analytics.h"
+#include "platform/io/Comfort.h"
 #include "platform/io/Log.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/Animator.h"
@@ -41,6 +42,13 @@ constexpr int kLastBlink = 3;
 // How far below the hero the fatal fall ends, out of any view.
 constexpr float kFallDepth = 500.f;
 constexpr Color kHitTint{1, 0, 0, 1};
+// With reduced motion a hit blushes the hero pale red and dims it by turns instead of flashing red
+// and vanishing; the blinks keep their times.
+constexpr Color kCalmHitTint{1, 0.65f, 0.65f, 1};
+constexpr Color kCalmBlinkGap{1, 1, 1, 0.6f};
+
+Color hitTint() { return Comfort::reducedMotion() ? kCalmHitTint : kHitTint; }
+Color blinkGap() { return Comfort::reducedMotion() ? kCalmBlinkGap : Color::clear(); }
 
 }  // namespace
 
@@ -300,9 +308,9 @@ Routine ArchetypePlayer::PlayerHit(bool killed, std::string killerName) {
   if (LifeLossRunning) co_await nextFrame();
   LifeLossRunning = true;
   for (int blink = 0; blink <= kLastBlink; ++blink) {
-    if (SpriteRenderer* sprite = _sprite.get()) sprite->color = kHitTint;
+    if (SpriteRenderer* sprite = _sprite.get()) sprite->color = hitTint();
     co_await wait(kBlinkHalf);
-    if (SpriteRenderer* sprite = _sprite.get()) sprite->color = Color::clear();
+    if (SpriteRenderer* sprite = _sprite.get()) sprite->color = blinkGap();
     co_await wait(kBlinkHalf);
     if (SpriteRenderer* sprite = _sprite.get()) sprite->color = Color::white();
     if (blink == kLastBlink) {

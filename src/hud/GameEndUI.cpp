@@ -120,11 +120,11 @@ void GameEndUI::onEnable() {
   startRoutine(AnimateBubbles());
   LanguageSetup();
 
-  Tween::scaleFrom(*header, {.from = Vector3::zero(), .time = 1, .delay = 0.1f, .ease = Ease::EaseOutElastic});
+  Tween::scaleFrom(*header, {.from = Vector3::zero(), .time = 1, .delay = 0.1f, .ease = Tween::entranceEase(Ease::EaseOutElastic)});
   Tween::scaleFrom(*board, {.from = Vector3::zero(),
                             .time = 1,
                             .delay = 0.8f,
-                            .ease = Ease::EaseOutElastic,
+                            .ease = Tween::entranceEase(Ease::EaseOutElastic),
                             .onComplete = TweenCallback::bind(this, &GameEndUI::ScoreMultiplier)});
   Tween::punchRotation(*header, {.amount = {0, 0, -90}, .time = 2});
   const float buttonDelays[kLowerButtonCount] = {1.f, 1.6f, 2.2f};
@@ -136,7 +136,7 @@ void GameEndUI::onEnable() {
       continue;
     }
     Tween::scaleFrom(*b,
-                     {.from = Vector3::zero(), .time = 0.6f, .delay = buttonDelays[i], .ease = Ease::EaseOutElastic});
+                     {.from = Vector3::zero(), .time = 0.6f, .delay = buttonDelays[i], .ease = Tween::entranceEase(Ease::EaseOutElastic)});
   }
 }
 
@@ -196,7 +196,7 @@ Routine GameEndUI::AnimateBubbles() {
     if (hero) {
       Tween::moveTo(*hero, {.to = {0, kFarewellRiseY, 0}, .time = 1.5f, .delay = 2, .local = true});
       Tween::moveTo(*hero,
-                    {.to = {0, kFarewellLeaveY, 0}, .time = 1, .delay = 4, .ease = Ease::EaseInBack, .local = true});
+                    {.to = {0, kFarewellLeaveY, 0}, .time = 1, .delay = 4, .ease = Tween::entranceEase(Ease::EaseInBack), .local = true});
     } else {
       Log::warning("The end screen \"" + object().name() + "\" has no \"" + kFinalPath + "/" + kHeroPicture + "\"");
     }
@@ -206,14 +206,14 @@ Routine GameEndUI::AnimateBubbles() {
   for (std::size_t i = 0; i < _bubbles.size(); ++i) {
     const float r = Random::range(0.3f, 0.5f);
     if (SceneObject* b = _bubbles[i].get())
-      Tween::scaleTo(*b, {.to = Vector3::one(), .time = 1, .delay = r * float(i) * 0.5f, .ease = Ease::EaseOutElastic});
+      Tween::scaleTo(*b, {.to = Vector3::one(), .time = 1, .delay = r * float(i) * 0.5f, .ease = Tween::entranceEase(Ease::EaseOutElastic)});
   }
   co_await wait(1.3);
   for (std::size_t i = 0; i < _bubbleStars.size(); ++i) {
     const float r = Random::range(0.3f, 0.7f);
     SceneObject* s = _bubbleStars[i].get();
     if (!s) continue;
-    Tween::scaleTo(*s, {.to = Vector3::one(), .time = 1, .delay = r * float(i), .ease = Ease::EaseOutElastic});
+    Tween::scaleTo(*s, {.to = Vector3::one(), .time = 1, .delay = r * float(i), .ease = Tween::entranceEase(Ease::EaseOutElastic)});
     Tween::punchRotation(*s, {.amount = {0, 0, 90}, .time = 1.2f, .delay = r * float(i)});
   }
 }

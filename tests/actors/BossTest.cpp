@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,7 @@
 #include "gameplay/ArchetypePlayer.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/content/Resources.h"
+#include "platform/io/Comfort.h"
 #include "platform/io/Random.h"
 #include "platform/loop/Engine.h"
 #include "platform/physics/Body.h"
@@ -410,6 +412,44 @@ TEST_F(BossTest, HitSoundsNeverPickTheLastClipUnlessItIsTheOnlyOne) {
   h.step(2, kDt);
   ASSERT_EQ(sounds.size(), 1u);
   EXPECT_EQ(sounds[0].clip, hitClips[2].get());
+}
+
+// With reduced motion the dying wizard blushes pale red and dims by turns, on the same beat, and the
+// level is won at the same moment.
+TEST_F(BossTest, WithReducedMotionTheDefeatFlashesSoftlyOnTheSameBeat) {
+  Comfort::setReducedMotion(true);
+  makeHero({0, -6, 0});
+  ArchetypeBoss& boss = makeBoss({0, 2, 0}, [](ArchetypeBoss& b) { b.Health = 1; });
+  SpriteRenderer* sprite = boss.object().getComponent<SpriteRenderer>();
+  h.step(1, kDt);
+  bubbleAt(boss.transform().position());
+  h.step(1, kDt);
+  const double defeatedAt = h.engine().time().time();
+  EXPECT_EQ(sprite->color, (Color{1, 0.65f, 0.65f, 1}));
+  h.step(10, kDt);  // 0.156 s: the first dimming
+  EXPECT_EQ(sprite->color, (Color{1, 1, 1, 0.6f})) << "dimmed, never gone";
+  float faintest = 1;
+  auto look = [&] {
+    faintest = std::min(faintest, sprite->color.a);
+    EXPECT_GE(sprite->color.g, 0.6f) << "never full red";
+  };
+  for (int i = 0; i < 14; ++i) {
+    h.step(1, kDt);
+    look();
+  }
+  for (int i = 0; i < 13; ++i) {  // to 1.675 s since the defeat
+    h.run(0.1);
+    look();
+  }
+  EXPECT_GE(faintest, 0.6f);
+  EXPECT_EQ(sprite->color, Color::white()) << "eight flashes in 1.6 s, ending white";
+  EXPECT_LT(boss.transform().localScale().x, 1.f) << "shrinking";
+  EXPECT_TRUE(ends.empty());
+  h.run(1.5);
+  Comfort::reset();
+  EXPECT_EQ(scores, std::vector<int>{500});
+  EXPECT_EQ(ends, std::vector<std::string>{"won"});
+  EXPECT_NEAR(endedAt - defeatedAt, 2.6, 0.05) << "won at the same moment as with full motion";
 }
 
 TEST_F(BossTest, DefeatFlashesShrinksAndWinsTheLevelOnceWhateverBubblesFollow) {

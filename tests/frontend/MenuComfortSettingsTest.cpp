@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
+#include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "core/Events.h"
 #include "core/GameConfig.h"
+#include "frontend/MainMenu.h"
 #include "frontend/MenuUI.h"
 #include "platform/content/Content.h"
 #include "platform/io/Analytics.h"
@@ -89,6 +93,14 @@ TEST(MenuComfortSettings, ReducedMotionTakesEffectAtOnceAndComesBackOnAsSaved) {
   EXPECT_EQ(saved.prefs().getInt(Comfort::kReducedMotionKey, -1), 0);
 }
 
+// The preview's labels that show, by how far down the page each starts.
+std::map<float, SceneObject*> previewLabels(SettingsScreen& s) {
+  std::map<float, SceneObject*> shown;
+  for (const auto& label : s.at("Settings/StatisticsPreview/Scroll/Lines").children())
+    if (label->isActive()) shown[-label->rect()->anchoredPosition.y] = label.get();
+  return shown;
+}
+
 TEST(MenuComfortSettings, ThePreviewShowsTheNextRequestInPlaceOfTheBoardUntilTappedAgain) {
   SettingsScreen s;
   Analytics::send("levelStart", {{"level", "Level1.1"}, {"playCount", 1}});
@@ -96,14 +108,82 @@ TEST(MenuComfortSettings, ThePreviewShowsTheNextRequestInPlaceOfTheBoardUntilTap
   s.tap("Settings/Board/Statistics/Preview");
   ASSERT_TRUE(s.at("Settings/StatisticsPreview").isActive());
   EXPECT_FALSE(s.at("Settings/Board").isActive());
-  const std::string shown = s.at("Settings/StatisticsPreview/Text").getComponent<Text>()->text;
-  EXPECT_EQ(shown, StatisticsUploader::preview(MenuUI::kPreviewLines));
+  const auto labels = previewLabels(s);
+  ASSERT_FALSE(labels.empty());
+  ASSERT_EQ(labels.begin()->first, 0.f);
+  const std::string shown = labels.begin()->second->getComponent<Text>()->text;
+  EXPECT_FALSE(shown.empty());
+  EXPECT_EQ(StatisticsUploader::preview(std::numeric_limits<int>::max()).rfind(shown, 0), 0u) << "the request from its start";
   EXPECT_NE(shown.find("\"resourceLogs\""), std::string::npos) << shown;
   EXPECT_NE(shown.find("levelStart"), std::string::npos) << shown;
   EXPECT_EQ(Analytics::queueSize(), 1u) << "looking sends nothing";
   s.tap("Settings/StatisticsPreview");
   EXPECT_FALSE(s.at("Settings/StatisticsPreview").isActive());
   EXPECT_TRUE(s.at("Settings/Board").isActive());
+}
+
+TEST(MenuComfortSettings, ThePreviewScrollsThroughTheWholeNextBatchToItsLastLine) {
+  SettingsScreen s;
+  // More than one batch waits: the page shows the batch that would go, all of it, and no more.
+  for (std::size_t i = 0; i < StatisticsUploader::kBatchSize + 7; ++i)
+    Analytics::send("levelStart", {{"level", "Level" + std::to_string(i)}, {"playCount", int(i)}});
+  s.tap("Settings/Board/Statistics/Preview");
+  ASSERT_TRUE(s.at("Settings/StatisticsPreview").isActive());
+  const std::string request = StatisticsUploader::preview(std::numeric_limits<int>::max());
+  EXPECT_EQ(request.find("…"), std::string::npos) << "the whole request, uncut";
+  EXPECT_NE(request.find("\"Level" + std::to_string(StatisticsUploader::kBatchSize - 1) + "\""), std::string::npos);
+  EXPECT_EQ(request.find("\"Level" + std::to_string(StatisticsUploader::kBatchSize) + "\""), std::string::npos);
+
+  SceneObject& view = s.at("Settings/StatisticsPreview/Scroll");
+  const auto bottomOf = [](SceneObject& o) { return UiLayout::worldCorners(o)[0].y; };
+  const float viewBottom = bottomOf(view);
+  // Every run of lines seen on the way down, by where it starts.
+  std::map<float, std::string> seen;
+  auto look = [&] {
+    for (const auto& [top, label] : previewLabels(s)) seen[top] = label->getComponent<Text>()->text;
+  };
+  auto lastLabel = [&] { return previewLabels(s).rbegin()->second; };
+  look();
+  ASSERT_LT(bottomOf(*lastLabel()), viewBottom) << "the request's end starts out of sight below the view";
+  EXPECT_LE(previewLabels(s).size(), MenuUI::kPreviewLabels);
+
+  const auto c = UiLayout::worldCorners(view);
+  const float x = (c[0].x + c[2].x) / 2;
+  int drags = 0;
+  auto atEnd = [&] {
+    SceneObject* last = lastLabel();
+    const std::string& text = last->getComponent<Text>()->text;
+    return text.size() <= request.size() && request.compare(request.size() - text.size(), text.size(), text) == 0 &&
+           bottomOf(*last) >= viewBottom - 1;
+  };
+  for (; drags < 400 && !atEnd(); ++drags) {
+    std::vector<Vector2> path;
+    for (int step = 0; step <= 8; ++step) path.push_back({x, c[0].y + 100 + float(step) * 90});
+    s.ui.stroke(path);
+    for (int i = 0; i < 4; ++i) {
+      s.ui.h().step(1);
+      look();
+    }
+    EXPECT_LE(previewLabels(s).size(), MenuUI::kPreviewLabels);
+  }
+  EXPECT_TRUE(atEnd()) << "after " << drags << " drags";
+  EXPECT_GT(drags, 5);
+  std::string all;
+  for (const auto& [top, text] : seen) all += (all.empty() ? "" : "\n") + text;
+  EXPECT_TRUE(all == request) << "every line of the request passed through the view, in order";
+
+  // Clamped: the end stops at the view's bottom edge instead of running on past it.
+  for (int i = 0; i < 3; ++i) s.ui.stroke({{x, c[0].y + 100}, {x, c[0].y + 500}, {x, c[0].y + 900}});
+  s.ui.h().run(1);
+  EXPECT_NEAR(bottomOf(*lastLabel()), viewBottom, 2);
+  EXPECT_TRUE(s.at("Settings/StatisticsPreview").isActive()) << "dragging does not close the page";
+
+  // Shown again, it starts at the top once more.
+  s.tap("Settings/StatisticsPreview");
+  s.tap("Settings/Board/Statistics/Preview");
+  s.ui.h().step(1);
+  EXPECT_EQ(previewLabels(s).begin()->first, 0.f);
+  EXPECT_LT(bottomOf(*lastLabel()), viewBottom);
 }
 
 // How far the settings panel's left edge goes past the window's left edge (its resting place) on
@@ -123,6 +203,30 @@ float settingsOvershoot(bool reduced) {
 TEST(MenuComfortSettings, WithReducedMotionThePanelsGlideInWithoutSwingingPast) {
   EXPECT_GT(settingsOvershoot(false), 20);
   EXPECT_LE(settingsOvershoot(true), 0.5f);
+}
+
+// The widest the title's logo grows on its way in, and the size it comes to rest at.
+std::pair<float, float> titleLogoGrowth(bool reduced) {
+  SettingsScreen s(reduced, false);  // its entrance has played: play it again from the start
+  SceneObject* mainMenu = s.ui.engine().find("MenuUI")->findChild("MainMenu");
+  SceneObject& logo = s.at("MainMenu/Sign/Logo");
+  logo.transform().setLocalScale(Vector3::zero());
+  mainMenu->getComponent<MainMenu>()->Animate();
+  float widest = 0;
+  for (int i = 0; i < 400; ++i) {
+    s.ui.h().step();
+    widest = std::max(widest, logo.transform().localScale().x);
+  }
+  return {widest, logo.transform().localScale().x};
+}
+
+TEST(MenuComfortSettings, WithReducedMotionTheTitleGrowsInWithoutSwellingPastItsSize) {
+  const auto [fullWidest, fullRest] = titleLogoGrowth(false);
+  const auto [calmWidest, calmRest] = titleLogoGrowth(true);
+  EXPECT_GT(fullWidest, 1.05f);
+  EXPECT_LE(calmWidest, 1.001f);
+  EXPECT_NEAR(fullRest, 1, 1e-3f);
+  EXPECT_NEAR(calmRest, fullRest, 1e-3f) << "the same size at the end";
 }
 
 }  // namespace

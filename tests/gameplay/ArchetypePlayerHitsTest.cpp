@@ -18,6 +18,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/content/Resources.h"
 #include "platform/io/Analytics.h"
+#include "platform/io/Comfort.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Letterbox.h"
 #include "platform/render/SpriteRenderer.h"
@@ -190,6 +191,42 @@ TEST_F(HeroHitsTest, AHitWhilePoweredUpTakesARingBlinksThenALevel) {
   EXPECT_FALSE(GameConfig::GameOver);
   EXPECT_TRUE(hero->PoweredUp());
   EXPECT_TRUE(hero->object().isActive());
+}
+
+// With reduced motion the hit blinks at the same times and the level goes at the same moment, but
+// the hero blushes pale red and dims instead of flashing red and vanishing.
+TEST_F(HeroHitsTest, WithReducedMotionAHitBlinksSoftlyOnTheSameBeat) {
+  struct Case {
+    const char* name;
+    bool reduced;
+    Color tint, gap;
+  };
+  for (const Case& c : {Case{"full motion", false, {1, 0, 0, 1}, Color::clear()},
+                        Case{"reduced motion", true, {1, 0.65f, 0.65f, 1}, {1, 1, 1, 0.6f}}}) {
+    SCOPED_TRACE(c.name);
+    Comfort::setReducedMotion(c.reduced);
+    gain(Spells::SpeedShoot);
+    gain(Spells::SpeedShoot);
+    const double start = h.engine().time().time();
+    hero->BeginPlayerHit(false, "");
+    for (int blink = 0; blink < 4; ++blink) {
+      SCOPED_TRACE(blink);
+      runTo(start, blink * 0.2 + 0.05);
+      EXPECT_EQ(tint(), c.tint);
+      runTo(start, blink * 0.2 + 0.15);
+      EXPECT_EQ(tint(), c.gap);
+      if (c.reduced) {
+        EXPECT_GE(tint().a, 0.5f) << "the hero never vanishes";
+      }
+    }
+    runTo(start, 0.78);
+    EXPECT_TRUE(hero->LifeLossRunning) << "the hit still runs in its last blink";
+    runTo(start, 0.82);
+    EXPECT_EQ(tint(), Color::white());
+    EXPECT_FALSE(hero->LifeLossRunning) << "and is over when it ends";
+    h.run(1);
+  }
+  Comfort::reset();
 }
 
 TEST_F(HeroHitsTest, HitsTakeTheLatestSpellFirstThenWhatIsStillHeld) {

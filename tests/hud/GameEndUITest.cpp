@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/content/Content.h"
 #include "platform/content/Resources.h"
+#include "platform/io/Comfort.h"
 #include "platform/io/Random.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Canvas.h"
@@ -328,6 +330,49 @@ TEST_F(GameEndUITest, TheHeaderBoardAndButtonsComeInOneAfterAnother) {
   // The decoration stars shake as they grow in.
   runTo(2.7);
   for (const auto& star : screen->bubbleStars()) EXPECT_TRUE(Tween::isTweening(*star)) << star->name();
+}
+
+// The widest any of the end screen's parts grows while it comes in, the celebration's bubbles and
+// stars included; and when the count of the score began.
+struct Entrance {
+  float widest = 0;
+  double countFrom = -1;
+};
+
+class GameEndUIComfortTest : public GameEndUITest {
+ public:
+  Entrance enter(bool reduced) {
+    Comfort::setReducedMotion(reduced);
+    show(true, 1250, 4, 5);
+    Entrance e;
+    std::vector<SceneObject*> parts = {&at("Wrapper/Header"), &at("Wrapper/Board"), &at("Wrapper/Buttons/Menu"),
+                                       &at("Wrapper/Buttons/Retry"), &at("Wrapper/Buttons/Next")};
+    for (const auto& b : screen->bubbles()) parts.push_back(b.get());
+    for (const auto& b : screen->bubbleStars()) parts.push_back(b.get());
+    while (now() < 7) {
+      h.step();
+      for (SceneObject* o : parts) e.widest = std::max(e.widest, o->transform().localScale().x);
+      if (e.countFrom < 0 && screen->animatingScore()) e.countFrom = now();
+    }
+    for (SceneObject* o : parts) EXPECT_NEAR(o->transform().localScale().x, 1, 1e-3) << o->name() << " comes to rest";
+    Comfort::reset();
+    return e;
+  }
+};
+
+TEST_F(GameEndUIComfortTest, WithFullMotionThePartsSwellPastTheirSizeAsTheyPopIn) {
+  const Entrance e = enter(false);
+  EXPECT_GT(e.widest, 1.05f);
+  EXPECT_NEAR(e.countFrom, 1.8, 0.05);
+}
+
+TEST_F(GameEndUIComfortTest, WithReducedMotionThePartsGrowStraightToTheirSizeOnTheSameBeat) {
+  const Entrance e = enter(true);
+  EXPECT_LE(e.widest, 1.001f);
+  EXPECT_NEAR(e.countFrom, 1.8, 0.05) << "the count still starts when the board is in";
+  auto pops = starPops();
+  ASSERT_EQ(pops.size(), 2u) << "the stars still pop";
+  EXPECT_NEAR(pops[1].at - pops[0].at, 0.7, 0.05);
 }
 
 TEST_F(GameEndUITest, TheScoreCountBindingLeavesACountedLabelAsItIs) {

@@ -8,6 +8,8 @@
 
 namespace bw {
 
+Ease Tween::entranceEase(Ease ease) { return Comfort::reducedMotion() ? calmEase(ease) : ease; }
+
 namespace {
 
 Tweens& tweensOf(const SceneObject& object) {

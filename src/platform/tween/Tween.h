@@ -41,6 +41,9 @@ class Tween {
   static TweenId rotateTo(SceneObject& object, TweenTo settings);
   static TweenId rotateFrom(SceneObject& object, TweenFrom settings);
   static TweenId rotateBy(SceneObject& object, TweenBy settings);
+  // The ease for an entrance: as given, or with reduced motion the same length of glide without
+  // the swing past its place. Only where it looks; the time a tween ends stays the same either way.
+  static Ease entranceEase(Ease ease);
   static TweenId punchRotation(SceneObject& object, TweenPunch settings);
   static TweenId punchScale(SceneObject& object, TweenPunch settings);
 
