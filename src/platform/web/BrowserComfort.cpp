@@ -20,12 +20,6 @@ EM_JS(void, beaconWhenHidden, (const char* address), {
 
 namespace bw::web {
 
-bool prefersReducedMotion() {
-  return EM_ASM_INT({
-           return window.matchMedia && window.matchMedia("(prefers-reduced-motion: reduce)").matches ? 1 : 0;
-         }) != 0;
-}
-
 // The body the beacon carries, or "" when there is nothing to send or no consent. The text lives
 // until the next call; the page copies it at once.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* bwStatisticsBeacon() {

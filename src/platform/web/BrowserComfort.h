@@ -4,7 +4,8 @@
 
 namespace bw::web {
 
-// The browser's own "reduce motion" setting (prefers-reduced-motion: reduce).
+// The browser's own "reduce motion" setting (prefers-reduced-motion: reduce), kept current by the
+// page as it changes; defined with the rest of the page's glue.
 bool prefersReducedMotion();
 
 // When the page is hidden or left, hands the next batch of play statistics to the browser
