@@ -127,6 +127,41 @@ function changedShare(a, b, box) {
   return all ? changed / all : 0;
 }
 
+// Hard steps between neighbours in a row (the three channels apart by more than 150 together), per
+// row of the box: a picture drawn in the page's own pixels keeps them; one drawn smaller and
+// stretched by the browser spreads each over two pixels of half the step.
+function hardStepsPerRow(img, box) {
+  const [x0, y0, x1, y1] = box.map((f, i) => Math.round(f * (i % 2 ? img.height : img.width)));
+  let steps = 0;
+  for (let y = y0; y < y1; y++) {
+    for (let x = x0 + 1; x < x1; x++) {
+      const i = (y * img.width + x) * img.channels, j = i - img.channels;
+      if (Math.abs(img.pixels[i] - img.pixels[j]) + Math.abs(img.pixels[i + 1] - img.pixels[j + 1]) +
+          Math.abs(img.pixels[i + 2] - img.pixels[j + 2]) > 150)
+        steps++;
+    }
+  }
+  return steps / Math.max(1, y1 - y0);
+}
+
+// A picture stretched to twice its size as a browser stretches a canvas (bilinear).
+function stretchedTwice(img) {
+  const width = img.width * 2, height = img.height * 2, c = img.channels;
+  const pixels = new Uint8Array(width * height * c);
+  const at = (x, y, k) => img.pixels[(Math.min(img.height - 1, Math.max(0, y)) * img.width +
+                                      Math.min(img.width - 1, Math.max(0, x))) * c + k];
+  for (let y = 0; y < height; y++) {
+    const fy = (y + 0.5) / 2 - 0.5, y0 = Math.floor(fy), wy = fy - y0;
+    for (let x = 0; x < width; x++) {
+      const fx = (x + 0.5) / 2 - 0.5, x0 = Math.floor(fx), wx = fx - x0;
+      for (let k = 0; k < c; k++)
+        pixels[(y * width + x) * c + k] = Math.round(
+            (at(x0, y0, k) * (1 - wx) + at(x0 + 1, y0, k) * wx) * (1 - wy) + (at(x0, y0 + 1, k) * (1 - wx) + at(x0 + 1, y0 + 1, k) * wx) * wy);
+    }
+  }
+  return { width, height, channels: c, pixels };
+}
+
 async function shoot(page, name) {
   const file = path.join(shots, `${name}.png`);
   await page.screenshot({ path: file });
@@ -146,7 +181,7 @@ async function waitFrames(page, count, timeout = 60000) {
 // A phone by default; a desktop window has a mouse and no touch, but takes touches all the same.
 async function open(browser, query = '', { noStorage = false, width = kWidth, height = kHeight, phone = true,
                                          replay = null, failing = false, safe = null, before = null,
-                                         mediaFeatures = null } = {}) {
+                                         mediaFeatures = null, ratio = 1 } = {}) {
   const page = await browser.newPage();
   if (mediaFeatures) await page.emulateMediaFeatures(mediaFeatures);
   // A phone's notch and home bar, as the page's safe-area variables say them.
@@ -173,7 +208,7 @@ async function open(browser, query = '', { noStorage = false, width = kWidth, he
     });
   }
   await page.emulate({
-    viewport: { width, height, deviceScaleFactor: 1, isMobile: phone, hasTouch: true },
+    viewport: { width, height, deviceScaleFactor: ratio, isMobile: phone, hasTouch: true },
     userAgent: phone ? 'Mozilla/5.0 (Linux; Android 14) bubblewake-test' : 'Mozilla/5.0 (X11; Linux) bubblewake-test',
   });
   page.problems = [];
@@ -508,6 +543,35 @@ try {
     const corner = shareIn(levelShot, kBar, [wide.width - 200, 0, wide.width, 120], 8);
     check(corner > 0.98, `level at 1280x800: nothing of the HUD at the page's corner (${(100 * corner).toFixed(0)}% black)`);
     await level.close();
+  }
+
+  // A high-density phone (two page pixels to a point): the canvas holds a pixel for each of the
+  // screen's, and the game draws in them, so that the score plate's edges and its figure are as hard
+  // as at one pixel to a point rather than stretched soft.
+  {
+    const plateBox = [0.02, 0.02, 0.42, 0.09];
+    const sharp = {};
+    for (const ratio of [1, 2]) {
+      const page = await open(browser, '?scene=Level1.1&seed=1', { ratio });
+      await waitFrames(page, 30);
+      const canvas = await page.evaluate(() => {
+        const c = document.getElementById('canvas');
+        const box = c.getBoundingClientRect();
+        return { width: c.width, height: c.height, cssWidth: box.width, cssHeight: box.height };
+      });
+      check(canvas.width === Math.round(canvas.cssWidth * ratio) && canvas.height === Math.round(canvas.cssHeight * ratio),
+            `pixel ratio ${ratio}: the canvas holds ${canvas.width}x${canvas.height} pixels for ${canvas.cssWidth}x${canvas.cssHeight} points`);
+      const img = await shoot(page, `level-ratio-${ratio}`);
+      sharp[ratio] = { img, steps: hardStepsPerRow(img, plateBox) };
+      check(page.problems.length === 0, `pixel ratio ${ratio}: no errors ${page.problems.join(' | ')}`);
+      await page.close();
+    }
+    const stretched = hardStepsPerRow(stretchedTwice(sharp[1].img), plateBox);
+    check(stretched < 0.5 * sharp[1].steps,
+          `a stretched picture loses its hard steps (${stretched.toFixed(1)} a row against ${sharp[1].steps.toFixed(1)})`);
+    check(sharp[1].steps > 0.3 && sharp[2].steps > 0.75 * sharp[1].steps,
+          `pixel ratio 2: the score plate is drawn in the page's pixels (${sharp[2].steps.toFixed(1)} hard steps a row, ` +
+          `${sharp[1].steps.toFixed(1)} at ratio 1, ${stretched.toFixed(1)} stretched)`);
   }
 
   // The tab's icon and the installable app's description, baked from the game's own picture.

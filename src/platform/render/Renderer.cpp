@@ -403,7 +403,11 @@ SDL_Texture* Renderer::makeUp(const MadeUpKey& key, const SDL_Rect* src, const S
     W = key.w + 2 * std::max(0, int(std::ceil((bw - key.w) * 0.5)));
     H = key.h + 2 * std::max(0, int(std::ceil((bh - key.h) * 0.5)));
   }
-  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, W, H);
+  // An opaque picture kept in the frame's own layout is copied to it row by row as it is, where one
+  // with an alpha channel goes through a pixel-by-pixel conversion on every frame.
+  const bool covers = key.angle == 0 && (serialOf(key.source) & 1) != 0;
+  const Uint32 format = covers && frameIsRgb() ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
+  SDL_Texture* t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, W, H);
   if (!t) return nullptr;
   SDL_Texture* source = key.source;
   SDL_BlendMode sourceBlend = SDL_BLENDMODE_BLEND, drawBlend = SDL_BLENDMODE_BLEND;
@@ -443,7 +447,7 @@ SDL_Texture* Renderer::makeUp(const MadeUpKey& key, const SDL_Rect* src, const S
   }
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   // Turned, its corners are see-through whatever the picture was.
-  giveSerial(t, key.angle == 0 && (serialOf(source) & 1) != 0);
+  giveSerial(t, covers);
   into.texture = t;
   into.w = W;
   into.h = H;
@@ -646,6 +650,12 @@ void Renderer::keepStill(bool on) {
 
 std::uint64_t Renderer::serialOf(SDL_Texture* t) const {
   return std::uint64_t(reinterpret_cast<std::uintptr_t>(SDL_GetTextureUserData(t)));
+}
+
+bool Renderer::frameIsRgb() const {
+  if (target_) return target_->format->format == SDL_PIXELFORMAT_RGB888;
+  SDL_Window* window = SDL_RenderGetWindow(renderer_);
+  return window && SDL_GetWindowPixelFormat(window) == SDL_PIXELFORMAT_RGB888;
 }
 
 void Renderer::giveSerial(SDL_Texture* t, bool opaque) {

@@ -205,6 +205,8 @@ class Renderer {
   void destroyRetired();
   void forgetNoted();
   std::uint64_t serialOf(SDL_Texture* t) const;
+  // Whether the frame is drawn in four bytes a pixel without alpha (as a desktop window's is).
+  bool frameIsRgb() const;
   void giveSerial(SDL_Texture* t, bool opaque);
   static bool opaque(SDL_Surface* pixels);
   void plainCopy(SDL_Texture* t, const SDL_Rect* src, const SDL_FRect& dst, double angle, const SDL_FPoint* centre,

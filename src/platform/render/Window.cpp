@@ -75,6 +75,11 @@ float Window::pixelScaleY() const {
   return h > 0 ? float(renderer_->height()) / float(h) : 1.f;
 }
 
-void Window::syncSize() { renderer_->refreshSize(); }
+void Window::syncSize() {
+  renderer_->refreshSize();
+  // A window given a size, even its own again, may have lost its pixels: a browser clears the page's
+  // canvas whenever its size is set, as it is on a zoom or a move to a screen of another density.
+  renderer_->invalidate();
+}
 
 }  // namespace bw
