@@ -251,10 +251,10 @@ void Renderer::forgetLast() {
   lastTexture_ = nullptr;
 }
 
-void Renderer::collectGarbage() {
-  forgetLast();
+template <class Pred>
+void Renderer::eraseMadeUpIf(Pred gone) {
   for (auto it = madeUp_.begin(); it != madeUp_.end();) {
-    if (it->second.lastFrame + kMadeUpFrames < frame_) {
+    if (gone(it->first, it->second)) {
       if (it->second.texture) {
         retire(it->second.texture);
         madeUpPixels_ -= std::size_t(it->second.w) * std::size_t(it->second.h);
@@ -264,6 +264,11 @@ void Renderer::collectGarbage() {
       ++it;
     }
   }
+}
+
+void Renderer::collectGarbage() {
+  forgetLast();
+  eraseMadeUpIf([this](const MadeUpKey&, const MadeUp& m) { return m.lastFrame + kMadeUpFrames < frame_; });
   for (auto it = textures_.begin(); it != textures_.end();) {
     if (it->second.picture.expired()) {
       if (it->second.texture) {
@@ -313,17 +318,7 @@ void Renderer::keepMadeUp(bool on) {
 }
 
 void Renderer::dropMadeUp(SDL_Texture* source) {
-  for (auto it = madeUp_.begin(); it != madeUp_.end();) {
-    if (it->first.source == source) {
-      if (it->second.texture) {
-        retire(it->second.texture);
-        madeUpPixels_ -= std::size_t(it->second.w) * std::size_t(it->second.h);
-      }
-      it = madeUp_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  eraseMadeUpIf([source](const MadeUpKey& key, const MadeUp&) { return key.source == source; });
 }
 
 void Renderer::dropAllMadeUp() {

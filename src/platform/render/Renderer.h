@@ -214,6 +214,9 @@ class Renderer {
   SDL_Texture* makeUp(const MadeUpKey& key, const SDL_Rect* src, const SDL_FRect& dst, const SDL_FPoint* centre,
                       MadeUp& into);
   void dropMadeUp(SDL_Texture* source);
+  // Drops the resized copies `gone(key, copy)` picks, their textures and their share of the budget.
+  template <class Pred>
+  void eraseMadeUpIf(Pred gone);
   void dropAllMadeUp();
 };
 
