@@ -35,8 +35,10 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kLevels[] = {"Level1.1", "Level1.2", "Level2.1", "Level2.2", "Level3.1", "Level3.2"};
-// The language the player picks at the first launch; not the first one, so that keeping it shows.
+// The language the player picks at the first launch (the game's third); not the first one, so that
+// keeping it shows.
 constexpr const char* kLanguageButton = "LanguageChooser/Board/Hindi";
+constexpr int kLanguage = 2;
 // Frames the credits are watched before the walk ends.
 constexpr int kCreditsFrames = 120;
 
@@ -141,7 +143,6 @@ struct Seen {
   std::vector<std::string> lost;
   bool creditsShown = false;
   int language = -1;
-  int chooserLanguage = -1;  // the language the chooser's button stands for
 };
 
 void watch(Seen& seen, int& creditsFrames, bool quitAfterCredits) {
@@ -195,7 +196,7 @@ TEST(WholeGameWalk, OneRecordingWalksFromTheFirstLaunchThroughEveryLevelToTheCre
   EXPECT_NE(std::find(seen.scenes.begin(), seen.scenes.end(), "Menu"), seen.scenes.end());
   EXPECT_TRUE(seen.creditsShown);
   // The language picked at the first launch is the one played in to the end.
-  EXPECT_NE(seen.language, 0);
+  EXPECT_EQ(seen.language, kLanguage);
   EXPECT_NE(seen.run.out.find("\"Ending\""), std::string::npos) << "the dump is of the ending";
 }
 
