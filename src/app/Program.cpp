@@ -292,12 +292,14 @@ class Run {
     engine_->addSystem(std::move(drawing));
 
     // A level started by name belongs to its chapter and level as if the menu had opened it, so
-    // that its end screen's retry and next and its level controls go on from there.
+    // that its end screen's retry and next and its level controls go on from there, and its
+    // reports name it.
     for (int chapter = 0; chapter < 3; ++chapter)
       for (int level = 0; level < 2; ++level)
         if (!scene.empty() && scene == LevelLoader::LevelSceneName(chapter, level)) {
           GameConfig::CurrentChapter = chapter;
           GameConfig::CurrentLevel = level;
+          GameConfig::CurrentScene = scene;
         }
 
     // A zero-length step switches to the first scene, so that frame 1 is that scene's first frame.

@@ -253,12 +253,14 @@ TEST_F(Level11, AFatalHitEndsTheLevelLostWithItsReport) {
   EXPECT_EQ(end.name, "levelEnd");
   EXPECT_FALSE(std::get<bool>(end.values.at("finishedLevel")));
   EXPECT_EQ(std::get<std::string>(end.values.at("killerName")), "Fly 7");
-  EXPECT_EQ(std::get<std::string>(end.values.at("level")), "");
+  EXPECT_EQ(std::get<std::string>(end.values.at("level")), "Level1.1");
   // Game time only: the half second and more spent in slow motion and the pause do not count.
   const float time = std::get<float>(end.values.at("time"));
   EXPECT_GT(time, 7.f);
   EXPECT_LT(time, 10.f - 1.5f);
-  EXPECT_EQ(end.values.count("wonCount"), 0u) << "started without the level loader";
+  // Started by name, the level counts its ends as one the loader started would.
+  EXPECT_EQ(std::get<int>(end.values.at("lostCount")), 1);
+  EXPECT_EQ(std::get<int>(end.values.at("wonCount")), 0);
 }
 
 TEST_F(Level11, TheBossFallingEndsTheLevelWonWithItsPoints) {
@@ -285,7 +287,9 @@ TEST_F(Level11, TheReportsKeepTheirKeysAndValueKindsInTheSinkAndTheDump) {
        {{"finishedLevel", Kind::boolean},
         {"time", Kind::number_float},
         {"level", Kind::string},
-        {"killerName", Kind::string}}},
+        {"killerName", Kind::string},
+        {"wonCount", Kind::number_integer},
+        {"lostCount", Kind::number_integer}}},
   };
   auto kindOf = [](const nlohmann::json& v) {
     return v.type() == Kind::number_unsigned ? Kind::number_integer : v.type();

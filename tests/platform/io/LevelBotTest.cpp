@@ -126,6 +126,10 @@ TEST_P(LevelBot, WinsWithEveryVillagerFreedInTwoToThreeMinutes) {
   const json& end = p.dump["analytics"].back();
   EXPECT_EQ(end["event"], "levelEnd");
   EXPECT_TRUE(end["values"]["finishedLevel"].get<bool>());
+  // Started by name, the level reports itself as the menu's loader would have named it.
+  EXPECT_EQ(end["values"]["level"], c.level);
+  EXPECT_EQ(end["values"].value("wonCount", 0), 1);
+  EXPECT_EQ(p.dump["analytics"].front()["values"]["level"], c.level);
   const float time = end["values"]["time"].get<float>();
   EXPECT_GT(time, 120.f);
   EXPECT_LT(time, 180.f);
