@@ -107,7 +107,7 @@ constexpr int kChildrenPerRoot = 9;  // 200 roots of 10 objects: 2,000 objects, 
 nlohmann::ordered_json object(const std::string& name, const std::string& rootName, int i, bool collider) {
   nlohmann::ordered_json o;
   o["name"] = name;
-  o["tag"] = i % 3 ? "Villager" : "Untagged";
+  o["tag"] = i % 3 ? "Villager" : "";  // an object without a tag
   o["layer"] = i % 2 ? 8 : 0;
   o["transform"] = {{"position", {i * 0.5, i % 7, 0}}, {"rotation", {0, 0, i % 360}}, {"scale", {1, 1, 1}}};
   o["components"] = nlohmann::ordered_json::array({{{"type", "BenchMover"},
