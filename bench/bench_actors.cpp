@@ -58,12 +58,12 @@ void BM_MovingActors(benchmark::State& state) {
     for (int i = 0; i < n; ++i) {
       Vector3 at{(float(i % cols) - cols / 2.f) * kSpacing, (float(i / cols) - rows / 2.f) * kSpacing, 0};
       SceneObject* o = engine.instantiate(fly, at, Quaternion::identity());
-      if (!o || !o->getComponent<ArchetypeMove>()) {
+      if (!o || !o->component<ArchetypeMove>()) {
         std::fprintf(stderr, "bench_actors: the fly template did not build\n");
         std::abort();
       }
-      o->getComponent<ArchetypeMove>()->AnimateOnlyInCamera = false;
-      actors.push_back(o->getComponent<ArchetypeMove>());
+      o->component<ArchetypeMove>()->AnimateOnlyInCamera = false;
+      actors.push_back(o->component<ArchetypeMove>());
     }
     engine.step(kFrame);
     int frame = 0;

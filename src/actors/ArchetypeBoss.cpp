@@ -55,12 +55,12 @@ Color flashGap() { return Comfort::reducedMotion() ? kCalmFlashGap : Color::clea
 void ArchetypeBoss::onCreate() {
   ArchetypeMove::onCreate();
   _parent = Ref<SceneObject>(engine().findWithTag("Parent"));
-  if (SceneObject* bar = object().findChild(kHealthBarPath)) HealthFill = bar->getComponent<Image>();
+  if (SceneObject* bar = object().findChild(kHealthBarPath)) HealthFill = bar->component<Image>();
   if (Image* fill = HealthFill.get())
     _startingHpWidth = fill->fillAmount;
   else
     Log::warning("The boss \"" + object().name() + "\" has no health bar image at " + kHealthBarPath);
-  _sprite = object().getComponent<SpriteRenderer>();
+  _sprite = object().component<SpriteRenderer>();
   _lifeLossRunning = false;
 }
 
@@ -122,8 +122,7 @@ void ArchetypeBoss::BossMove() {
     }
   }
   _wizardPos = {targetX, _wizardPos.y, _wizardPos.z};
-  t.setPosition(
-      Utilities::SmoothFollow(t.position(), _wizardPos, _velocity, smoothTime, engine().time().frameTime()));
+  t.setPosition(Utilities::SmoothFollow(t.position(), _wizardPos, _velocity, smoothTime, engine().time().frameTime()));
 }
 
 void ArchetypeBoss::Shoot() {
@@ -147,7 +146,7 @@ void ArchetypeBoss::Shoot() {
   if (!shot) return;
   SceneObject* made = engine().instantiate(shot, {at.x, at.y, 0}, Quaternion::identity());
   if (!made) return;
-  Body* body = made->getComponent<Body>();
+  Body* body = made->component<Body>();
   if (!body) {
     // A shot that cannot fly would hang where it was made.
     if (!_shotWarned) Log::warning("The boss's projectile \"" + shot.name() + "\" has no Body; it is not shot");
@@ -156,13 +155,13 @@ void ArchetypeBoss::Shoot() {
     return;
   }
   body->setVelocity({d.x * ProjectileSpeed, d.y * ProjectileSpeed, 0});
-  if (ArchetypeMove* mover = made->getComponent<ArchetypeMove>()) mover->KillsPlayer = true;
+  if (ArchetypeMove* mover = made->component<ArchetypeMove>()) mover->KillsPlayer = true;
 }
 
 Routine ArchetypeBoss::Spawned() {
   co_await wait(BackgroundDelay);
   if (SceneObject* level = _parent.get())
-    if (ArchetypeMove* scroll = level->getComponent<ArchetypeMove>()) scroll->MoveEnabled = false;
+    if (ArchetypeMove* scroll = level->component<ArchetypeMove>()) scroll->MoveEnabled = false;
 }
 
 void ArchetypeBoss::onOverlapBegin(Collider& other) {
@@ -174,7 +173,7 @@ void ArchetypeBoss::onOverlapBegin(Collider& other) {
   ArchetypePlayer* hero = _playerScript.get();
   if (!hero) return;
 
-  if (SphereCollider* sphere = bubble.getComponent<SphereCollider>()) sphere->setEnabled(false);
+  if (SphereCollider* sphere = bubble.component<SphereCollider>()) sphere->setEnabled(false);
   Events& bus = Events::instance();
   bus.Raise(HitEvent(HitEvent::Type::Spawn, Ref<Collider>(&other), Ref<SceneObject>(&bubble)));
   if (!BossHitClips.empty()) {

@@ -107,14 +107,14 @@ void ArchetypeMove::onCreate() {
   SceneObject& self = object();
   if (SceneObject* hero = engine().findWithTag("Player")) {
     _player = Ref<SceneObject>(hero);
-    _playerScript = hero->getComponent<ArchetypePlayer>();
+    _playerScript = hero->component<ArchetypePlayer>();
   }
   MainCamera = Camera::mainCamera();
   AnimationDuration = 10.f / AnimationDuration;
   _movingTransform = Ref<SceneObject>(&self);
   _targetAnimSpeed = AnimationDuration * AnimationUpwardSpeed;
   _startingRotation = transform().rotation();
-  if (SceneObject* parent = self.parent()) _parentMove = parent->getComponent<ArchetypeMove>();
+  if (SceneObject* parent = self.parent()) _parentMove = parent->component<ArchetypeMove>();
 
   if (self.layer() == kBackgroundLayer) {
     SceneObject* found = nullptr;
@@ -254,7 +254,7 @@ void ArchetypeMove::onOverlapBegin(Collider& other) {
 
   if (touched.hasTag("Player")) {
     if (heroScript->LifeLossRunning) return;
-    ArchetypePlayer* hero = touched.getComponent<ArchetypePlayer>();
+    ArchetypePlayer* hero = touched.component<ArchetypePlayer>();
     if (!hero) hero = heroScript;
     if (!KillsPlayer || GameConfig::GameOver) {
       Bump(*hero);
@@ -311,7 +311,7 @@ void ArchetypeMove::SpawnSpellComponent() {
     Log::warning("The actor \"" + object().name() + "\" finds no object tagged \"Parent\"; its spell juice stays put");
     _levelWarned = true;
   }
-  ArchetypeSpellJuice* pickup = juice->getComponent<ArchetypeSpellJuice>();
+  ArchetypeSpellJuice* pickup = juice->component<ArchetypeSpellJuice>();
   if (!pickup) {
     Log::warning(std::string("The template \"") + kJuiceTemplate + "\" has no ArchetypeSpellJuice");
     return;

@@ -11,7 +11,7 @@ namespace bw {
 
 void ArchetypeProp::onFirstFrame() {
   if (Image != nullptr) return;
-  Image = object().getComponent<PropImage>();
+  Image = object().component<PropImage>();
   if (Image == nullptr) Log::warning("The prop \"" + object().name() + "\" has no PropImage of its own");
 }
 

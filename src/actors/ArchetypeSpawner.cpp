@@ -44,7 +44,7 @@ int ArchetypeSpawner::PlannedVillagers() const {
 void ArchetypeSpawner::onCreate() {
   MainCamera = Camera::mainCamera();
   SceneObject& self = object();
-  SpriteRenderer* renderer = self.getComponent<SpriteRenderer>();
+  SpriteRenderer* renderer = self.component<SpriteRenderer>();
   if (SpriteAfterSpawn && !renderer) {
     self.addComponent<SpriteRenderer>();
   } else {
@@ -120,7 +120,7 @@ void ArchetypeSpawner::Spawn() {
   tree->transform().setLocalPosition(e.UseSpawnerParent ? transform().localPosition() : transform().position());
   const bool villager = tree->hasTag("Villager");
   // Marked before it joins the scene, long before the first frame in which a villager counts itself.
-  if (VillagerObject* v = villager ? tree->getComponent<VillagerObject>() : nullptr) v->Spawned = true;
+  if (VillagerObject* v = villager ? tree->component<VillagerObject>() : nullptr) v->Spawned = true;
   SceneObject& made = engine().adopt(std::move(tree));
   _spawnObject = Ref<SceneObject>(&made);
   if (villager && _villagersLeft > 0) --_villagersLeft;
@@ -132,14 +132,14 @@ void ArchetypeSpawner::Spawn() {
   if (MoveAfterSpawn) {
     if (e.UseSpawnerParent) made.setParent(self.parent(), false);
   } else if (camera) {
-    const Vector3 p = camera->transform().inverseTransformPoint(transform().position());
+    const Vector3 p = camera->transform().worldToLocal(transform().position());
     self.setParent(nullptr, true);
     transform().setPosition({p.x, p.y, 0});
   }
 
   if (SpawnRepeating && _spawnCount < SpawnRepeatCount) return;
   if (SpriteAfterSpawn) {
-    if (SpriteRenderer* renderer = self.getComponent<SpriteRenderer>()) renderer->sprite = SpriteAfterSpawn;
+    if (SpriteRenderer* renderer = self.component<SpriteRenderer>()) renderer->sprite = SpriteAfterSpawn;
     _spriteReplaced = true;
   } else {
     engine().destroy(&self);

@@ -10,7 +10,7 @@
 namespace bw {
 
 void Particles::onCreate() {
-  ParticleSystem = object().getComponent<bw::ParticleSystem>();
+  ParticleSystem = object().component<bw::ParticleSystem>();
   if (ParticleSystem == nullptr) Log::warning("The particle effect \"" + object().name() + "\" has no ParticleSystem");
 }
 

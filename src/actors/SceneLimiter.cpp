@@ -8,7 +8,7 @@
 namespace bw {
 
 void SceneLimiter::onOverlapEnd(Collider& other) {
-  if (ArchetypeMove* actor = other.object().getComponent<ArchetypeMove>()) actor->DestroyObject();
+  if (ArchetypeMove* actor = other.object().component<ArchetypeMove>()) actor->DestroyObject();
 }
 
 BW_COMPONENT(SceneLimiter) { d.base<Behaviour>(); }

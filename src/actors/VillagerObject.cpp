@@ -37,10 +37,10 @@ constexpr float kWalkRise = 100.f;
 void VillagerObject::onCreate() {
   ArchetypeMove::onCreate();
   _mainCamera = Camera::mainCamera();
-  _villagerRenderer = object().getComponent<SpriteRenderer>();
-  _particleReady = object().getComponent<Particles>() != nullptr;
-  _particleSystem = object().getComponent<ParticleSystem>();
-  if (_particleReady) _particles = object().getComponent<Particles>();
+  _villagerRenderer = object().component<SpriteRenderer>();
+  _particleReady = object().component<Particles>() != nullptr;
+  _particleSystem = object().component<ParticleSystem>();
+  if (_particleReady) _particles = object().component<Particles>();
 }
 
 void VillagerObject::onFirstFrame() {

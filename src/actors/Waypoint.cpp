@@ -10,9 +10,9 @@ namespace bw {
 void Waypoint::AddWaypoint() {
   SceneObject* parent = object().parent();
   if (!parent) return;
-  if (ArchetypeMove* actor = parent->getComponent<ArchetypeMove>()) {
+  if (ArchetypeMove* actor = parent->component<ArchetypeMove>()) {
     actor->AddWaypoint();
-  } else if (WaypointParent* pattern = parent->getComponent<WaypointParent>()) {
+  } else if (WaypointParent* pattern = parent->component<WaypointParent>()) {
     pattern->AddWaypoint();
   }
 }

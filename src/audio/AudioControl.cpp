@@ -25,7 +25,7 @@ const char* kindName(SoundEvent::SoundType type) { return type == SoundEvent::So
 
 AudioSource* sourceOfChild(SceneObject& root, const char* name) {
   SceneObject* child = root.findChild(name);
-  AudioSource* source = child ? child->getComponent<AudioSource>() : nullptr;
+  AudioSource* source = child ? child->component<AudioSource>() : nullptr;
   if (!source)
     Log::warning(std::string("The audio controller \"") + root.name() + "\" has no child \"" + name +
                  "\" with an audio source; sound events are dropped");
@@ -43,7 +43,7 @@ AudioControl* AudioControl::FindOrCreate() {
     found = engine.instantiate(tmpl);
     if (!found) return nullptr;
   }
-  AudioControl* control = found->getComponent<AudioControl>();
+  AudioControl* control = found->component<AudioControl>();
   if (!control) Log::warning("The audio controller \"" + found->name() + "\" has no AudioControl");
   return control;
 }
@@ -144,7 +144,7 @@ void AudioControl::MuteMusicOnOff(bool mute) {
 
 AudioSource* AudioControl::WhichMusicPlayer() const {
   if (SceneObject* temp = audioPlayer.get())
-    if (AudioSource* source = temp->getComponent<AudioSource>()) return source;
+    if (AudioSource* source = temp->component<AudioSource>()) return source;
   return _music.get();
 }
 

@@ -26,7 +26,7 @@ void DoubleAudioSource::onFrame() {
 }
 
 void DoubleAudioSource::InitAudioSources() {
-  std::vector<AudioSource*> sources = object().getComponents<AudioSource>();
+  std::vector<AudioSource*> sources = object().componentsOf<AudioSource>();
   if (sources.empty()) sources.push_back(&object().addComponent<AudioSource>());
   if (sources.size() == 1) sources.push_back(&object().addComponent<AudioSource>());
   _source0 = sources[0];

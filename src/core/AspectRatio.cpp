@@ -9,7 +9,7 @@
 namespace bw {
 
 void AspectRatio::onFirstFrame() {
-  Camera* camera = object().getComponent<Camera>();
+  Camera* camera = object().component<Camera>();
   if (camera == nullptr) {
     Log::warning("AspectRatio on \"" + object().name() + "\" has no camera to fit");
     return;

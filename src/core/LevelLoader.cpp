@@ -71,7 +71,7 @@ void LevelLoader::LoadLevel(const LoadLevelEvent& /*e*/) {
 }
 
 void LevelLoader::showLoadingScreen() {
-  if (Image* backdrop = object().getComponent<Image>()) {
+  if (Image* backdrop = object().component<Image>()) {
     backdrop->enabled = true;
   } else {
     Log::warning("LevelLoader on \"" + object().name() + "\" has no backdrop image");
@@ -98,7 +98,7 @@ void LevelLoader::showLoadingScreen() {
 }
 
 void LevelLoader::hideLoadingScreen() {
-  if (Image* backdrop = object().getComponent<Image>()) backdrop->enabled = false;
+  if (Image* backdrop = object().component<Image>()) backdrop->enabled = false;
   if (bw::Slider* slider = Slider.get()) {
     slider->setValue(0);
     slider->object().setActive(false);

@@ -47,7 +47,7 @@ void CreditsLanguage::stopListening() {
 void CreditsLanguage::UpdateLanguage(const LanguageChangeEvent& /*e*/) { show(); }
 
 void CreditsLanguage::show() {
-  ScrollView* scroll = object().getComponent<ScrollView>();
+  ScrollView* scroll = object().component<ScrollView>();
   SceneObject* wanted = contentFor(GameConfig::CurrentLanguage);
   if (!scroll || !wanted) {
     Log::warning("CreditsLanguage on \"" + object().name() + "\" needs a scroll view and an English content");

@@ -9,7 +9,7 @@
 namespace bw {
 
 void CreditsRoll::onEnable() {
-  _scroll = object().getComponent<ScrollView>();
+  _scroll = object().component<ScrollView>();
   if (!_scroll) Log::warning("CreditsRoll on \"" + object().name() + "\" has no scroll view");
   callAfter(&CreditsRoll::EnableScroll, kSwitchTime);
 }

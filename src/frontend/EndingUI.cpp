@@ -28,7 +28,7 @@ void EndingUI::onCreate() {
   InterstitialUI* story = Story.get();
   if (story) story->setPicturesFolder(StoryFolder);
   SceneObject* found = story ? story->object().findChild("PlayButton") : nullptr;
-  Button* play = found ? found->getComponent<Button>() : nullptr;
+  Button* play = found ? found->component<Button>() : nullptr;
   if (!play) {
     Log::warning("The ending \"" + object().name() + "\" has no story with a \"PlayButton\"");
   } else if (play->onClick.empty()) {
@@ -52,7 +52,8 @@ void EndingUI::ShowCredits() {
   if (InterstitialUI* story = Story.get()) story->object().setActive(false);
   credits->setActive(true);
   credits->transform().setLocalScale(Vector3::one());
-  Tween::scaleFrom(*credits, {.from = Vector3::zero(), .time = kCreditsPopTime, .ease = Tween::entranceEase(Ease::EaseOutBack)});
+  Tween::scaleFrom(*credits,
+                   {.from = Vector3::zero(), .time = kCreditsPopTime, .ease = Tween::entranceEase(Ease::EaseOutBack)});
 }
 
 void EndingUI::BackToMenu() {

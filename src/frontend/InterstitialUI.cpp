@@ -36,7 +36,7 @@ SceneObject* objectOf(const Ref<T>& ref) {
 
 void setAlpha(const Ref<SceneObject>& parent, float alpha) {
   if (SceneObject* o = parent.get())
-    if (auto* group = o->getComponent<CanvasGroup>()) group->alpha = alpha;
+    if (auto* group = o->component<CanvasGroup>()) group->alpha = alpha;
 }
 
 // Grows a control from nothing to its resting size of one, also after a pop that was cut short.
@@ -144,7 +144,7 @@ void InterstitialUI::PreviousFinished() {
     next->setActive(true);
     next->transform().setLocalScale(Vector3::one());
   }
-  if (auto* group = object().getComponent<CanvasGroup>()) group->alpha = 1;
+  if (auto* group = object().component<CanvasGroup>()) group->alpha = 1;
 
   if (SceneObject* back = objectOf(BackButton)) {
     back->setActive(_showBack);
@@ -210,11 +210,11 @@ bool InterstitialUI::findParts() {
   _secondImgParent = self.findChild("SecondImage");
   auto imageAt = [&](const char* path) -> Image* {
     SceneObject* o = self.findChild(path);
-    return o ? o->getComponent<Image>() : nullptr;
+    return o ? o->component<Image>() : nullptr;
   };
   auto buttonAt = [&](const char* path) -> Button* {
     SceneObject* o = self.findChild(path);
-    return o ? o->getComponent<Button>() : nullptr;
+    return o ? o->component<Button>() : nullptr;
   };
   _thisScreen = imageAt("FirstImage/Image");
   _nextScreen = imageAt("SecondImage/Image");
@@ -222,9 +222,9 @@ bool InterstitialUI::findParts() {
   _playButton = buttonAt("PlayButton");
 
   const char* missing = nullptr;
-  if (!_firstImgParent || !_firstImgParent->getComponent<CanvasGroup>())
+  if (!_firstImgParent || !_firstImgParent->component<CanvasGroup>())
     missing = "a \"FirstImage\" with a canvas group";
-  else if (!_secondImgParent || !_secondImgParent->getComponent<CanvasGroup>())
+  else if (!_secondImgParent || !_secondImgParent->component<CanvasGroup>())
     missing = "a \"SecondImage\" with a canvas group";
   else if (!_thisScreen)
     missing = "an image \"FirstImage/Image\"";

@@ -72,7 +72,7 @@ void LanguageSelect::openMainMenu() {
   }
   group->alpha = 1;
   group->interactable = true;
-  if (MainMenu* title = group->object().getComponent<MainMenu>())
+  if (MainMenu* title = group->object().component<MainMenu>())
     title->Animate();
   else
     Log::warning("The main menu \"" + group->object().name() + "\" has no MainMenu title animation");

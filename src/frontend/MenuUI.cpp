@@ -51,13 +51,13 @@ void setActive(SceneObject* o, bool active) {
 
 void setInteractable(SceneObject* o, bool interactable) {
   if (!o) return;
-  if (auto* button = o->getComponent<Button>()) button->interactable = interactable;
+  if (auto* button = o->component<Button>()) button->interactable = interactable;
 }
 
 template <class T>
 T* componentAt(SceneObject* parent, const char* path) {
   SceneObject* o = parent ? parent->findChild(path) : nullptr;
-  return o ? o->getComponent<T>() : nullptr;
+  return o ? o->component<T>() : nullptr;
 }
 
 // Scale-from-zero entrance of a panel's part, delayed after the panel starts to move.
@@ -155,7 +155,7 @@ bool MenuUI::findParts() {
 
   _infoBoard = info->findChild("Board");
   _infoVersion = _infoBoard ? _infoBoard->findChild("Version") : nullptr;
-  if (Text* version = _infoVersion ? _infoVersion->getComponent<Text>() : nullptr)
+  if (Text* version = _infoVersion ? _infoVersion->component<Text>() : nullptr)
     version->text = "v" + std::string(Application::version());
   _infoBack = info->findChild("Buttons/Back");
 
@@ -429,7 +429,7 @@ void MenuUI::PlacePreviewLabels() {
   while (from + 1 < _previewParts.size() && _previewTops[from + 1] <= offset) ++from;
   for (std::size_t slot = 0; slot < kPreviewLabels; ++slot) {
     SceneObject* label = slot == 0 ? first : _previewLabels[slot - 1].get();
-    Text* text = label ? label->getComponent<Text>() : nullptr;
+    Text* text = label ? label->component<Text>() : nullptr;
     if (!text || !label->rect()) continue;
     const std::size_t part = from + slot;
     const bool used = part < _previewParts.size();
@@ -621,7 +621,7 @@ void MenuUI::bindLocks() {
   Ref<MenuUI> self(this);
   for (SceneObject* holder : holders) {
     SceneObject* lock = holder->findChild("Lock");
-    Button* press = lock ? lock->getComponent<Button>() : nullptr;
+    Button* press = lock ? lock->component<Button>() : nullptr;
     if (!press || !press->onClick.empty()) continue;
     Ref<SceneObject> at(lock);
     press->onClick.listen([self, at](const ActionValue&) {
@@ -691,7 +691,7 @@ void MenuUI::CloseInterstitials() {
 
 void MenuUI::FadeInterstitials(float alpha) {
   if (SceneObject* parent = InterstitialsParent.get())
-    if (auto* group = parent->getComponent<CanvasGroup>()) group->alpha = alpha;
+    if (auto* group = parent->component<CanvasGroup>()) group->alpha = alpha;
 }
 
 void MenuUI::OpenSelectedChapter() {

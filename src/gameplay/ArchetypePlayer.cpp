@@ -64,20 +64,20 @@ void ArchetypePlayer::onCreate() {
   t.setPosition(p);
 
   Strength = BubbleInitialStrength;
-  _playerAnimator = object().getComponent<Animator>();
-  _sprite = object().getComponent<SpriteRenderer>();
+  _playerAnimator = object().component<Animator>();
+  _sprite = object().component<SpriteRenderer>();
 
   if (ObjectTemplate rings = Resources::loadTemplate(kUnderlayTemplate)) {
     if (SceneObject* underlay = engine().instantiate(rings, Vector3::zero(), Quaternion::identity())) {
       underlay->setParent(&object());
       underlay->transform().setLocalPosition(Vector3::zero());
-      _underlay = underlay->getComponent<PowerUpUnderlay>();
+      _underlay = underlay->component<PowerUpUnderlay>();
       if (_underlay == nullptr)
         Log::warning(std::string("The template \"") + kUnderlayTemplate + "\" has no PowerUpUnderlay");
     }
   }
 
-  if (Camera* camera = _mainCamera.get()) _gameManager = camera->object().getComponent<GameManager>();
+  if (Camera* camera = _mainCamera.get()) _gameManager = camera->object().component<GameManager>();
 }
 
 void ArchetypePlayer::onEnable() { AddListeners(); }
@@ -163,7 +163,7 @@ void ArchetypePlayer::Fire() {
 void ArchetypePlayer::FireBubble(Vector3 at, Vector3 velocity) {
   SceneObject* bubble = engine().instantiate(Bubble, at, Quaternion::identity());
   if (!bubble) return;
-  if (ArchetypeProjectile* projectile = bubble->getComponent<ArchetypeProjectile>()) {
+  if (ArchetypeProjectile* projectile = bubble->component<ArchetypeProjectile>()) {
     projectile->Initialize(_bubbleScale, velocity);
     return;
   }
@@ -351,7 +351,7 @@ void ArchetypePlayer::OnDeathEvent(const GameEndEvent& e) {
   AudioControl* audio = nullptr;
   // The hero may have come into the scene before the camera carrying the game manager.
   if (_gameManager == nullptr)
-    if (Camera* camera = MainCamera()) _gameManager = camera->object().getComponent<GameManager>();
+    if (Camera* camera = MainCamera()) _gameManager = camera->object().component<GameManager>();
   if (GameManager* manager = _gameManager.get()) audio = manager->AudioController.get();
   if (audio) audio->Fade(WonGame ? WinClip : DeathClip, false, 1);
   object().setActive(false);

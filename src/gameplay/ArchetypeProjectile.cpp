@@ -19,13 +19,13 @@ void ArchetypeProjectile::Initialize(Vector3 scale, Vector3 velocity) {
   self.transform().setPosition(p);
   self.transform().setLocalScale(scale);
 
-  if (Body* body = self.getComponent<Body>()) {
+  if (Body* body = self.component<Body>()) {
     body->setVelocity(velocity);
   } else {
     Log::warning("Bubble \"" + self.name() + "\" has no Body, so it cannot fly");
   }
 
-  SphereCollider* collider = self.getComponent<SphereCollider>();
+  SphereCollider* collider = self.component<SphereCollider>();
   if (!collider) collider = &self.addComponent<SphereCollider>();
   collider->setTrigger(true);
 

@@ -57,8 +57,8 @@ void GameManager::onCreate() {
 
   if (ObjectTemplate border = Resources::loadTemplate(kBorderCameraTemplate)) {
     if (SceneObject* borderObject = e.instantiate(border, kBorderCameraAt, Quaternion::identity())) {
-      Camera* camera = borderObject->getComponent<Camera>();
-      Letterbox* letterbox = object().getComponent<Letterbox>();
+      Camera* camera = borderObject->component<Camera>();
+      Letterbox* letterbox = object().component<Letterbox>();
       if (camera == nullptr)
         Log::warning(std::string("The template \"") + kBorderCameraTemplate + "\" has no Camera");
       else if (letterbox == nullptr)
@@ -98,7 +98,7 @@ void GameManager::onFirstFrame() {
   if (AudioControl* audio = AudioController.get()) audio->Fade(clip, true, GameConfig::GlobalVolume);
   if (SceneObject* hero = engine().findWithTag("Player")) {
     _player = hero;
-    _playerArchetype = hero->getComponent<ArchetypePlayer>();
+    _playerArchetype = hero->component<ArchetypePlayer>();
   }
 }
 
@@ -173,7 +173,7 @@ void GameManager::onDestroy() {
 }
 
 void GameManager::onOverlapBegin(Collider& other) {
-  if (ArchetypeMove* actor = other.object().getComponent<ArchetypeMove>()) actor->IsInView = true;
+  if (ArchetypeMove* actor = other.object().component<ArchetypeMove>()) actor->IsInView = true;
 }
 
 BW_COMPONENT(GameManager) {

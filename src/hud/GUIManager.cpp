@@ -61,7 +61,7 @@ void GUIManager::ResetForTesting() {
 void GUIManager::Initialize() {
   Engine& engine = Engine::current();
   if (SceneObject* hero = engine.findWithTag("Player")) {
-    if (auto* player = hero->getComponent<ArchetypePlayer>()) _steps = player->SpellStepCount;
+    if (auto* player = hero->component<ArchetypePlayer>()) _steps = player->SpellStepCount;
   }
   // Every step would be infinitely tall and no pickup would ever complete a meter: a meter then
   // fills with one pickup instead.
@@ -101,7 +101,7 @@ void GUIManager::Initialize() {
   if (SceneObject* pause = hudPart(*gameUI, "PauseUI")) {
     _pauseUi = pause;
     pause->setActive(false);
-    _pauseAnimator = pause->getComponent<Animator>();
+    _pauseAnimator = pause->component<Animator>();
     for (ArchetypeSpell* copy : pause->findAllInSubtree<ArchetypeSpell>(true)) _pauseSpells.emplace_back(copy);
     if (!_pauseSpells.empty()) _pauseSpellSize = heightOf(_pauseSpells.front()->object()) / float(_steps);
     for (const auto& copy : _pauseSpells) {
@@ -113,7 +113,7 @@ void GUIManager::Initialize() {
   _slowMoWrapper = hudPart(*gameUI, "SlowMoWrap");
   setActive(_slowMoWrapper, false);
 
-  if (SceneObject* label = hudPart(*gameUI, "Score/ScoreCount")) _score = label->getComponent<Text>();
+  if (SceneObject* label = hudPart(*gameUI, "Score/ScoreCount")) _score = label->component<Text>();
 
   if (!SpellBars.empty()) _spellSize = heightOf(*SpellBars.front()) / float(_steps);
   for (const auto& bar : SpellBars) {
@@ -146,7 +146,7 @@ void GUIManager::AddSpellJuice(Spells /*type*/, SceneObject& fill, SceneObject& 
   }
   _spellCount += 1;
   sound(_spellCount == 1 ? "soap-pickup-1" : "soap-pickup-2", 1.f);
-  if (auto* meter = fill.getComponent<ArchetypeSpell>()) {
+  if (auto* meter = fill.component<ArchetypeSpell>()) {
     meter->Fill(_spellSize, _steps == _spellCount);
   } else {
     Log::warning("The spell meter \"" + fill.name() + "\" has no ArchetypeSpell");
@@ -213,7 +213,7 @@ void GUIManager::GameEnd(bool win) {
   SceneObject* screen = _gameEndScreen.get();
   if (!screen) return;
   screen->setActive(true);
-  if (auto* end = screen->getComponent<GameEndUI>()) end->SetContent(win);
+  if (auto* end = screen->component<GameEndUI>()) end->SetContent(win);
 }
 
 }  // namespace bw

@@ -55,7 +55,7 @@ SceneObject* required(SceneObject& root, const std::string& path) {
 
 void setGroupAlpha(SceneObject* object, float alpha) {
   if (!object) return;
-  if (CanvasGroup* group = object->getComponent<CanvasGroup>()) group->alpha = alpha;
+  if (CanvasGroup* group = object->component<CanvasGroup>()) group->alpha = alpha;
 }
 
 std::vector<Ref<SceneObject>> refsOf(const std::vector<SceneObject*>& objects) {
@@ -90,7 +90,7 @@ void GameEndUI::onEnable() {
   if (_lowerButtons.size() < kLowerButtonCount)
     Log::warning("The end screen \"" + root.name() + "\" has " + std::to_string(_lowerButtons.size()) + " of its " +
                  std::to_string(kLowerButtonCount) + " buttons");
-  if (CanvasGroup* group = buttons->getComponent<CanvasGroup>()) group->interactable = true;
+  if (CanvasGroup* group = buttons->component<CanvasGroup>()) group->interactable = true;
   for (const Ref<SceneObject>& b : _lowerButtons) {
     b->transform().setLocalScale(Vector3::one());
     if (!b->isActive()) b->setActive(true);
@@ -120,7 +120,8 @@ void GameEndUI::onEnable() {
   startRoutine(AnimateBubbles());
   LanguageSetup();
 
-  Tween::scaleFrom(*header, {.from = Vector3::zero(), .time = 1, .delay = 0.1f, .ease = Tween::entranceEase(Ease::EaseOutElastic)});
+  Tween::scaleFrom(
+      *header, {.from = Vector3::zero(), .time = 1, .delay = 0.1f, .ease = Tween::entranceEase(Ease::EaseOutElastic)});
   Tween::scaleFrom(*board, {.from = Vector3::zero(),
                             .time = 1,
                             .delay = 0.8f,
@@ -135,8 +136,10 @@ void GameEndUI::onEnable() {
       b->setActive(false);
       continue;
     }
-    Tween::scaleFrom(*b,
-                     {.from = Vector3::zero(), .time = 0.6f, .delay = buttonDelays[i], .ease = Tween::entranceEase(Ease::EaseOutElastic)});
+    Tween::scaleFrom(*b, {.from = Vector3::zero(),
+                          .time = 0.6f,
+                          .delay = buttonDelays[i],
+                          .ease = Tween::entranceEase(Ease::EaseOutElastic)});
   }
 }
 
@@ -163,7 +166,7 @@ void GameEndUI::LanguageSetup() {
   if (!board) return;
   for (auto [label, path] : {std::pair{&_scoreText, "ScoreWrap/"}, std::pair{&_villagers, "VillagersMultiplier/"}}) {
     SceneObject* found = required(*board, path + std::string(name));
-    Text* text = found ? found->getComponent<Text>() : nullptr;
+    Text* text = found ? found->component<Text>() : nullptr;
     if (found && !text) Log::warning("The end screen's \"" + std::string(path) + name + "\" is not a text label");
     *label = text;
   }
@@ -195,8 +198,11 @@ Routine GameEndUI::AnimateBubbles() {
     SceneObject* hero = final ? final->findChild(kHeroPicture) : nullptr;
     if (hero) {
       Tween::moveTo(*hero, {.to = {0, kFarewellRiseY, 0}, .time = 1.5f, .delay = 2, .local = true});
-      Tween::moveTo(*hero,
-                    {.to = {0, kFarewellLeaveY, 0}, .time = 1, .delay = 4, .ease = Tween::entranceEase(Ease::EaseInBack), .local = true});
+      Tween::moveTo(*hero, {.to = {0, kFarewellLeaveY, 0},
+                            .time = 1,
+                            .delay = 4,
+                            .ease = Tween::entranceEase(Ease::EaseInBack),
+                            .local = true});
     } else {
       Log::warning("The end screen \"" + object().name() + "\" has no \"" + kFinalPath + "/" + kHeroPicture + "\"");
     }
@@ -206,14 +212,19 @@ Routine GameEndUI::AnimateBubbles() {
   for (std::size_t i = 0; i < _bubbles.size(); ++i) {
     const float r = Random::range(0.3f, 0.5f);
     if (SceneObject* b = _bubbles[i].get())
-      Tween::scaleTo(*b, {.to = Vector3::one(), .time = 1, .delay = r * float(i) * 0.5f, .ease = Tween::entranceEase(Ease::EaseOutElastic)});
+      Tween::scaleTo(*b, {.to = Vector3::one(),
+                          .time = 1,
+                          .delay = r * float(i) * 0.5f,
+                          .ease = Tween::entranceEase(Ease::EaseOutElastic)});
   }
   co_await wait(1.3);
   for (std::size_t i = 0; i < _bubbleStars.size(); ++i) {
     const float r = Random::range(0.3f, 0.7f);
     SceneObject* s = _bubbleStars[i].get();
     if (!s) continue;
-    Tween::scaleTo(*s, {.to = Vector3::one(), .time = 1, .delay = r * float(i), .ease = Tween::entranceEase(Ease::EaseOutElastic)});
+    Tween::scaleTo(
+        *s,
+        {.to = Vector3::one(), .time = 1, .delay = r * float(i), .ease = Tween::entranceEase(Ease::EaseOutElastic)});
     Tween::punchRotation(*s, {.amount = {0, 0, 90}, .time = 1.2f, .delay = r * float(i)});
   }
 }
@@ -225,7 +236,7 @@ void GameEndUI::FadeTextIn(float alpha) { setGroupAlpha(_objToFadeIn.get(), alph
 void GameEndUI::LockButtons() {
   _leaving = true;
   if (SceneObject* buttons = _buttonsContainer.get())
-    if (CanvasGroup* group = buttons->getComponent<CanvasGroup>()) group->interactable = false;
+    if (CanvasGroup* group = buttons->component<CanvasGroup>()) group->interactable = false;
 }
 
 void GameEndUI::LoadLevel() {

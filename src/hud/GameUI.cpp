@@ -27,7 +27,7 @@ namespace bw {
 void GameUI::onCreate() {
   Camera* main = Camera::mainCamera();
   camera = main;
-  if (main) game = main->object().getComponent<GameManager>();
+  if (main) game = main->object().component<GameManager>();
 
   // The end screen and the story come as copies of their own templates, which cannot reach this
   // behaviour: their buttons that lead on are bound here, unless the template wired them itself.
@@ -45,7 +45,7 @@ void GameUI::onCreate() {
 
 void GameUI::bindButton(const std::string& path, std::function<void()> press) {
   SceneObject* found = object().findChild(path);
-  Button* button = found ? found->getComponent<Button>() : nullptr;
+  Button* button = found ? found->component<Button>() : nullptr;
   if (!button) {
     Log::warning("The HUD \"" + object().name() + "\" has no button \"" + path + "\"");
     return;
@@ -63,7 +63,7 @@ void GameUI::PlayStory() {
 
 GameManager* GameUI::Game() {
   if (GameManager* g = game.get()) return g;
-  if (Camera* main = Camera::mainCamera()) game = main->object().getComponent<GameManager>();
+  if (Camera* main = Camera::mainCamera()) game = main->object().component<GameManager>();
   if (game == nullptr) Log::warning("The HUD's controls find no GameManager on the main camera");
   return game.get();
 }
@@ -164,7 +164,7 @@ void GameUI::Back() {
 bool GameUI::pauseMenuOpen() const {
   SceneObject* pause = object().findChild("PauseUI");
   if (!pause || !pause->isActiveInTree()) return false;
-  auto* animator = pause->getComponent<Animator>();
+  auto* animator = pause->component<Animator>();
   return !animator || !animator->isPlaying("HidePause");
 }
 
@@ -175,7 +175,7 @@ void GameUI::afterFrame() { placePauseMenu(); }
 void GameUI::placePauseMenu() {
   SceneObject* pause = object().findChild("PauseUI");
   if (!pause || !pause->isActiveInTree()) return;
-  auto* animator = pause->getComponent<Animator>();
+  auto* animator = pause->component<Animator>();
   SceneObject* panel = pause->findChild("Panel");
   if (!animator || !panel) return;
   const bool showing = animator->isPlaying("ShowPause");
@@ -186,7 +186,7 @@ void GameUI::placePauseMenu() {
   const float in = showing ? easeProgress(calm ? calmEase(Ease::EaseOutBack) : Ease::EaseOutBack, t)
                            : 1.f - easeProgress(calm ? calmEase(Ease::EaseInBack) : Ease::EaseInBack, t);
   UiLayout::setAnchoredPosition(*panel, {0, -kPauseSlideDistance * (1.f - in)});
-  if (auto* group = pause->getComponent<CanvasGroup>()) {
+  if (auto* group = pause->component<CanvasGroup>()) {
     group->alpha = std::min(1.f, std::max(0.f, in));
     // Once it has left, the menu no longer catches the touches meant for the overlay below it.
     group->interactable = showing;

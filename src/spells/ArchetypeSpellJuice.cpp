@@ -33,7 +33,7 @@ std::string NameOf(Spells spell) {
   return std::to_string(int(spell));
 }
 
-ArchetypeSpell* MeterOf(const SceneObject& bar) { return bar.getComponent<ArchetypeSpell>(); }
+ArchetypeSpell* MeterOf(const SceneObject& bar) { return bar.component<ArchetypeSpell>(); }
 
 }  // namespace
 
@@ -76,7 +76,7 @@ void ArchetypeSpellJuice::GlowControl(Spells type) {
     Log::warning("The spell juice \"" + object().name() + "\" has no child \"Glow\"");
     return;
   }
-  if (SpriteRenderer* sprite = glow->getComponent<SpriteRenderer>()) {
+  if (SpriteRenderer* sprite = glow->component<SpriteRenderer>()) {
     switch (type) {
       case Spells::SpeedShoot:
         sprite->color = {1, 0, 0, 0.5f};

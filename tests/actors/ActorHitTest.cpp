@@ -235,7 +235,7 @@ TEST_F(ActorHitTest, DroppedJuiceIsTheGivenSpellOrARandomSpeedOrScatterUnderTheL
   EXPECT_EQ(juice->parent(), level);
   EXPECT_EQ(juice->transform().position().x, 1.f);
   EXPECT_EQ(juice->transform().position().y, 2.f);
-  EXPECT_EQ(juice->getComponent<ArchetypeSpellJuice>()->Type(), Spells::BigShoot);
+  EXPECT_EQ(juice->component<ArchetypeSpellJuice>()->Type(), Spells::BigShoot);
   EXPECT_EQ(big.dropped(), Spells::BigShoot);
 
   int speed = 0, scatter = 0;
@@ -256,7 +256,7 @@ TEST_F(ActorHitTest, DroppedJuiceIsTheGivenSpellOrARandomSpeedOrScatterUnderTheL
 }
 
 TEST_F(ActorHitTest, JuiceDroppedWithoutALevelStaysWhereItFellWithOneWarning) {
-  level->setTag("Untagged");
+  level->setTag("");
   makeHero();
   auto& d = actor<Dropper>("Dropper", {1, 2, 0}, [](Dropper&) {});
   d.SpawnSpellComponent();

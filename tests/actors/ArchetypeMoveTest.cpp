@@ -42,15 +42,13 @@ constexpr float kDt = 1.f / 64;
 // (1.04), and beyond the sides outside x ±5.94 (-0.05 and 1.05), and far below under y -28.8 (-1).
 class ActorTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    test::startPlayField(h);
-  }
+  void SetUp() override { test::startPlayField(h); }
   void TearDown() override { GameConfig::RestoreStartValuesForTesting(); }
 
   // An actor with its fields set before it joins the scene, as a scene file would set them.
   template <class Setup>
   ArchetypeMove& makeActor(const std::string& name, Vector3 at, Setup&& setup, SceneObject* parent = nullptr,
-                           const std::string& tag = "Untagged", int layer = 0) {
+                           const std::string& tag = "", int layer = 0) {
     auto tree = std::make_unique<SceneObject>(name);
     tree->setTag(tag);
     tree->setLayer(layer);
@@ -101,10 +99,10 @@ TEST_F(ActorTest, CreationTakesTheHeroTheCameraAndTheParentsActorAndSetsTheDepth
 
 TEST_F(ActorTest, StartingRotationIsTheWorldRotationOnCreation) {
   ArchetypeMove& a = makeActor("Turned", {0, 0, 0}, [](ArchetypeMove& m) {
-    m.transform().setLocalEulerAngles({0, 0, 30});
+    m.transform().setLocalRotationDegrees({0, 0, 30});
   });
-  a.transform().setLocalEulerAngles({0, 0, 90});
-  EXPECT_NEAR(ArchetypeMoveProbe::startingRotation(a).eulerAngles().z, 30.f, 1e-3f);
+  a.transform().setLocalRotationDegrees({0, 0, 90});
+  EXPECT_NEAR(ArchetypeMoveProbe::startingRotation(a).rotationDegrees().z, 30.f, 1e-3f);
 }
 
 TEST_F(ActorTest, WithoutAHeroTheActorStillMovesAndNothingIsReported) {
@@ -245,7 +243,7 @@ TEST_P(RemovalOffScreen, ARemovableActorGoesOnItsFirstUpdateOnlyWhenBeyondTheSid
   const Placement& c = GetParam();
   // Removable from the start, even before it was ever seen.
   makeActor(
-      "Actor", c.at, [](ArchetypeMove& m) { m.DontAutoDestroy = false; }, nullptr, "Untagged", c.layer);
+      "Actor", c.at, [](ArchetypeMove& m) { m.DontAutoDestroy = false; }, nullptr, "", c.layer);
   h.step(1, kDt);
   EXPECT_EQ(exists("Actor"), !c.removed);
 }
@@ -413,7 +411,7 @@ class BackgroundTest : public ActorTest {
     }
     auto& a = tree->addComponent<ArchetypeMove>();
     a.MoveSpeed = 1;
-    return *h.engine().adopt(std::move(tree)).getComponent<ArchetypeMove>();
+    return *h.engine().adopt(std::move(tree)).component<ArchetypeMove>();
   }
 };
 
@@ -547,7 +545,7 @@ TEST(ActorContent, FieldsAndDirectionsAreReadByName) {
   auto tree = file->buildTemplate();
   ASSERT_NE(tree, nullptr);
   EXPECT_EQ(h.warnings(), 0) << h.log().messages(LogLevel::Warning).front();
-  auto* a = tree->getComponent<ArchetypeMove>();
+  auto* a = tree->component<ArchetypeMove>();
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->MoveSpeed, 2.5f);
   EXPECT_EQ(a->MovementDir, ArchetypeMove::Dirs::Up);
@@ -573,7 +571,7 @@ TEST(ActorContent, AnUnknownDirectionInAFileIsABadValueThatKeepsTheDefault) {
   const std::string message = h.log().messages(LogLevel::Warning).front();
   EXPECT_NE(message.find("templates/Actors/Bad.json"), std::string::npos) << message;
   EXPECT_NE(message.find("MovementDir"), std::string::npos) << message;
-  EXPECT_EQ(tree->getComponent<ArchetypeMove>()->MovementDir, ArchetypeMove::Dirs::Down);
+  EXPECT_EQ(tree->component<ArchetypeMove>()->MovementDir, ArchetypeMove::Dirs::Down);
 }
 
 TEST(ActorContent, TheActorTemplatesLoadCleanly) {
@@ -584,7 +582,7 @@ TEST(ActorContent, TheActorTemplatesLoadCleanly) {
     ASSERT_TRUE(t) << path;
     SceneObject* o = h.engine().instantiate(t, {0, 0, 0}, Quaternion::identity());
     ASSERT_NE(o, nullptr) << path;
-    EXPECT_NE(o->getComponent<ArchetypeMove>(), nullptr) << path;
+    EXPECT_NE(o->component<ArchetypeMove>(), nullptr) << path;
   }
   EXPECT_EQ(h.log().messages(LogLevel::Warning), std::vector<std::string>{});
   Resources::setRoots({});

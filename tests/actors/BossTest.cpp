@@ -107,7 +107,7 @@ class BossTest : public ::testing::Test {
     tree->setTag("Parent");
     auto& m = tree->addComponent<ArchetypeMove>();
     m.MoveSpeed = speed;
-    return *h.engine().adopt(std::move(tree)).getComponent<ArchetypeMove>();
+    return *h.engine().adopt(std::move(tree)).component<ArchetypeMove>();
   }
 
   // A wizard with a picture, a trigger and its health bar, its fields set as a template would.
@@ -205,7 +205,7 @@ TEST_F(BossTest, ABubbleBeforeTheTakeOverPassesThrough) {
   const Ref<SceneObject> bubble(&bubbleAt({0, 8, 0}));
   h.step(2, kDt);
   ASSERT_NE(bubble, nullptr);
-  EXPECT_TRUE(bubble->getComponent<SphereCollider>()->enabled());
+  EXPECT_TRUE(bubble->component<SphereCollider>()->enabled());
   EXPECT_TRUE(hits.empty());
   EXPECT_FLOAT_EQ(fill(boss), kStartFill);
 }
@@ -299,14 +299,14 @@ TEST_P(BossShooting, EveryShotFliesItsWayAndHurts) {
   EXPECT_EQ(built, 40) << "no interval: a shot every frame";
   int sparks = 0;
   for (const char* kind : {"Spark", "Orb"}) {
-    for (SceneObject* shot : h.engine().findAllWithTag("Untagged")) {
+    for (SceneObject* shot : h.engine().findAllWithTag("")) {
       if (shot->name() != kind) continue;
       sparks += std::string(kind) == "Spark";
-      const Vector3 v = shot->getComponent<Body>()->velocity();
+      const Vector3 v = shot->component<Body>()->velocity();
       EXPECT_NEAR(v.x, c.direction.x * 4, 1e-4f);
       EXPECT_NEAR(v.y, c.direction.y * 4, 1e-4f);
       EXPECT_EQ(v.z, 0.f);
-      EXPECT_TRUE(shot->getComponent<ArchetypeMove>()->KillsPlayer);
+      EXPECT_TRUE(shot->component<ArchetypeMove>()->KillsPlayer);
     }
   }
   EXPECT_GT(sparks, 5);
@@ -420,7 +420,7 @@ TEST_F(BossTest, WithReducedMotionTheDefeatFlashesSoftlyOnTheSameBeat) {
   Comfort::setReducedMotion(true);
   makeHero({0, -6, 0});
   ArchetypeBoss& boss = makeBoss({0, 2, 0}, [](ArchetypeBoss& b) { b.Health = 1; });
-  SpriteRenderer* sprite = boss.object().getComponent<SpriteRenderer>();
+  SpriteRenderer* sprite = boss.object().component<SpriteRenderer>();
   h.step(1, kDt);
   bubbleAt(boss.transform().position());
   h.step(1, kDt);
@@ -456,7 +456,7 @@ TEST_F(BossTest, DefeatFlashesShrinksAndWinsTheLevelOnceWhateverBubblesFollow) {
   makeHero({0, -6, 0});
   ArchetypeBoss& boss = makeBoss({0, 2, 0}, [](ArchetypeBoss& b) { b.Health = 1; });
   const Ref<SceneObject> wizard(&boss.object());
-  SpriteRenderer* sprite = boss.object().getComponent<SpriteRenderer>();
+  SpriteRenderer* sprite = boss.object().component<SpriteRenderer>();
   h.step(1, kDt);
   bubbleAt(boss.transform().position());
   h.step(1, kDt);
@@ -554,9 +554,9 @@ class BossDemo : public ::testing::Test {
       SceneObject* wizard = engine.find("Wizard");
       if (wizard && !wizard->parent() && !seen_.takeOver) seen_.takeOver = frame;
       if (SceneObject* level = engine.find("Level"))
-        if (!level->getComponent<ArchetypeMove>()->MoveEnabled && !seen_.levelStopped) seen_.levelStopped = frame;
+        if (!level->component<ArchetypeMove>()->MoveEnabled && !seen_.levelStopped) seen_.levelStopped = frame;
       if (SceneObject* snake = engine.find("Snake")) {
-        auto* follow = snake->getComponent<ArchetypeFollow>();
+        auto* follow = snake->component<ArchetypeFollow>();
         if (!follow->AnimateOnlyInCamera && !seen_.chaseOver) seen_.chaseOver = frame;
         if (SceneObject* hero = engine.findWithTag("Player"))
           if (!seen_.chaseOver && snake->transform().position().y < hero->transform().position().y + 3)

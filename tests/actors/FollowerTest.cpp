@@ -179,7 +179,7 @@ TEST_F(FollowerTest, AfterTheChaseAFollowerWithoutAPathStaysOrDriftsAndIsThrownA
                                   }).object());
   drifter->setName("Drifter");
   still.IsInView = true;
-  drifter->getComponent<ArchetypeFollow>()->IsInView = true;
+  drifter->component<ArchetypeFollow>()->IsInView = true;
   h.step(20, kDt);
   ASSERT_FALSE(ArchetypeFollowProbe::chasing(still));
   const Vector3 stopped = still.transform().position();

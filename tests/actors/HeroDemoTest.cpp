@@ -76,7 +76,7 @@ ActorState stateOf(Engine& engine, const std::string& name) {
   s.world = o->transform().position();
   s.local = o->transform().localPosition();
   s.parent = o->parent() ? o->parent()->name() : "";
-  if (auto* a = o->getComponent<ArchetypeMove>()) {
+  if (auto* a = o->component<ArchetypeMove>()) {
     s.isInView = a->IsInView;
     s.dontAutoDestroy = a->DontAutoDestroy;
     s.moveEnabled = a->MoveEnabled;

@@ -105,7 +105,7 @@ TEST_F(SceneryTest, TheGroundFindsTheFirstBackgroundImageOnItselfOrBelowUnlessOn
   tree->addChild(std::move(child));
   auto& found = tree->addComponent<TiledBackground>();
   SceneObject& ground = join(std::move(tree));
-  RawImage* plain = ground.getComponent<RawImage>();
+  RawImage* plain = ground.component<RawImage>();
 
   // A ground handed another object's image works on that one and leaves its own alone.
   auto other = rectObject("Elsewhere", {1, 1});
@@ -149,7 +149,7 @@ TEST_F(SceneryTest, AGroundWithoutAnImageOrARectangleWarnsOnceAndChangesNothing)
   join(std::move(orphan));
 
   h.step(3);
-  EXPECT_FLOAT_EQ(withoutImage.getComponent<RawImage>()->uvRect.h, 1);
+  EXPECT_FLOAT_EQ(withoutImage.component<RawImage>()->uvRect.h, 1);
   EXPECT_FLOAT_EQ(flatImage.uvRect.h, 1);
   const std::vector<std::string> warnings = h.log().messages(LogLevel::Warning);
   ASSERT_EQ(warnings.size(), 3u) << "one each, not one a frame";

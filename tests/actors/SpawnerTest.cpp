@@ -46,7 +46,7 @@ class SpawnerTest : public ::testing::Test {
   ObjectTemplate prefab(const std::string& name, bool villager = false, Vector3 turn = {}) {
     return ObjectTemplate(name, [this, name, villager, turn] {
       auto o = std::make_unique<SceneObject>(name);
-      o->transform().setLocalEulerAngles(turn);
+      o->transform().setLocalRotationDegrees(turn);
       if (villager) {
         o->setTag("Villager");
         o->addComponent<VillagerObject>();
@@ -177,7 +177,7 @@ TEST_P(VillagerTotal, CountsExactlyTheVillagersTheSequenceMakes) {
   });
   EXPECT_EQ(GameConfig::Multiplier, c.expected) << "counted on creation, before anything is made";
 
-  ArchetypeSpawner* s = h.engine().find("Spawner")->getComponent<ArchetypeSpawner>();
+  ArchetypeSpawner* s = h.engine().find("Spawner")->component<ArchetypeSpawner>();
   s->transform().setPosition({0, 5, 0});
   h.step(64 * 20, kDt);
   EXPECT_EQ(villagersInScene(), c.expected);
@@ -230,7 +230,7 @@ TEST_F(SpawnerTest, AfterSpawnPictureEndsARepeatingSpawnerForGood) {
   EXPECT_EQ(spawned(), (std::vector<std::string>{"t0", "t1", "t0"}));
   ASSERT_TRUE(spawnerExists());
   EXPECT_TRUE(ArchetypeSpawnerProbe::spriteReplaced(s));
-  EXPECT_EQ(s.object().getComponent<SpriteRenderer>()->sprite, picture);
+  EXPECT_EQ(s.object().component<SpriteRenderer>()->sprite, picture);
   EXPECT_EQ(villagersInScene(), GameConfig::Multiplier);
 }
 
@@ -279,7 +279,7 @@ TEST_F(SpawnerTest, PlacesTheObjectBySpawnerParentAndKeepsTheTemplatesRotation) 
   ASSERT_NE(loose, nullptr);
   EXPECT_EQ(inside->parent(), &level);
   EXPECT_EQ(inside->transform().localPosition(), (Vector3{1, 2, 0}));
-  EXPECT_NEAR(inside->transform().eulerAngles().z, 30.f, 1e-3f);
+  EXPECT_NEAR(inside->transform().rotationDegrees().z, 30.f, 1e-3f);
   EXPECT_EQ(loose->parent(), nullptr);
   EXPECT_EQ(loose->transform().position(), (Vector3{1, 5, 0}));
 }
@@ -307,7 +307,7 @@ TEST_F(SpawnerTest, WithoutMoveAfterSpawnTheSpawnerLetsGoOfItsParentAndHoldsItsP
 
 TEST_F(SpawnerTest, CreationGivesTheSpawnerAPictureToShow) {
   ArchetypeSpawner& plain = makeSpawner({0, 30, 0}, [](ArchetypeSpawner&) {});
-  SpriteRenderer* r = plain.object().getComponent<SpriteRenderer>();
+  SpriteRenderer* r = plain.object().component<SpriteRenderer>();
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->drawMode, DrawMode::Simple);
   EXPECT_EQ(r->material, Resources::loadMaterial("SpriteDefaultMaterial"));
@@ -315,7 +315,7 @@ TEST_F(SpawnerTest, CreationGivesTheSpawnerAPictureToShow) {
 
   ArchetypeSpawner& withPicture =
       makeSpawner({0, 30, 0}, [](ArchetypeSpawner& s) { s.SpriteAfterSpawn = Sprite::solid(2, 2, Color::white()); });
-  SpriteRenderer* added = withPicture.object().getComponent<SpriteRenderer>();
+  SpriteRenderer* added = withPicture.object().component<SpriteRenderer>();
   ASSERT_NE(added, nullptr);
   EXPECT_EQ(added->material, nullptr) << "a spawner with an after-spawn picture only gets a renderer";
   EXPECT_EQ(h.warnings(), 0);

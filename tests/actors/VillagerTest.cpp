@@ -40,7 +40,7 @@ class VillagerTest : public test::HitField {
     h.engine().adopt(std::move(tree), level);
     return v;
   }
-  std::shared_ptr<Sprite> shown(const VillagerObject& v) { return v.object().getComponent<SpriteRenderer>()->sprite; }
+  std::shared_ptr<Sprite> shown(const VillagerObject& v) { return v.object().component<SpriteRenderer>()->sprite; }
   // A bubble through the villager, gone again before the next one.
   void shoot(const VillagerObject& v) {
     SceneObject& b = bubble(v.transform().position());
@@ -183,7 +183,7 @@ TEST_F(VillagerTest, TouchingTheHeroDoesNothingAndFarBelowTheScreenTheVillagerIs
 TEST_F(VillagerTest, TheTranceSparklesRestartThinWithEachHitAndStopWhenFreed) {
   makeHero().Strength = 1;
   VillagerObject& v = villager("Villager", {0, 2, 0}, 3);
-  auto& system = *v.object().getComponent<ParticleSystem>();
+  auto& system = *v.object().component<ParticleSystem>();
   h.step(1, kDt);
   EXPECT_TRUE(system.isPlaying()) << "cleared on the first frame, started again by the first update";
   EXPECT_EQ(system.rateOverTime, FloatRange(6));
@@ -208,7 +208,7 @@ TEST_F(VillagerTest, ASceneSetsAVillagersMovingFieldsByTheMovingActorsName) {
   ASSERT_NE(file, nullptr);
   auto roots = file->buildScene();
   ASSERT_EQ(roots.size(), 1u);
-  const std::vector<ArchetypeMove*> actors = roots[0]->getComponents<ArchetypeMove>();
+  const std::vector<ArchetypeMove*> actors = roots[0]->componentsOf<ArchetypeMove>();
   ASSERT_EQ(actors.size(), 1u) << "the villager's own behaviour takes the fields, no second actor joins it";
   auto* v = dynamic_cast<VillagerObject*>(actors[0]);
   ASSERT_NE(v, nullptr);
@@ -225,8 +225,8 @@ TEST_F(VillagerTest, TheVillagerTemplateCarriesOneMovingActorAndLoadsCleanly) {
   ASSERT_TRUE(tmpl);
   SceneObject* v = h.engine().instantiate(tmpl, level);
   ASSERT_NE(v, nullptr);
-  EXPECT_EQ(v->getComponents<ArchetypeMove>().size(), 1u);
-  ASSERT_NE(v->getComponent<VillagerObject>(), nullptr);
+  EXPECT_EQ(v->componentsOf<ArchetypeMove>().size(), 1u);
+  ASSERT_NE(v->component<VillagerObject>(), nullptr);
   h.step(1, kDt);
   EXPECT_EQ(h.warnings() + h.errors(), 0);
   EXPECT_EQ(GameConfig::Multiplier, 1);

@@ -29,9 +29,7 @@ constexpr float kPathSpeed = 10;
 // The view runs x -5.4..5.4 and y -9.6..9.6; an actor counts as come into view below y 10.368.
 class PathTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    test::startPlayField(h);
-  }
+  void SetUp() override { test::startPlayField(h); }
   void TearDown() override { GameConfig::RestoreStartValuesForTesting(); }
 
   // A child of a tree being built, as a scene file lays it out (position relative to its parent).
@@ -110,7 +108,7 @@ TEST_F(PathTest, PathIsBuiltFromWaypointChildrenAndPatternsInChildOrder) {
         point(o, "Off", {0, 0, 0}, "Waypoint", false);
         SceneObject& offPattern = point(o, "Off Pattern", {0, 0, 0}, "WaypointsPattern", false);
         point(offPattern, "Under Off Pattern", {0, 0, 0});
-        SceneObject& plain = point(o, "Plain", {0, 0, 0}, "Untagged");
+        SceneObject& plain = point(o, "Plain", {0, 0, 0}, "");
         point(plain, "Nested", {0, 0, 0});
         point(o, "D", {-1, -1, 0});
       },
@@ -147,7 +145,7 @@ TEST_F(PathTest, WithoutWaypointsTheActorStaysAPlainActor) {
       "Drifter", {0, 0, 0}, [](ArchetypeMove& m) { m.MoveSpeed = 2; },
       [](SceneObject& o) {
         SceneObject& pattern = point(o, "P", {0, 0, 0}, "WaypointsPattern");
-        point(pattern, "Untagged Point", {1, 0, 0}, "Untagged");
+        point(pattern, "Untagged Point", {1, 0, 0}, "");
       });
   EXPECT_TRUE(a.HasWaypoints());
   h.step(64, kDt);
@@ -205,7 +203,7 @@ TEST_F(PathTest, LoopingJumpsBackWithTheStartingRotation) {
       [](ArchetypeMove& m) {
         m.AnimateOnlyInCamera = false;
         m.AnimationType = ArchetypeMove::AnimType::LoopFromStart;
-        m.transform().setLocalEulerAngles({0, 0, 30});
+        m.transform().setLocalRotationDegrees({0, 0, 30});
       },
       [&](SceneObject& o) {
         point(o, "W0", points[0]);
@@ -213,7 +211,7 @@ TEST_F(PathTest, LoopingJumpsBackWithTheStartingRotation) {
       });
   h.step(17, kDt);  // the first frame builds the path; then the only leg, turning, and the jump back
   EXPECT_NEAR(Vector3::distance(a.transform().position(), points[0]), 0.f, 1e-3f);
-  EXPECT_NEAR(a.transform().eulerAngles().z, 30.f, 1e-2f);
+  EXPECT_NEAR(a.transform().rotationDegrees().z, 30.f, 1e-2f);
 }
 
 struct PathSpeed {
@@ -237,7 +235,7 @@ TEST_P(PathSpeeds, MovesAtTheSpeedForItsWayUp) {
         m.AnimationDuration = c.duration;
         m.AnimationUpwardSpeed = c.upward;
         m.AnimationDownwardSpeed = c.downward;
-        m.transform().setLocalEulerAngles({0, 0, c.turnedDeg});
+        m.transform().setLocalRotationDegrees({0, 0, c.turnedDeg});
       },
       [](SceneObject& o) {
         point(o, "W0", {0, 0, 0});

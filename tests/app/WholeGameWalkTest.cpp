@@ -13,10 +13,10 @@
 #include "app/bot/Bot.h"
 #include "core/GameConfig.h"
 #include "frontend/EndingUI.h"
-#include "platform/render/Application.h"
 #include "platform/input/InputSource.h"
 #include "platform/io/Analytics.h"
 #include "platform/loop/Engine.h"
+#include "platform/render/Application.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
@@ -56,7 +56,7 @@ bool shown(SceneObject* o) { return o && o->isActiveInTree(); }
 // A button the finger can press now: shown, fully faded in and grown, and in an interactable group.
 bool pressable(SceneObject* o) {
   if (!shown(o)) return false;
-  Button* button = o->getComponent<Button>();
+  Button* button = o->component<Button>();
   return button && button->interactable && CanvasGroup::allowsInteraction(*o) && CanvasGroup::alphaOf(*o) >= 1.f &&
          o->transform().localScale().x >= 0.99f;
 }

@@ -16,8 +16,8 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/content/Content.h"
 #include "platform/content/Resources.h"
-#include "support/SoundFiles.h"
 #include "support/Harness.h"
+#include "support/SoundFiles.h"
 
 namespace bw {
 namespace {
@@ -64,7 +64,7 @@ class AudioControlTest : public ::testing::Test {
   }
 
   void raise(const SoundEvent& e) { Events::instance().Raise(e); }
-  AudioSource& fixed(const char* child) { return *control->object().findChild(child)->getComponent<AudioSource>(); }
+  AudioSource& fixed(const char* child) { return *control->object().findChild(child)->component<AudioSource>(); }
   // Level of a tone over the next six frames.
   double level(double hz) {
     return test::toneLevel(test::renderFrames(h, 6), hz, AudioDevice::current()->sampleRate());
@@ -89,7 +89,7 @@ TEST_F(AudioControlTest, TheTemplateGivesOneControllerKeptAcrossScenes) {
   SceneObject& o = control->object();
   EXPECT_TRUE(o.hasTag("AudioControl"));
   EXPECT_TRUE(o.keepAcrossScenes());
-  EXPECT_EQ(o.findChild("Music")->getComponent<AudioSource>(), control->WhichMusicPlayer());
+  EXPECT_EQ(o.findChild("Music")->component<AudioSource>(), control->WhichMusicPlayer());
   EXPECT_NE(fader->source0(), nullptr);
   EXPECT_NE(fader->source1(), nullptr);
   EXPECT_EQ(AudioControl::FindOrCreate(), control) << "found again by its tag";
@@ -218,7 +218,7 @@ TEST_F(AudioControlTest, APitchedEventPlaysOnItsOwnSourceUntilItsClipHasPlayedOu
     raise(c.event);
     SceneObject* temp = control->audioPlayer.get();
     ASSERT_NE(temp, nullptr);
-    AudioSource* own = temp->getComponent<AudioSource>();
+    AudioSource* own = temp->component<AudioSource>();
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(control->player.get(), own);
     EXPECT_FLOAT_EQ(own->pitch(), c.event.SoundPitch);

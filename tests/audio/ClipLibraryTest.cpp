@@ -81,7 +81,7 @@ TEST(ClipLibrary, TheNamedSoundsOfTheGamePlay) {
     EXPECT_EQ(AudioDevice::playedLog(), std::vector<std::string>{name});
     h.step();
     EXPECT_GT(AudioDevice::current()->lastPeak(), 0.01f);
-    control->object().findChild("Sound")->getComponent<AudioSource>()->stop();
+    control->object().findChild("Sound")->component<AudioSource>()->stop();
   }
   EXPECT_EQ(h.warnings(), 0);
   Resources::setRoots({});

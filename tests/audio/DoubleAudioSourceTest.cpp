@@ -59,7 +59,7 @@ TEST_F(DoubleAudioSourceTest, TheSourcesOnItsObjectAreUsedAndMissingOnesAdded) {
     std::vector<AudioSource*> before;
     for (int i = 0; i < present; ++i) before.push_back(&o.addComponent<AudioSource>());
     auto& d = o.addComponent<DoubleAudioSource>();
-    std::vector<AudioSource*> after = o.getComponents<AudioSource>();
+    std::vector<AudioSource*> after = o.componentsOf<AudioSource>();
     ASSERT_EQ(after.size(), std::size_t(std::max(present, 2)));
     EXPECT_EQ(d.source0(), after[0]);
     EXPECT_EQ(d.source1(), after[1]);

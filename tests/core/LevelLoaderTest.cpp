@@ -32,7 +32,7 @@ class BarWatcher : public Behaviour {
   explicit BarWatcher(std::vector<float>& shown) : shown_(shown) {}
 
  protected:
-  void afterFrame() override { shown_.push_back(object().getComponent<Slider>()->value()); }
+  void afterFrame() override { shown_.push_back(object().component<Slider>()->value()); }
 
  private:
   std::vector<float>& shown_;
@@ -90,7 +90,7 @@ class LevelLoaderTest : public ::testing::Test {
     Image& text = caption.addComponent<Image>();
 
     auto& l = root.addComponent<LevelLoader>();
-    l.Slider = Ref<Slider>(bar.getComponent<Slider>());
+    l.Slider = Ref<Slider>(bar.component<Slider>());
     l.Logo = Ref<SceneObject>(&logo);
     l.Text = Ref<Image>(&text);
     std::vector<std::unique_ptr<SceneObject>> roots;
@@ -176,13 +176,13 @@ TEST_F(LevelLoaderTest, ANewLevelGetsZeroCountsAndTheOtherLevelsKeepTheirs) {
 }
 
 TEST_F(LevelLoaderTest, ShowsTheLoadingScreenThenFollowsTheLoadWithTheBar) {
-  EXPECT_FALSE(loader->object().getComponent<Image>()->enabled);
+  EXPECT_FALSE(loader->object().component<Image>()->enabled);
   EXPECT_FALSE(part("Bar").isActive());
   EXPECT_FALSE(part("Logo").isActive());
   EXPECT_FALSE(part("Caption").isActive());
 
   raise();
-  EXPECT_TRUE(loader->object().getComponent<Image>()->enabled);
+  EXPECT_TRUE(loader->object().component<Image>()->enabled);
   EXPECT_TRUE(part("Bar").isActiveInTree());
   EXPECT_TRUE(part("Logo").isActiveInTree());
   EXPECT_TRUE(part("Caption").isActiveInTree());
@@ -226,7 +226,7 @@ class RaiseWhenFull : public Behaviour {
 
  protected:
   void afterFrame() override {
-    if (!armed || object().getComponent<Slider>()->value() < 1.f) return;
+    if (!armed || object().component<Slider>()->value() < 1.f) return;
     armed = false;
     GameConfig::CurrentChapter = 2;
     GameConfig::CurrentLevel = 1;
@@ -335,7 +335,7 @@ TEST_F(LevelLoaderTest, ALevelThatDoesNotExistWarnsOnceAndDoesNothingMore) {
   EXPECT_EQ(h.engine().scenes().currentName(), "Menu");
   EXPECT_FALSE(h.engine().scenes().switchPending());
   // The menu stays usable: the loading screen never came up.
-  EXPECT_FALSE(loader->object().getComponent<Image>()->enabled);
+  EXPECT_FALSE(loader->object().component<Image>()->enabled);
   EXPECT_FALSE(part("Bar").isActive());
   EXPECT_FALSE(part("Logo").isActive());
 

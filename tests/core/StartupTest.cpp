@@ -159,17 +159,17 @@ TEST_F(StartupTest, CoreBehavioursAreKnownToContentFiles) {
   EXPECT_EQ(h.errors(), 0);
   SceneObject* state = h.engine().find("State");
   ASSERT_NE(state, nullptr);
-  EXPECT_NE(state->getComponent<GameConfig>(), nullptr);
+  EXPECT_NE(state->component<GameConfig>(), nullptr);
   EXPECT_TRUE(state->keepAcrossScenes());
   EXPECT_TRUE(GameConfig::SoundOn) << "AppManager loaded the settings";
-  EXPECT_NE(h.engine().find("Boot")->getComponent<LoadGame>(), nullptr);
-  EXPECT_NE(h.engine().find("Boot")->getComponent<Splash>(), nullptr);
-  EXPECT_NE(h.engine().find("Camera")->getComponent<AspectRatio>(), nullptr);
+  EXPECT_NE(h.engine().find("Boot")->component<LoadGame>(), nullptr);
+  EXPECT_NE(h.engine().find("Boot")->component<Splash>(), nullptr);
+  EXPECT_NE(h.engine().find("Camera")->component<AspectRatio>(), nullptr);
   auto* loader = h.engine().findComponent<LevelLoader>(true);
   ASSERT_NE(loader, nullptr);
-  EXPECT_EQ(loader->Slider.get(), h.engine().find("Canvas")->findChild("Loader/Bar")->getComponent<Slider>());
+  EXPECT_EQ(loader->Slider.get(), h.engine().find("Canvas")->findChild("Loader/Bar")->component<Slider>());
   EXPECT_EQ(loader->Logo.get(), h.engine().find("Canvas")->findChild("Loader/Logo"));
-  EXPECT_EQ(loader->Text.get(), h.engine().find("Canvas")->findChild("Loader/Caption")->getComponent<Image>());
+  EXPECT_EQ(loader->Text.get(), h.engine().find("Canvas")->findChild("Loader/Caption")->component<Image>());
 }
 
 // The game's own boot and splash scenes, as baked: settings loaded, on to the splash with its
@@ -185,7 +185,7 @@ TEST_F(StartupTest, TheGameStartsFromBootThroughTheSplashToTheMenu) {
   ASSERT_EQ(h.engine().scenes().currentName(), "PeloricScene");
   SceneObject* logo = h.engine().find("Studio Logo");
   ASSERT_NE(logo, nullptr);
-  auto* picture = logo->getComponent<SpriteRenderer>();
+  auto* picture = logo->component<SpriteRenderer>();
   ASSERT_NE(picture, nullptr);
   ASSERT_NE(picture->sprite, nullptr);
   EXPECT_FALSE(picture->sprite->isPlaceholder());

@@ -75,8 +75,14 @@ TEST(UtilitiesGetZPosition, DepthByTag) {
     const char* tag;
     float z;
   } kCases[] = {
-      {"ScorpionSnake", -0.1f}, {"Fly", -0.1f}, {"Villager", -0.12f}, {"Bubble", -0.2f},
-      {"Player", 0.f},          {"Boss", 0.f},  {"Untagged", 0.f},    {"fly", 0.f},
+      {"ScorpionSnake", -0.1f},
+      {"Fly", -0.1f},
+      {"Villager", -0.12f},
+      {"Bubble", -0.2f},
+      {"Player", 0.f},
+      {"Boss", 0.f},
+      {"", 0.f},
+      {"fly", 0.f},
   };
   test::Harness h;
   for (const auto& c : kCases) {

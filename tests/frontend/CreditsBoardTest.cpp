@@ -58,7 +58,7 @@ TEST(CreditsBoard, TheVersionSitsInsideTheBoardBelowTheCredits) {
     EXPECT_LE(label.right, board.right - frame);
     EXPECT_LE(label.top, roll.bottom) << "the credits roll over the version";
     EXPECT_LE(roll.top, board.top - frame);
-    Text* text = version->getComponent<Text>();
+    Text* text = version->component<Text>();
     ASSERT_NE(text, nullptr);
     EXPECT_NE(text->text, "v") << "the label shows the game's version";
     EXPECT_LE(text->preferredSize().y, version->rect()->sizeDelta.y);

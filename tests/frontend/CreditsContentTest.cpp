@@ -35,8 +35,8 @@ TEST(CreditsContent, TheRollShowsTheWholeCreditsTextOfTheLanguageInBoxesThatHold
       test::UiFixture ui(w, h);
       SceneObject* view = ui.engine().instantiate(Resources::loadTemplate("Credits"), &ui.canvas().object());
       ASSERT_NE(view, nullptr);
-      ASSERT_NE(view->getComponent<CreditsRoll>(), nullptr);
-      ScrollView* scroll = view->getComponent<ScrollView>();
+      ASSERT_NE(view->component<CreditsRoll>(), nullptr);
+      ScrollView* scroll = view->component<ScrollView>();
       ASSERT_NE(scroll, nullptr);
       ui.h().step();
       SceneObject* content = scroll->content.get();
@@ -51,7 +51,7 @@ TEST(CreditsContent, TheRollShowsTheWholeCreditsTextOfTheLanguageInBoxesThatHold
       float previousBottom = 0;
       for (std::size_t i = 0; i < content->childCount(); ++i) {
         SceneObject* label = content->child(i);
-        Text* text = label->getComponent<Text>();
+        Text* text = label->component<Text>();
         ASSERT_NE(text, nullptr) << label->name();
         const Vector2 needed = text->preferredSize();
         const UiRect& r = *label->rect();

@@ -21,8 +21,8 @@ struct Roll {
 
   Roll() {
     view = ui.engine().instantiate(Resources::loadTemplate("Credits"), &ui.canvas().object());
-    scroll = view->getComponent<ScrollView>();
-    language = view->getComponent<CreditsLanguage>();
+    scroll = view->component<ScrollView>();
+    language = view->component<CreditsLanguage>();
     ui.h().step();
   }
   SceneObject* content() const { return scroll->content.get(); }

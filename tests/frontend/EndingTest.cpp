@@ -58,7 +58,7 @@ SceneObject* find(Engine& engine, const std::string& path) {
 // A button the finger can press now: shown, fully faded in, and in an interactable group.
 bool pressable(SceneObject* o) {
   if (!o || !o->isActiveInTree()) return false;
-  Button* button = o->getComponent<Button>();
+  Button* button = o->component<Button>();
   return button && button->interactable && CanvasGroup::allowsInteraction(*o) && CanvasGroup::alphaOf(*o) >= 1.f &&
          o->transform().localScale().x >= 0.99f;
 }
@@ -95,7 +95,7 @@ class Finger : public InputSource {
       return FrameInput{{tapAt_}};
     }
     auto* story = find(engine, "EndingUI/Interstitials");
-    InterstitialUI* ui = story ? story->getComponent<InterstitialUI>() : nullptr;
+    InterstitialUI* ui = story ? story->component<InterstitialUI>() : nullptr;
     if (ui && walk_.endingPictures.empty())
       for (const auto& p : ui->pictures()) walk_.endingPictures.push_back(p ? p->name() : "");
     if (ui) walk_.storyChapter = GameConfig::CurrentChapter;
@@ -109,8 +109,8 @@ class Finger : public InputSource {
       if (!pressable(o) || (ui && ui->animating())) continue;
       if (std::string(path).ends_with("Menu")) {
         SceneObject* roll = find(engine, "EndingUI/Credits/Board/Scroll View");
-        walk_.creditsRolling = roll && roll->isActiveInTree() && roll->getComponent<CreditsRoll>();
-        ScrollView* scroll = roll ? roll->getComponent<ScrollView>() : nullptr;
+        walk_.creditsRolling = roll && roll->isActiveInTree() && roll->component<CreditsRoll>();
+        ScrollView* scroll = roll ? roll->component<ScrollView>() : nullptr;
         if (scroll && scroll->content.get()) walk_.creditsShown = scroll->content->name();
       } else if (ui) {
         walk_.picturesShown.push_back(ui->pictures().at(std::size_t(ui->screenCount()))->name());
@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, EndingWalk, ::testing::Values(0, 1, 2), [](c
 
 GameUI* hud() {
   SceneObject* o = Engine::current().find("GameUI");
-  return o ? o->getComponent<GameUI>() : nullptr;
+  return o ? o->component<GameUI>() : nullptr;
 }
 
 constexpr std::int64_t kLevelEnds = 30;
@@ -223,7 +223,7 @@ TEST(Ending, NextAfterTheLastLevelLeadsToTheEnding) {
 TEST(Ending, TheLastLevelLostLeadsStraightToTheMenu) {
   const Walk w = walk("", 0, kLeave + 60, false, [](std::int64_t frame) {
     Camera* camera = Camera::mainCamera();
-    GameManager* manager = camera ? camera->object().getComponent<GameManager>() : nullptr;
+    GameManager* manager = camera ? camera->object().component<GameManager>() : nullptr;
     ArchetypePlayer* hero = manager ? manager->playerArchetype() : nullptr;
     if (frame == kLevelEnds && hero) {
       hero->Killed = true;

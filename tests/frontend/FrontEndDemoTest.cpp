@@ -51,10 +51,10 @@ class Showcase {
     ui.tap({(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2});
   }
   std::string logo() {
-    const auto& sprite = at("MainMenu/Sign/Logo").getComponent<Image>()->sprite;
+    const auto& sprite = at("MainMenu/Sign/Logo").component<Image>()->sprite;
     return sprite ? Resources::pathOf(sprite.get()) : "none";
   }
-  CanvasGroup& menu() { return *at("MainMenu").getComponent<CanvasGroup>(); }
+  CanvasGroup& menu() { return *at("MainMenu").component<CanvasGroup>(); }
 
   test::UiFixture ui;
 };
@@ -77,7 +77,7 @@ TEST(FrontEndDemo, ATapOnAnotherLanguageWinsOverTheDemosOwnChoiceAndTheCreditsRo
   EXPECT_FALSE(s.at("MainMenu").isActive());
   ASSERT_TRUE(s.at("Info/Scroll View").isActiveInTree());
   s.ui.h().run(6);
-  EXPECT_LT(s.at("Info/Scroll View").getComponent<ScrollView>()->verticalNormalizedPosition(), 0.95f);
+  EXPECT_LT(s.at("Info/Scroll View").component<ScrollView>()->verticalNormalizedPosition(), 0.95f);
   EXPECT_EQ(s.ui.h().warnings(), 0);
 }
 

@@ -40,7 +40,7 @@ class Story {
     SceneObject* made = ui.engine().instantiate(Resources::loadTemplate("Interstitial"), &canvas.object());
     EXPECT_NE(made, nullptr);
     root = made;
-    screen = made->getComponent<InterstitialUI>();
+    screen = made->component<InterstitialUI>();
     screen->PreviousScreen = previous;
   }
   ~Story() {
@@ -49,10 +49,10 @@ class Story {
   }
 
   SceneObject& part(const std::string& path) { return path.empty() ? *root : *root->findChild(path); }
-  float alpha(const std::string& path) { return part(path).getComponent<CanvasGroup>()->alpha; }
-  Button& button(const std::string& path) { return *part(path).getComponent<Button>(); }
+  float alpha(const std::string& path) { return part(path).component<CanvasGroup>()->alpha; }
+  Button& button(const std::string& path) { return *part(path).component<Button>(); }
   std::string shown(const std::string& parent) {
-    auto& s = part(parent + "/Image").getComponent<Image>()->sprite;
+    auto& s = part(parent + "/Image").component<Image>()->sprite;
     return s ? s->name() : "";
   }
   void open(int chapter, int language, int level = 0, bool hideBack = false) {

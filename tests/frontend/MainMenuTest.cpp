@@ -90,7 +90,7 @@ TEST(MainMenu, EachPartStartsGrowingAtItsOwnTimeAndAllComeToRestAtFullSize) {
 TEST(MainMenu, TheSignSwingsInFromUpsideDownAndComesBackToItsRest) {
   Title t;
   auto turn = [&] {
-    const float z = std::fmod(t.parts[0]->transform().localEulerAngles().z + 360.f, 360.f);
+    const float z = std::fmod(t.parts[0]->transform().localRotationDegrees().z + 360.f, 360.f);
     return z > 359.9f ? z - 360.f : z;
   };
   t.title->Animate();

@@ -58,7 +58,7 @@ class SettingsScreen {
     const auto c = UiLayout::worldCorners(at(path));
     ui.tap({(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2});
   }
-  bool on(const std::string& toggle) { return at(toggle).getComponent<Toggle>()->isOn(); }
+  bool on(const std::string& toggle) { return at(toggle).component<Toggle>()->isOn(); }
   Prefs& prefs() { return ui.h().prefs(); }
   test::UiFixture ui;
 };
@@ -111,9 +111,10 @@ TEST(MenuComfortSettings, ThePreviewShowsTheNextRequestInPlaceOfTheBoardUntilTap
   const auto labels = previewLabels(s);
   ASSERT_FALSE(labels.empty());
   ASSERT_EQ(labels.begin()->first, 0.f);
-  const std::string shown = labels.begin()->second->getComponent<Text>()->text;
+  const std::string shown = labels.begin()->second->component<Text>()->text;
   EXPECT_FALSE(shown.empty());
-  EXPECT_EQ(StatisticsUploader::preview(std::numeric_limits<int>::max()).rfind(shown, 0), 0u) << "the request from its start";
+  EXPECT_EQ(StatisticsUploader::preview(std::numeric_limits<int>::max()).rfind(shown, 0), 0u)
+      << "the request from its start";
   EXPECT_NE(shown.find("\"resourceLogs\""), std::string::npos) << shown;
   EXPECT_NE(shown.find("levelStart"), std::string::npos) << shown;
   EXPECT_EQ(Analytics::queueSize(), 1u) << "looking sends nothing";
@@ -140,7 +141,7 @@ TEST(MenuComfortSettings, ThePreviewScrollsThroughTheWholeNextBatchToItsLastLine
   // Every run of lines seen on the way down, by where it starts.
   std::map<float, std::string> seen;
   auto look = [&] {
-    for (const auto& [top, label] : previewLabels(s)) seen[top] = label->getComponent<Text>()->text;
+    for (const auto& [top, label] : previewLabels(s)) seen[top] = label->component<Text>()->text;
   };
   auto lastLabel = [&] { return previewLabels(s).rbegin()->second; };
   look();
@@ -152,7 +153,7 @@ TEST(MenuComfortSettings, ThePreviewScrollsThroughTheWholeNextBatchToItsLastLine
   int drags = 0;
   auto atEnd = [&] {
     SceneObject* last = lastLabel();
-    const std::string& text = last->getComponent<Text>()->text;
+    const std::string& text = last->component<Text>()->text;
     return text.size() <= request.size() && request.compare(request.size() - text.size(), text.size(), text) == 0 &&
            bottomOf(*last) >= viewBottom - 1;
   };
@@ -211,7 +212,7 @@ std::pair<float, float> titleLogoGrowth(bool reduced) {
   SceneObject* mainMenu = s.ui.engine().find("MenuUI")->findChild("MainMenu");
   SceneObject& logo = s.at("MainMenu/Sign/Logo");
   logo.transform().setLocalScale(Vector3::zero());
-  mainMenu->getComponent<MainMenu>()->Animate();
+  mainMenu->component<MainMenu>()->Animate();
   float widest = 0;
   for (int i = 0; i < 400; ++i) {
     s.ui.h().step();

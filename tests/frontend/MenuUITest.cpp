@@ -74,7 +74,7 @@ class MenuScene {
     if (!o) throw std::runtime_error("no " + path);
     return *o;
   }
-  MenuUI& menu() { return *ui.engine().find("MenuUI")->getComponent<MenuUI>(); }
+  MenuUI& menu() { return *ui.engine().find("MenuUI")->component<MenuUI>(); }
   void tap(const std::string& path) {
     const auto c = UiLayout::worldCorners(at(path));
     ui.tap({(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2});
@@ -90,9 +90,9 @@ class MenuScene {
     const auto c = UiLayout::worldCorners(at(path));
     return {c[0].x, c[2].x};
   }
-  bool interactable(const std::string& path) { return at(path).getComponent<Button>()->interactable; }
+  bool interactable(const std::string& path) { return at(path).component<Button>()->interactable; }
   std::string sprite(const std::string& path) {
-    const auto& s = at(path).getComponent<Image>()->sprite;
+    const auto& s = at(path).component<Image>()->sprite;
     return s ? Resources::pathOf(s.get()) : "none";
   }
 
@@ -188,13 +188,13 @@ TEST(MenuUI, SavedSettingsAreShownAndTakeEffectAsTheMenuOpens) {
     p.setFloat(GameConfig::kVolumeKey, 0.5f);
   });
   s.run(1.5);
-  EXPECT_FALSE(s.at("Settings/Board/Sound/Toggle").getComponent<Toggle>()->isOn());
-  EXPECT_FALSE(s.at("Settings/Board/Music/Toggle").getComponent<Toggle>()->isOn());
-  EXPECT_FLOAT_EQ(s.at("Settings/Board/Volume/Slider").getComponent<Slider>()->value(), 0.5f);
+  EXPECT_FALSE(s.at("Settings/Board/Sound/Toggle").component<Toggle>()->isOn());
+  EXPECT_FALSE(s.at("Settings/Board/Music/Toggle").component<Toggle>()->isOn());
+  EXPECT_FLOAT_EQ(s.at("Settings/Board/Volume/Slider").component<Slider>()->value(), 0.5f);
   EXPECT_FALSE(GameConfig::MusicOn);
   EXPECT_FALSE(GameConfig::SoundOn);
   EXPECT_FLOAT_EQ(GameConfig::GlobalVolume, 0.5f);
-  EXPECT_TRUE(s.at("GameSound").getComponent<AudioSource>()->mute());
+  EXPECT_TRUE(s.at("GameSound").component<AudioSource>()->mute());
   AudioControl* audio = AudioControl::FindOrCreate();
   ASSERT_NE(audio, nullptr);
   DoubleAudioSource* music = audio->doubleAudioSource();
@@ -217,10 +217,10 @@ TEST(MenuUI, TheSettingsControlsTakeEffectAndAreSavedAtOnce) {
   s.tap("Settings/Board/Music/Toggle");
   EXPECT_EQ(s.ui.h().prefs().getInt(GameConfig::kMusicKey, -1), 0);
   EXPECT_TRUE(AudioControl::FindOrCreate()->doubleAudioSource()->source0()->mute());
-  EXPECT_FALSE(s.at("GameSound").getComponent<AudioSource>()->mute()) << "effects follow the sound toggle alone";
+  EXPECT_FALSE(s.at("GameSound").component<AudioSource>()->mute()) << "effects follow the sound toggle alone";
   s.tap("Settings/Board/Sound/Toggle");
   EXPECT_EQ(s.ui.h().prefs().getInt(GameConfig::kSoundKey, -1), 0);
-  EXPECT_TRUE(s.at("GameSound").getComponent<AudioSource>()->mute());
+  EXPECT_TRUE(s.at("GameSound").component<AudioSource>()->mute());
 
   const struct { float given, stored; } kVolumes[] = {{1.3f, 1.f}, {0.25f, 0.25f}, {0.f, 0.f}};
   for (const auto& v : kVolumes) {
@@ -277,7 +277,7 @@ TEST(MenuUI, TheInfoScreenShowsTheVersionAndRollsTheCreditsUntilItCloses) {
   s.run(4);
   s.tap("MainMenu/Info");
   s.run(1.5);
-  EXPECT_EQ(s.at("Info/Board/Version").getComponent<Text>()->text, "v" + std::string(Application::version()));
+  EXPECT_EQ(s.at("Info/Board/Version").component<Text>()->text, "v" + std::string(Application::version()));
   EXPECT_TRUE(s.at("Info/Board/Scroll View").isActiveInTree());
   s.tap("Info/Buttons/Back");
   s.run(1.5);
@@ -286,7 +286,7 @@ TEST(MenuUI, TheInfoScreenShowsTheVersionAndRollsTheCreditsUntilItCloses) {
 
 // The credits' content, in its parent's units: it rises as the roll goes down the credits.
 float creditsHeight(MenuScene& s) {
-  ScrollView* view = s.at("Info/Board/Scroll View").getComponent<ScrollView>();
+  ScrollView* view = s.at("Info/Board/Scroll View").component<ScrollView>();
   return view->content->transform().localPosition().y;
 }
 
@@ -305,7 +305,7 @@ TEST(MenuUI, TheCreditsRestFourSecondsWhenInfoFirstOpensThenRollDown) {
   EXPECT_GT(early, top + 5) << "rolling down 5.4 s after the board began to grow in";
   s.run(2);
   EXPECT_GT(creditsHeight(s), early + 5) << "and it goes on";
-  EXPECT_FALSE(s.at("Info/Board/Scroll View").getComponent<CreditsRoll>()->reverse());
+  EXPECT_FALSE(s.at("Info/Board/Scroll View").component<CreditsRoll>()->reverse());
 }
 
 // Closed mid-roll and opened again, the roll carries on down from where it was; it does not climb
@@ -321,7 +321,7 @@ TEST(MenuUI, TheCreditsReopenedMidRollCarryOnDown) {
   ASSERT_FALSE(s.at("Info/Board/Scroll View").isActive());
   s.tap("MainMenu/Info");
   s.run(1);
-  CreditsRoll& roll = *s.at("Info/Board/Scroll View").getComponent<CreditsRoll>();
+  CreditsRoll& roll = *s.at("Info/Board/Scroll View").component<CreditsRoll>();
   float before = creditsHeight(s);
   EXPECT_GE(before, left - 0.5f) << "still where it was left";
   for (int second = 0; second < 6; ++second) {
@@ -385,7 +385,7 @@ TEST(MenuUI, ALockedChapterOrLevelShakesItsLockWithASoundAndSaysItIsComing) {
     return n;
   };
   auto turn = [&](const std::string& lock) {
-    const float z = std::fmod(s.at(lock).transform().localEulerAngles().z + 540.f, 360.f) - 180.f;
+    const float z = std::fmod(s.at(lock).transform().localRotationDegrees().z + 540.f, 360.f) - 180.f;
     return std::fabs(z);
   };
   // The widest swing of the lock over the next fraction of a second.
@@ -592,7 +592,7 @@ TEST(MenuUI, AFreshGameGoesFromTheSplashThroughTheMenuIntoTheFirstLevelAndBack) 
   s.run(4.5);
   s.tap("ChaptersLevels/Levels/Select/Level 1");
   s.run(1.5);
-  InterstitialUI* story = s.at("Interstitials").getComponent<InterstitialUI>();
+  InterstitialUI* story = s.at("Interstitials").component<InterstitialUI>();
   ASSERT_GE(story->pictures().size(), 2u);
   for (const auto& picture : story->pictures())
     EXPECT_NE(picture->name().find("-in-ta"), std::string::npos) << picture->name();

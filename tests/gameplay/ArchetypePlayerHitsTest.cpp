@@ -85,7 +85,7 @@ class HeroHitsTest : public ::testing::Test {
 
   void gain(Spells s) { Events::instance().Raise(SpellEvent(s, true)); }
   void lose(Spells s) { Events::instance().Raise(SpellEvent(s, false)); }
-  Color tint() const { return hero->object().getComponent<SpriteRenderer>()->color; }
+  Color tint() const { return hero->object().component<SpriteRenderer>()->color; }
   int rings() const { return hero->object().findInSubtree<PowerUpUnderlay>()->ringIndex() + 1; }
   // Steps to `seconds` after the moment `since` of the game clock.
   void runTo(double since, double seconds) {

@@ -300,7 +300,7 @@ TEST_F(HeroTest, FiresOneBubbleStraightUpEveryIntervalPlusAFrame) {
   SceneObject* last = shots.back().bubble.get();
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(last->transform().position(), (Vector3{0, -5, -0.2f}));
-  EXPECT_EQ(last->getComponent<Body>()->velocity(), (Vector3{0, 15, 0}));
+  EXPECT_EQ(last->component<Body>()->velocity(), (Vector3{0, 15, 0}));
   h.run(0.5, kDt);
   EXPECT_EQ(last->transform().localScale(), (Vector3{0.12f, 0.12f, 0.22f}));
   EXPECT_EQ(p.Strength, 1);
@@ -379,13 +379,13 @@ TEST_F(HeroTest, StandsStillAndHoldsFireWhilePlayDoesNotRun) {
     h.step(100, kDt);
     EXPECT_TRUE(shots.empty());
     EXPECT_EQ(p.transform().position(), (Vector3{0, -5, -0.5f}));
-    EXPECT_EQ(p.object().getComponent<Animator>()->speed, c.animatorSpeed);
+    EXPECT_EQ(p.object().component<Animator>()->speed, c.animatorSpeed);
 
     // Play runs again: the animation runs at normal speed and the hero moves.
     GameConfig::SlowMo = GameConfig::GamePaused = GameConfig::GameOver = false;
     p.Killed = false;
     h.step(1, kDt);
-    EXPECT_EQ(p.object().getComponent<Animator>()->speed, 1.f);
+    EXPECT_EQ(p.object().component<Animator>()->speed, 1.f);
     EXPECT_NE(p.transform().position(), (Vector3{0, -5, -0.5f}));
     h.engine().destroy(p.object().parent());
     h.release();
@@ -424,7 +424,7 @@ TEST_F(HeroTest, AScatterShotFiresTheFanInOrderWithTheCurrentBubbleScale) {
   const Vector3 expected[] = {{0.5f * s, s, 0}, {0, 15, 0}, {-0.5f * s, s, 0}};
   for (std::size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    const Vector3 v = shots[i].bubble->getComponent<Body>()->velocity();
+    const Vector3 v = shots[i].bubble->component<Body>()->velocity();
     EXPECT_NEAR(v.x, expected[i].x, 1e-4);
     EXPECT_NEAR(v.y, expected[i].y, 1e-4);
     EXPECT_EQ(v.z, 0);
@@ -440,7 +440,7 @@ TEST_F(HeroTest, AScatterShotFiresTheFanInOrderWithTheCurrentBubbleScale) {
   ArchetypePlayerProbe::scatter(p, 2);
   h.step(33, kDt);
   ASSERT_EQ(shots.size(), 5u);
-  const Vector3 outer = shots[1].bubble->getComponent<Body>()->velocity();
+  const Vector3 outer = shots[1].bubble->component<Body>()->velocity();
   EXPECT_NEAR(outer.x / outer.y, 2.f / 3, 1e-5);
   EXPECT_EQ(ArchetypePlayerProbe::dirs(p).size(), 5u);
 }
@@ -464,11 +464,11 @@ TEST_F(HeroTest, TheBubbleSpeedIsTheHerosSetting) {
   fingerAt(0, -6.5f);
   h.step(33, kDt);
   ASSERT_EQ(shots.size(), 1u);
-  EXPECT_EQ(shots[0].bubble->getComponent<Body>()->velocity(), (Vector3{0, 9, 0}));
+  EXPECT_EQ(shots[0].bubble->component<Body>()->velocity(), (Vector3{0, 9, 0}));
   ArchetypePlayerProbe::scatter(p, 1);
   h.step(33, kDt);
   ASSERT_EQ(shots.size(), 4u);
-  for (std::size_t i = 1; i < 4; ++i) EXPECT_NEAR(shots[i].bubble->getComponent<Body>()->velocity().length(), 9, 1e-4);
+  for (std::size_t i = 1; i < 4; ++i) EXPECT_NEAR(shots[i].bubble->component<Body>()->velocity().length(), 9, 1e-4);
 }
 
 TEST_F(HeroTest, TheGamesBubbleTemplateFliesAsFired) {
@@ -480,12 +480,12 @@ TEST_F(HeroTest, TheGamesBubbleTemplateFliesAsFired) {
   const auto bubbles = h.engine().findAllWithTag("Bubble");
   ASSERT_EQ(bubbles.size(), 1u);
   SceneObject& b = *bubbles[0];
-  ASSERT_NE(b.getComponent<ArchetypeProjectile>(), nullptr);
-  ASSERT_NE(b.getComponent<Body>(), nullptr);
-  EXPECT_EQ(b.getComponent<Body>()->velocity(), (Vector3{0, 15, 0}));
-  ASSERT_EQ(b.getComponents<SphereCollider>().size(), 1u);
-  EXPECT_TRUE(b.getComponent<SphereCollider>()->isTrigger());
-  EXPECT_NE(b.getComponent<SpriteRenderer>()->sprite, nullptr);
+  ASSERT_NE(b.component<ArchetypeProjectile>(), nullptr);
+  ASSERT_NE(b.component<Body>(), nullptr);
+  EXPECT_EQ(b.component<Body>()->velocity(), (Vector3{0, 15, 0}));
+  ASSERT_EQ(b.componentsOf<SphereCollider>().size(), 1u);
+  EXPECT_TRUE(b.component<SphereCollider>()->isTrigger());
+  EXPECT_NE(b.component<SpriteRenderer>()->sprite, nullptr);
   EXPECT_EQ(b.transform().position(), (Vector3{0, -5, -0.2f}));
   EXPECT_EQ(h.log().messages(LogLevel::Warning), std::vector<std::string>{});
 }
@@ -562,7 +562,7 @@ TEST_F(HeroTest, ASceneFileSetsEveryTunableValueByName) {
     "BubblePopSounds": [{"clip": "SFX/pop-1"}], "ObstacleSound": {"clip": "SFX/pop-1"}}]}]})";
   auto roots = Content::parse("scenes/HeroCase.json", text)->buildScene();
   ASSERT_EQ(roots.size(), 1u);
-  auto* p = roots[0]->getComponent<ArchetypePlayer>();
+  auto* p = roots[0]->component<ArchetypePlayer>();
   ASSERT_NE(p, nullptr);
   h.engine().adopt(std::move(roots[0]));
   EXPECT_EQ(h.log().messages(LogLevel::Warning), std::vector<std::string>{});

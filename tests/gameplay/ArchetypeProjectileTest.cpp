@@ -58,7 +58,7 @@ class ProjectileTest : public ::testing::Test {
 
   SceneObject& fire(Vector3 at, Vector3 scale, Vector3 velocity, bool withCollider = true) {
     SceneObject* b = h.engine().instantiate(bubbleTemplate(withCollider), at, Quaternion::identity());
-    b->getComponent<ArchetypeProjectile>()->Initialize(scale, velocity);
+    b->component<ArchetypeProjectile>()->Initialize(scale, velocity);
     return *b;
   }
 
@@ -68,17 +68,17 @@ class ProjectileTest : public ::testing::Test {
 TEST_F(ProjectileTest, InitializeSetsDepthScaleVelocityAndATriggerCollider) {
   SceneObject& b = fire({1.25f, -2, 0}, {0.12f, 0.12f, 0.22f}, {0, 15, 0});
   EXPECT_EQ(b.transform().position(), (Vector3{1.25f, -2, -0.2f}));
-  EXPECT_EQ(b.getComponent<Body>()->velocity(), (Vector3{0, 15, 0}));
-  ASSERT_NE(b.getComponent<SphereCollider>(), nullptr);
-  EXPECT_TRUE(b.getComponent<SphereCollider>()->isTrigger());
-  EXPECT_EQ(b.getComponents<SphereCollider>().size(), 1u);
+  EXPECT_EQ(b.component<Body>()->velocity(), (Vector3{0, 15, 0}));
+  ASSERT_NE(b.component<SphereCollider>(), nullptr);
+  EXPECT_TRUE(b.component<SphereCollider>()->isTrigger());
+  EXPECT_EQ(b.componentsOf<SphereCollider>().size(), 1u);
   // The grow starts from nothing.
   EXPECT_EQ(b.transform().localScale(), Vector3::zero());
 }
 
 TEST_F(ProjectileTest, ATemplateWithoutColliderGetsOneAsTrigger) {
   SceneObject& b = fire({0, 0, 0}, Vector3::one(), {0, 1, 0}, /*withCollider=*/false);
-  auto colliders = b.getComponents<SphereCollider>();
+  auto colliders = b.componentsOf<SphereCollider>();
   ASSERT_EQ(colliders.size(), 1u);
   EXPECT_TRUE(colliders[0]->isTrigger());
   EXPECT_TRUE(colliders[0]->inWorld());
@@ -145,7 +145,7 @@ TEST_F(ProjectileTest, HangsWhereItIsWhileTimeStandsStill) {
 
 TEST_F(ProjectileTest, WithoutABodyItWarnsAndStaysPut) {
   SceneObject* b = h.engine().instantiate(bubbleTemplate(true, false), {0, 1, 0}, Quaternion::identity());
-  b->getComponent<ArchetypeProjectile>()->Initialize(Vector3::one(), {0, 16, 0});
+  b->component<ArchetypeProjectile>()->Initialize(Vector3::one(), {0, 16, 0});
   EXPECT_EQ(h.warnings(), 1);
   h.step(10, kDt);
   EXPECT_EQ(b->transform().position(), (Vector3{0, 1, -0.2f}));
@@ -164,9 +164,9 @@ TEST_F(ProjectileTest, FliesOnThroughWhatItTouches) {
   EXPECT_EQ(toucher.exits, 1);
   ASSERT_NE(bubble, nullptr);
   EXPECT_FALSE(bubble->isDestroying());
-  EXPECT_EQ(bubble->getComponent<Body>()->velocity(), (Vector3{0, 16, 0}));
+  EXPECT_EQ(bubble->component<Body>()->velocity(), (Vector3{0, 16, 0}));
   EXPECT_FLOAT_EQ(bubble->transform().position().y, 3);
-  EXPECT_TRUE(bubble->getComponent<SphereCollider>()->isTrigger());
+  EXPECT_TRUE(bubble->component<SphereCollider>()->isTrigger());
 }
 
 TEST_F(ProjectileTest, TheGamesBubbleTemplateIsSetUpAsABubble) {
@@ -176,12 +176,12 @@ TEST_F(ProjectileTest, TheGamesBubbleTemplateIsSetUpAsABubble) {
   SceneObject* b = h.engine().instantiate(t, {0.5f, -1, 0}, Quaternion::identity());
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->tag(), "Bubble");
-  auto* projectile = b->getComponent<ArchetypeProjectile>();
+  auto* projectile = b->component<ArchetypeProjectile>();
   ASSERT_NE(projectile, nullptr);
   projectile->Initialize({0.12f, 0.12f, 0.22f}, {0, 15, 0});
   EXPECT_EQ(b->transform().position(), (Vector3{0.5f, -1, -0.2f}));
-  EXPECT_EQ(b->getComponents<SphereCollider>().size(), 1u);
-  EXPECT_TRUE(b->getComponent<SphereCollider>()->isTrigger());
+  EXPECT_EQ(b->componentsOf<SphereCollider>().size(), 1u);
+  EXPECT_TRUE(b->component<SphereCollider>()->isTrigger());
   Ref<SceneObject> bubble(b);
   h.run(0.375, kDt);
   ASSERT_NE(bubble, nullptr);

@@ -53,7 +53,7 @@ class GameLevelTest : public ::testing::Test {
     EXPECT_TRUE(tmpl);
     SceneObject* panel = h.engine().instantiate(tmpl);
     EXPECT_NE(panel, nullptr);
-    return *panel->getComponent<GameLevel>();
+    return *panel->component<GameLevel>();
   }
 
   // A hero, and a level's main camera with its manager, which builds the HUD.
@@ -204,7 +204,7 @@ TEST_F(GameLevelTest, ATestersLevelShowsThePanelInItsHud) {
   SceneObject* panel = hud->findChild(GameLevel::kPanelTemplate);
   ASSERT_NE(panel, nullptr);
   EXPECT_TRUE(panel->isActiveInTree());
-  GameLevel* tuning = panel->getComponent<GameLevel>();
+  GameLevel* tuning = panel->component<GameLevel>();
   ASSERT_NE(tuning, nullptr);
   EXPECT_EQ(label(tuning->intervalText), "0.5");
   for (const auto& m : h.log().messages(LogLevel::Warning)) ADD_FAILURE() << m;

@@ -79,7 +79,7 @@ TEST_F(GameManagerTest, CreationResetsTheLevelAndBuildsItsFurniture) {
   SceneObject* border = h.engine().find("Border Camera");
   ASSERT_NE(border, nullptr);
   EXPECT_EQ(border->transform().position(), (Vector3{1000, 1000, 0}));
-  EXPECT_EQ(m.object().getComponent<Letterbox>()->borderCamera.get(), border->getComponent<Camera>());
+  EXPECT_EQ(m.object().component<Letterbox>()->borderCamera.get(), border->component<Camera>());
 
   ASSERT_NE(m.AudioController, nullptr);
   EXPECT_TRUE(m.AudioController->object().hasTag(AudioControl::kTag));

@@ -174,7 +174,7 @@ TEST_F(GUIManagerTest, BannerRisesInPlaysItsSoundAndLeavesOnGameTime) {
   makeHud();
   gui().Initialize();
   SceneObject& hero = *h.engine().findWithTag("Player");
-  hero.getComponent<ArchetypePlayer>()->startRoutine(gui().ShowSpellActivated());
+  hero.component<ArchetypePlayer>()->startRoutine(gui().ShowSpellActivated());
 
   ASSERT_EQ(sounds.size(), 1u);
   EXPECT_EQ(sounds[0].name, "spell-activate");
@@ -203,7 +203,7 @@ TEST_F(GUIManagerTest, ASecondBannerWhileTheFirstRisesIsNotPutAwayByTheFirst) {
   makeHero(3);
   makeHud();
   gui().Initialize();
-  ArchetypePlayer& hero = *h.engine().findWithTag("Player")->getComponent<ArchetypePlayer>();
+  ArchetypePlayer& hero = *h.engine().findWithTag("Player")->component<ArchetypePlayer>();
   hero.startRoutine(gui().ShowSpellActivated());
   h.run(2);
   hero.startRoutine(gui().ShowSpellActivated());
@@ -223,7 +223,7 @@ TEST_F(GUIManagerTest, GameEndShowsTheEndScreenBeforeFillingItIn) {
   gui().GameEnd(false);
 
   ASSERT_TRUE(endScreen->isActive());
-  auto* end = endScreen->getComponent<GameEndUI>();
+  auto* end = endScreen->component<GameEndUI>();
   ASSERT_NE(end->headerContainer(), nullptr);
   EXPECT_TRUE(end->headerContainer()->findChild("GameOver")->isActive());
   EXPECT_FALSE(end->headerContainer()->findChild("Super!")->isActive());

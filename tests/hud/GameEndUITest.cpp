@@ -56,7 +56,7 @@ class GameEndUITest : public ::testing::Test {
     made->setActive(false);
     canvas.setActive(true);
     screenObject = made;
-    screen = made->getComponent<GameEndUI>();
+    screen = made->component<GameEndUI>();
     ASSERT_NE(screen, nullptr);
     Events::instance().AddListener<SoundEvent>(this, [this](const SoundEvent& e) {
       sounds.push_back({e.SoundFileName, e.Type, e.SoundClip.get(), e.SoundPitch, e.FadeClip, now()});
@@ -93,8 +93,8 @@ class GameEndUITest : public ::testing::Test {
     EXPECT_NE(o, nullptr) << path;
     return *o;
   }
-  Text& label(const std::string& path) { return *at("Wrapper/Board/" + path).getComponent<Text>(); }
-  float groupAlpha(const std::string& path) { return at(path).getComponent<CanvasGroup>()->alpha; }
+  Text& label(const std::string& path) { return *at("Wrapper/Board/" + path).component<Text>(); }
+  float groupAlpha(const std::string& path) { return at(path).component<CanvasGroup>()->alpha; }
   std::vector<Heard> heard(Type type, bool withClip) const {
     std::vector<Heard> out;
     for (const Heard& s : sounds)
@@ -293,7 +293,7 @@ TEST_F(GameEndUITest, ALevelIsLeftOnceHoweverOftenItsButtonsArePressed) {
   screen->LoadLevel();
   EXPECT_EQ(GameConfig::Score, 0);
   EXPECT_EQ(loadRequests, 1);
-  EXPECT_FALSE(at("Wrapper/Buttons").getComponent<CanvasGroup>()->interactable);
+  EXPECT_FALSE(at("Wrapper/Buttons").component<CanvasGroup>()->interactable);
   // The scene switch takes a while; a second press meanwhile asks for nothing more.
   GameConfig::Score = 70;
   screen->Restart();
@@ -407,8 +407,8 @@ TEST(EndScreenDemoTest, TheShowcaseCountsAWonLevelToItsResult) {
   h.step(400);
   SceneObject* board = h.engine().find("Board");
   ASSERT_NE(board, nullptr);
-  EXPECT_EQ(board->findChild("ScoreWrap/English")->getComponent<Text>()->text, "Score: 3750");
-  EXPECT_EQ(board->findChild("VillagersMultiplier/English")->getComponent<Text>()->text, "Villagers Saved: 4/5");
+  EXPECT_EQ(board->findChild("ScoreWrap/English")->component<Text>()->text, "Score: 3750");
+  EXPECT_EQ(board->findChild("VillagersMultiplier/English")->component<Text>()->text, "Villagers Saved: 4/5");
   EXPECT_EQ(GameConfig::Score, 3750);
   EXPECT_EQ(h.warnings(), 0);
   GameConfig::RestoreStartValuesForTesting();

@@ -67,7 +67,7 @@ class GameUITest : public ::testing::Test {
     manager = &cam.addComponent<GameManager>();
     hud = h.engine().find("GameUI");
     ASSERT_NE(hud, nullptr);
-    ui = hud->getComponent<GameUI>();
+    ui = hud->component<GameUI>();
     ASSERT_NE(ui, nullptr);
     Events::instance().AddListener<LoadLevelEvent>(this, [this](const LoadLevelEvent&) { ++loadRequests; });
     h.step();
@@ -135,7 +135,7 @@ class GameUITest : public ::testing::Test {
     h.step();
   }
   PauseUiState pauseState() {
-    auto* animator = part("PauseUI").getComponent<Animator>();
+    auto* animator = part("PauseUI").component<Animator>();
     if (!part("PauseUI").isActiveInTree()) return PauseUiState::Closed;
     if (animator->isPlaying("HidePause")) return PauseUiState::Closing;
     return PauseUiState::Open;
@@ -153,7 +153,7 @@ TEST_F(GameUITest, TheGameHudTemplateLoadsWhole) {
   EXPECT_EQ(GUIManager::Instance().SpellBars.size(), 3u);
   EXPECT_NE(ui->GameEnd.get(), nullptr);
   EXPECT_NE(ui->Interstitials.get(), nullptr);
-  EXPECT_EQ(part("Score/ScoreCount").getComponent<Text>()->text, "0");
+  EXPECT_EQ(part("Score/ScoreCount").component<Text>()->text, "0");
 }
 
 TEST_F(GameUITest, RetryFromSlowMotionReplaysOnceAtNormalSpeed) {
@@ -207,7 +207,7 @@ TEST_F(GameUITest, NextAfterAChaptersSecondLevelOpensTheNextChaptersStory) {
 }
 
 TEST_F(GameUITest, TheEndScreensButtonsLeadOnThroughTheLevelControls) {
-  auto press = [&](const std::string& path) { part(path).getComponent<Button>()->onClick.invoke(); };
+  auto press = [&](const std::string& path) { part(path).component<Button>()->onClick.invoke(); };
   GameConfig::CurrentLevel = 0;
   press("GameEndUI/Wrapper/Buttons/Next");
   press("GameEndUI/Wrapper/Buttons/Next");
@@ -226,7 +226,7 @@ TEST_F(GameUITest, TheStoryAfterAChapterPlaysTheNextChaptersFirstLevelOnce) {
   GameConfig::CurrentChapter = 0;
   GameConfig::CurrentLevel = 1;
   ui->LoadLevel("next");
-  auto* play = part("Interstitials/PlayButton").getComponent<Button>();
+  auto* play = part("Interstitials/PlayButton").component<Button>();
   play->onClick.invoke();
   play->onClick.invoke();
   EXPECT_EQ(loadRequests, 1);
@@ -296,7 +296,7 @@ TEST_F(GameUITest, ThePauseMenuSlidesInAndOutWhileTheGameClockStandsStill) {
   ASSERT_TRUE(part("PauseUI").isActive());
   EXPECT_EQ(h.engine().time().timeScale(), 0);
   SceneObject& panel = part("PauseUI/Panel");
-  auto* group = part("PauseUI").getComponent<CanvasGroup>();
+  auto* group = part("PauseUI").component<CanvasGroup>();
 
   h.run(GameUI::kPauseSlideTime + 0.1);
   EXPECT_NEAR(panel.rect()->anchoredPosition.y, 0, 1e-3);
@@ -305,7 +305,7 @@ TEST_F(GameUITest, ThePauseMenuSlidesInAndOutWhileTheGameClockStandsStill) {
 
   tap("PauseUI/Panel/Resume");
   EXPECT_FALSE(GameConfig::GamePaused);
-  EXPECT_TRUE(part("PauseUI").getComponent<Animator>()->isPlaying("HidePause"));
+  EXPECT_TRUE(part("PauseUI").component<Animator>()->isPlaying("HidePause"));
   EXPECT_TRUE(part("SlowMoWrap").isActive()) << "resume goes back to the slow-motion overlay";
   h.run(GameUI::kPauseSlideTime + 0.1);
   EXPECT_NEAR(panel.rect()->anchoredPosition.y, -GameUI::kPauseSlideDistance, 1e-3);
@@ -375,7 +375,7 @@ TEST_F(GameUITest, ThePauseMenusThreeButtonsStandApartOnScreen) {
   std::vector<float> lefts;
   for (const std::string& name : buttons) {
     SceneObject& button = part("PauseUI/Panel/" + name);
-    ASSERT_NE(button.getComponent<Button>(), nullptr) << name;
+    ASSERT_NE(button.component<Button>(), nullptr) << name;
     const auto corners = UiLayout::worldCorners(button);
     lefts.push_back(corners[0].x);
     EXPECT_GE(corners[0].x, 0) << name << " is on screen";

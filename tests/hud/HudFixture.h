@@ -120,7 +120,7 @@ class HudFixture : public ::testing::Test {
   GUIManager& gui() { return GUIManager::Instance(); }
   SceneObject& part(const std::string& path) { return *hud->findChild(path); }
   static float height(const SceneObject* o) { return o->rect()->sizeDelta.y; }
-  ArchetypeSpell& meter(int i) { return *bars[std::size_t(i)]->getComponent<ArchetypeSpell>(); }
+  ArchetypeSpell& meter(int i) { return *bars[std::size_t(i)]->component<ArchetypeSpell>(); }
 
   std::vector<std::string> soundNames() const {
     std::vector<std::string> names;

@@ -51,7 +51,7 @@ class LevelHud {
     if (!o) throw std::runtime_error("no GameUI/" + path);
     return *o;
   }
-  ArchetypePlayer& hero() { return *ui.engine().findWithTag("Player")->getComponent<ArchetypePlayer>(); }
+  ArchetypePlayer& hero() { return *ui.engine().findWithTag("Player")->component<ArchetypePlayer>(); }
   float levelY() { return ui.engine().findWithTag("Parent")->transform().position().y; }
   void run(double seconds) { ui.h().run(seconds); }
   // A press and release in the middle of a HUD control, as a finger makes it.
@@ -85,7 +85,7 @@ TEST(LevelHud, TheWorldBehindTheEndScreenStaysStillWhenRetryIsPressed) {
   s.run(1);
   EXPECT_FLOAT_EQ(s.levelY(), ended) << "settled behind the board";
   s.tap("GameEndUI/Wrapper/Buttons/Retry");
-  ASSERT_FALSE(s.hud("GameEndUI/Wrapper/Buttons").getComponent<CanvasGroup>()->interactable) << "retry was pressed";
+  ASSERT_FALSE(s.hud("GameEndUI/Wrapper/Buttons").component<CanvasGroup>()->interactable) << "retry was pressed";
   s.run(0.5);
   EXPECT_FLOAT_EQ(s.levelY(), ended) << "still settled after retry was pressed";
 }

@@ -72,7 +72,7 @@ TEST_F(UnderlayTest, SetupShowsTheSetOfTheSpellWithItsRingsHidden) {
     EXPECT_TRUE(set(c.colour).isActive());
     ASSERT_EQ(underlay->underlayRings().size(), 3u);
     for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(underlay->underlayRings()[std::size_t(i)].get(), ring(c.colour, i).getComponent<SpriteRenderer>());
+      EXPECT_EQ(underlay->underlayRings()[std::size_t(i)].get(), ring(c.colour, i).component<SpriteRenderer>());
       EXPECT_FALSE(ring(c.colour, i).isActive());
     }
     EXPECT_EQ(underlay->ringIndex(), -1);
@@ -99,14 +99,14 @@ TEST_F(UnderlayTest, AddGrowsTheNextRingElasticallyAndSpinsNeighboursOppositeWay
   underlay->Add();
   underlay->Add();
   EXPECT_EQ(underlay->ringIndex(), 2);
-  const float z0 = first.transform().localEulerAngles().z;
-  const float z1 = ring("Blue", 1).transform().localEulerAngles().z;
-  const float z2 = ring("Blue", 2).transform().localEulerAngles().z;
+  const float z0 = first.transform().localRotationDegrees().z;
+  const float z1 = ring("Blue", 1).transform().localRotationDegrees().z;
+  const float z2 = ring("Blue", 2).transform().localRotationDegrees().z;
   h.run(5, kDt);
   // Two turns in 50 s: 72 degrees in 5 s, one way for even rings, the other for odd.
-  EXPECT_NEAR(wrapDegrees(first.transform().localEulerAngles().z - z0), 72, 0.5);
-  EXPECT_NEAR(wrapDegrees(ring("Blue", 1).transform().localEulerAngles().z - z1), -72, 0.5);
-  EXPECT_NEAR(wrapDegrees(ring("Blue", 2).transform().localEulerAngles().z - z2), 72, 0.5);
+  EXPECT_NEAR(wrapDegrees(first.transform().localRotationDegrees().z - z0), 72, 0.5);
+  EXPECT_NEAR(wrapDegrees(ring("Blue", 1).transform().localRotationDegrees().z - z1), -72, 0.5);
+  EXPECT_NEAR(wrapDegrees(ring("Blue", 2).transform().localRotationDegrees().z - z2), 72, 0.5);
 }
 
 TEST_F(UnderlayTest, TheSpinGoesOnPastItsFiftySeconds) {
@@ -115,9 +115,9 @@ TEST_F(UnderlayTest, TheSpinGoesOnPastItsFiftySeconds) {
   SceneObject& r = ring("Red", 0);
   h.run(60, kDt);
   EXPECT_TRUE(Tween::isTweening(r));
-  const float before = r.transform().localEulerAngles().z;
+  const float before = r.transform().localRotationDegrees().z;
   h.run(2.5, kDt);
-  EXPECT_NEAR(wrapDegrees(r.transform().localEulerAngles().z - before), 36, 0.5);
+  EXPECT_NEAR(wrapDegrees(r.transform().localRotationDegrees().z - before), 36, 0.5);
 }
 
 TEST_F(UnderlayTest, TheGrowIsNamedAfterTheRingIndex) {
@@ -131,10 +131,10 @@ TEST_F(UnderlayTest, TheGrowIsNamedAfterTheRingIndex) {
   const Vector3 grown = second.transform().localScale();
   EXPECT_GT(grown.x, 0) << "stopping another ring's name leaves this one growing";
   Tween::stopTweens(second, "scale1");
-  const float angle = second.transform().localEulerAngles().z;
+  const float angle = second.transform().localRotationDegrees().z;
   h.step(4, kDt);
   EXPECT_EQ(second.transform().localScale(), grown);
-  EXPECT_NE(second.transform().localEulerAngles().z, angle) << "the spin is not named and goes on";
+  EXPECT_NE(second.transform().localRotationDegrees().z, angle) << "the spin is not named and goes on";
 }
 
 TEST_F(UnderlayTest, SubtractShrinksTheLastRingAwayAndStopsItsSpin) {
@@ -148,9 +148,9 @@ TEST_F(UnderlayTest, SubtractShrinksTheLastRingAwayAndStopsItsSpin) {
   h.run(1, kDt);
   EXPECT_EQ(second.transform().localScale(), Vector3::zero());
   EXPECT_TRUE(second.isActive()) << "the ring stays, at size zero";
-  const float angle = second.transform().localEulerAngles().z;
+  const float angle = second.transform().localRotationDegrees().z;
   h.run(1, kDt);
-  EXPECT_EQ(second.transform().localEulerAngles().z, angle);
+  EXPECT_EQ(second.transform().localRotationDegrees().z, angle);
   EXPECT_FALSE(Tween::isTweening(second));
   // The first ring is untouched.
   EXPECT_EQ(ring("Blue", 0).transform().localScale(), Vector3::one() * 1.42f);
@@ -209,7 +209,7 @@ TEST_F(UnderlayTest, AMissingParentIsReportedAndChangesNothing) {
   underlay->RedSpellParent = nullptr;
   underlay->Setup(Spells::SpeedShoot);
   EXPECT_EQ(h.warnings(), 1);
-  EXPECT_EQ(underlay->underlayRings()[0].get(), ring("Blue", 0).getComponent<SpriteRenderer>());
+  EXPECT_EQ(underlay->underlayRings()[0].get(), ring("Blue", 0).component<SpriteRenderer>());
   EXPECT_EQ(underlay->ringIndex(), 0);
 }
 
@@ -309,7 +309,7 @@ TEST(UnderlayTemplate, TheGamesRingsLoadWired) {
   ASSERT_TRUE(t);
   SceneObject* o = h.engine().instantiate(t);
   ASSERT_NE(o, nullptr);
-  auto* u = o->getComponent<PowerUpUnderlay>();
+  auto* u = o->component<PowerUpUnderlay>();
   ASSERT_NE(u, nullptr);
   for (Spells s : {Spells::BigShoot, Spells::SpeedShoot, Spells::ScatterShoot}) {
     u->Setup(s);

@@ -32,7 +32,7 @@ class SpellJuiceTest : public test::HudFixture {
     ObjectTemplate tmpl = Resources::loadTemplate("SpellObject");
     EXPECT_TRUE(tmpl);
     SceneObject* juice = h.engine().instantiate(tmpl, at, Quaternion::identity());
-    auto& j = *juice->getComponent<ArchetypeSpellJuice>();
+    auto& j = *juice->component<ArchetypeSpellJuice>();
     j.Type(type);
     j.StartMovement(at);
     return j;
@@ -63,7 +63,7 @@ TEST_F(SpellJuiceTest, EachSpellShowsItsOwnDropAndAGlowOfItsColour) {
     h.step();
     SceneObject* glow = j.object().findChild("Glow");
     EXPECT_TRUE(glow->isActive());
-    EXPECT_EQ(glow->getComponent<SpriteRenderer>()->color, l.glow) << l.child;
+    EXPECT_EQ(glow->component<SpriteRenderer>()->color, l.glow) << l.child;
     h.engine().destroy(&j.object());
     h.step();
   }

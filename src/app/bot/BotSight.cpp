@@ -28,9 +28,9 @@ bool shown(const SceneObject* o) { return o != nullptr && o->isActiveInTree() &&
 
 // The outline a thing touches with, in world units, and where its middle is.
 bool outline(const SceneObject& o, Vector3& centre, float& radius) {
-  const Collider* c = o.getComponent<Collider>();
+  const Collider* c = o.component<Collider>();
   if (c == nullptr || !c->enabled()) return false;
-  const Vector3 scale = o.transform().lossyScale();
+  const Vector3 scale = o.transform().worldScale();
   const float sx = std::fabs(scale.x), sy = std::fabs(scale.y);
   const Vector3 offset = c->center();
   centre = o.transform().position() + Vector3{offset.x * sx, offset.y * sy, 0};
@@ -59,7 +59,7 @@ bool hudPartShown(const SceneObject* hud, const char* path) {
   if (hud == nullptr) return false;
   const SceneObject* part = hud->findChild(path);
   if (!shown(part)) return false;
-  const auto* group = part->getComponent<CanvasGroup>();
+  const auto* group = part->component<CanvasGroup>();
   return group == nullptr || group->alpha > 0.01f;
 }
 
@@ -125,7 +125,7 @@ Sight BotSight::look(Engine& engine, const Camera& camera) {
 
 void BotSight::classify(const SceneObject& o, Sight& sight, bool running) {
   if (o.hasTag("Player") || o.hasTag("Parent")) return;
-  const auto* actor = o.getComponent<ArchetypeMove>();
+  const auto* actor = o.component<ArchetypeMove>();
   SeenThing t;
   if (o.hasTag("Villager")) {
     // A freed villager shows it (its last picture, walking off): nothing more to do for it.
@@ -140,8 +140,8 @@ void BotSight::classify(const SceneObject& o, Sight& sight, bool running) {
   } else if (actor != nullptr && actor->KillsPlayer) {
     // Thorns and rocks look the part; what bubbles pop looks like a creature.
     t.kind = actor->PlayerCanKill ? SeenThing::Kind::Enemy : SeenThing::Kind::Obstacle;
-    if (o.getComponent<Body>() != nullptr) t.kind = SeenThing::Kind::Projectile;
-  } else if (o.getComponent<Body>() != nullptr) {
+    if (o.component<Body>() != nullptr) t.kind = SeenThing::Kind::Projectile;
+  } else if (o.component<Body>() != nullptr) {
     t.kind = SeenThing::Kind::Projectile;
   } else {
     return;

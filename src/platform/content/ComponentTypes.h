@@ -215,7 +215,7 @@ bool ComponentTypes::describe(std::string name, Fn&& describeFields) {
       hooks.create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
     }
     hooks.self = [](Component& c) -> void* { return dynamic_cast<T*>(&c); };
-    hooks.findOn = [](const SceneObject& o) -> Component* { return o.getComponent<T>(); };
+    hooks.findOn = [](const SceneObject& o) -> Component* { return o.component<T>(); };
   }
   TypeDescriber<T> d(add(std::move(name), typeid(T), hooks));
   describeFields(d);

@@ -12,7 +12,7 @@
 // An object:
 //   {
 //     "name": "Hero",                 default "Object"
-//     "tag": "Player",                default "Untagged"
+//     "tag": "Player",                default "" (no tag)
 //     "layer": "background",          a name of PhysicsLayers.json, or a number 0..31; default 0
 //     "active": false,                default true
 //     "transform": {"position": [x, y, z], "rotation": [ex, ey, ez], "scale": [x, y, z]},

@@ -110,10 +110,10 @@ void ContentValue<Vector3>::write(const Vector3& value, ValueWriter& out) {
 
 void ContentValue<Quaternion>::read(ValueReader& in, Quaternion& out) {
   float v[3];
-  if (readFloats(in, 3, v, "euler angles [x, y, z] in degrees")) out = Quaternion::euler(v[0], v[1], v[2]);
+  if (readFloats(in, 3, v, "euler angles [x, y, z] in degrees")) out = Quaternion::fromDegrees(v[0], v[1], v[2]);
 }
 void ContentValue<Quaternion>::write(const Quaternion& value, ValueWriter& out) {
-  Vector3 e = value.eulerAngles();
+  Vector3 e = value.rotationDegrees();
   writeFloats(out, {e.x, e.y, e.z});
 }
 

@@ -115,7 +115,7 @@ std::string resolveRef(void* dest, SceneObject* object) {
   if constexpr (std::is_base_of_v<T, SceneObject>) {
     ref = Ref<T>(object);
   } else {
-    T* c = object->getComponent<T>();
+    T* c = object->component<T>();
     if (!c) return missingComponent(typeid(T));
     ref = Ref<T>(c);
   }

@@ -74,7 +74,7 @@ class Engine {
   T* findComponent(bool includeInactive = false) const {
     T* found = nullptr;
     visitAll(includeInactive, [&](const SceneObject& o) {
-      found = o.getComponent<T>();
+      found = o.component<T>();
       return found == nullptr;
     });
     return found;
@@ -83,7 +83,7 @@ class Engine {
   std::vector<T*> findComponents(bool includeInactive = false) const {
     std::vector<T*> out;
     visitAll(includeInactive, [&](const SceneObject& o) {
-      for (T* t : o.getComponents<T>()) out.push_back(t);
+      for (T* t : o.componentsOf<T>()) out.push_back(t);
       return true;
     });
     return out;

@@ -25,7 +25,7 @@ Quaternion Quaternion::angleAxis(float degrees, Vector3 axis) {
   return {n.x * s, n.y * s, n.z * s, std::cos(h)};
 }
 
-Quaternion Quaternion::euler(Vector3 d) {
+Quaternion Quaternion::fromDegrees(Vector3 d) {
   // z first, then x, then y: q = qy * qx * qz.
   return angleAxis(d.y, Vector3::up()) * angleAxis(d.x, Vector3::right()) * angleAxis(d.z, Vector3::forward());
 }
@@ -69,7 +69,7 @@ float Quaternion::angle(Quaternion a, Quaternion b) {
   return 2.f * std::acos(d) * kRad2Deg;
 }
 
-Vector3 Quaternion::eulerAngles() const {
+Vector3 Quaternion::rotationDegrees() const {
   // Inverse of q = qy * qx * qz.
   Quaternion q = normalized();
   float sinX = 2.f * (q.w * q.x - q.y * q.z);

@@ -12,8 +12,8 @@ struct Quaternion {
   constexpr Quaternion(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
 
   static constexpr Quaternion identity() { return {0, 0, 0, 1}; }
-  static Quaternion euler(Vector3 degrees);
-  static Quaternion euler(float xDeg, float yDeg, float zDeg) { return euler({xDeg, yDeg, zDeg}); }
+  static Quaternion fromDegrees(Vector3 degrees);
+  static Quaternion fromDegrees(float xDeg, float yDeg, float zDeg) { return fromDegrees({xDeg, yDeg, zDeg}); }
   static Quaternion angleAxis(float degrees, Vector3 axis);
   static Quaternion slerp(Quaternion a, Quaternion b, float t);
   static float dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
@@ -25,7 +25,7 @@ struct Quaternion {
   Quaternion inverse() const { return {-x, -y, -z, w}; }
   Quaternion normalized() const;
   // Euler angles in degrees, each in [0, 360).
-  Vector3 eulerAngles() const;
+  Vector3 rotationDegrees() const;
   bool operator==(const Quaternion&) const = default;
 };
 

@@ -287,7 +287,7 @@ Physics::Pose Physics::poseOf(const Member& m) {
   const SceneObject& o = t.object();
   // Root objects, the common case, need no walk up the parents.
   bool root = o.parent() == nullptr;
-  Vector3 scale = root ? t.localScale() : t.lossyScale();
+  Vector3 scale = root ? t.localScale() : t.worldScale();
   Quaternion q = root ? t.localRotation() : t.rotation();
   Vector3 p = root ? t.localPosition() : t.position();
   if (m.center != Vector3::zero()) p += q * Vector3::scale(scale, m.center);

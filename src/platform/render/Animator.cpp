@@ -84,7 +84,7 @@ void Animator::advance(float dt) {
 void Animator::show() {
   const AnimationState* s = findState(current_);
   if (!s || s->frames.empty()) return;
-  if (auto* r = object().getComponent<SpriteRenderer>()) r->sprite = s->frames[std::size_t(frame_)];
+  if (auto* r = object().component<SpriteRenderer>()) r->sprite = s->frames[std::size_t(frame_)];
 }
 
 Animator::~Animator() { DrawList<Animator>::all().leave(*this); }

@@ -35,7 +35,7 @@ void Camera::activationChanged(bool active) {
     list.push_back(Ref<Camera>(this));
     registered_ = true;
     // A letterbox added before the camera could not reach it then.
-    if (Letterbox* l = object().getComponent<Letterbox>()) l->apply();
+    if (Letterbox* l = object().component<Letterbox>()) l->apply();
   } else if (!active && registered_) {
     std::erase_if(list, [this](const Ref<Camera>& r) { return r.get() == this; });
     registered_ = false;

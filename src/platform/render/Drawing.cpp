@@ -150,7 +150,7 @@ std::uint64_t rankOf(float z, int order) {
 // Degrees about z, counter-clockwise. Most objects are not turned, or only about z.
 float turnOf(const Quaternion& q) {
   if (q.x == 0 && q.y == 0) return q.z == 0 ? 0.f : 2.f * std::atan2(q.z, q.w) * (180.f / 3.14159265358979f);
-  return q.eulerAngles().z;
+  return q.rotationDegrees().z;
 }
 
 }  // namespace
@@ -323,7 +323,7 @@ void Drawing::draw(Engine& engine) {
     it.position = t.position();
     it.z = it.position.z;
     if (it.sprite) {
-      it.scale = t.lossyScale();
+      it.scale = t.worldScale();
       it.angle = turnOf(t.rotation());
     }
   }

@@ -18,7 +18,7 @@ void Letterbox::activationChanged(bool active) {
     apply();
   } else {
     DrawList<Letterbox>::all().leave(*this);
-    if (Camera* c = object().getComponent<Camera>()) {
+    if (Camera* c = object().component<Camera>()) {
       c->keepAspect(0);
       if (authoredSize_ > 0 && c->orthographicSize == setSize_) c->orthographicSize = authoredSize_;
     }
@@ -37,7 +37,7 @@ float Letterbox::shownAspect(float screenAspect) const {
 }
 
 void Letterbox::apply() {
-  Camera* view = object().getComponent<Camera>();
+  Camera* view = object().component<Camera>();
   if (view && active_) {
     if (authoredSize_ < 0 || view->orthographicSize != setSize_) authoredSize_ = view->orthographicSize;
     const ViewportRect r = view->authoredRect();
@@ -64,7 +64,7 @@ Camera::PixelRect Letterbox::gameArea(const Engine* engine) {
   for (std::size_t i = 0; i < all.size(); ++i) {
     Letterbox* l = all[i];
     if (l->object().engine() != engine || l->isDestroying()) continue;
-    const Camera* view = l->object().getComponent<Camera>();
+    const Camera* view = l->object().component<Camera>();
     if (view && view->enabled && view->object().isActiveInTree()) return view->pixelRect();
   }
   return {0, 0, float(Screen::width()), float(Screen::height())};

@@ -81,7 +81,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
   }
   Vector3 pos = transform_.position();
   Quaternion rot = transform_.rotation();
-  Vector3 scale = transform_.lossyScale();
+  Vector3 scale = transform_.worldScale();
   bool was = isActiveInTree();
 
   std::unique_ptr<SceneObject> self;
@@ -109,7 +109,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
   if (keepWorld) {
     transform_.setPosition(pos);
     transform_.setRotation(rot);
-    Vector3 parentScale = newParent ? newParent->transform_.lossyScale() : Vector3::one();
+    Vector3 parentScale = newParent ? newParent->transform_.worldScale() : Vector3::one();
     auto safe = [](float v) { return v == 0.f ? 1.f : v; };
     transform_.setLocalScale(
         {scale.x / safe(parentScale.x), scale.y / safe(parentScale.y), scale.z / safe(parentScale.z)});

@@ -74,13 +74,13 @@ class SceneObject : public Object {
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
   template <class T>
-  T* getComponent() const {
+  T* component() const {
     for (auto& c : components_)
       if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isDestroying()) return t;
     return nullptr;
   }
   template <class T>
-  std::vector<T*> getComponents() const {
+  std::vector<T*> componentsOf() const {
     std::vector<T*> out;
     for (auto& c : components_)
       if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isDestroying()) out.push_back(t);
@@ -91,7 +91,7 @@ class SceneObject : public Object {
   T* findInSubtree(bool includeInactive = false) const {
     T* found = nullptr;
     visit(includeInactive, [&](const SceneObject& o) {
-      if (!found) found = o.getComponent<T>();
+      if (!found) found = o.component<T>();
       return found == nullptr;
     });
     return found;
@@ -100,7 +100,7 @@ class SceneObject : public Object {
   std::vector<T*> findAllInSubtree(bool includeInactive = false) const {
     std::vector<T*> out;
     visit(includeInactive, [&](const SceneObject& o) {
-      for (T* t : o.getComponents<T>()) out.push_back(t);
+      for (T* t : o.componentsOf<T>()) out.push_back(t);
       return true;
     });
     return out;
@@ -109,7 +109,7 @@ class SceneObject : public Object {
   template <class T>
   T* findInAncestors() const {
     for (const SceneObject* o = this; o; o = o->parent_)
-      if (T* t = o->getComponent<T>()) return t;
+      if (T* t = o->component<T>()) return t;
     return nullptr;
   }
 
@@ -142,7 +142,7 @@ class SceneObject : public Object {
   void propagateActivation(bool wasActive);
 
   std::string name_;
-  std::string tag_ = "Untagged";
+  std::string tag_;
   int layer_ = 0;
   bool ownActive_ = true;
   bool destroying_ = false;

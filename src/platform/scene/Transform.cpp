@@ -16,9 +16,9 @@ const Transform* Transform::parentTransform() const {
   return p ? &p->transform() : nullptr;
 }
 
-Vector3 Transform::transformPoint(Vector3 local) const {
+Vector3 Transform::localToWorld(Vector3 local) const {
   Vector3 p = position();
-  return p + rotation() * Vector3::scale(lossyScale(), local);
+  return p + rotation() * Vector3::scale(worldScale(), local);
 }
 
 void Transform::makeToLocal() const {
@@ -48,7 +48,7 @@ inline Vector3 Transform::toLocal(Vector3 point) const {
           m[6] * d.x + m[7] * d.y + m[8] * d.z};
 }
 
-Vector3 Transform::inverseTransformPoint(Vector3 point) const { return toLocal(point); }
+Vector3 Transform::worldToLocal(Vector3 point) const { return toLocal(point); }
 
 const Transform& Transform::refreshWorld() const {
   if (const Transform* parentTransform = this->parentTransform()) {
@@ -96,6 +96,6 @@ void Transform::setRotation(Quaternion world) {
   setLocalRotation(parent ? parent->rotation().inverse() * world : world);
 }
 
-Vector3 Transform::lossyScale() const { return owner_->parent() ? world().worldScale_ : localScale_; }
+Vector3 Transform::worldScale() const { return owner_->parent() ? world().worldScale_ : localScale_; }
 
 }  // namespace bw

@@ -30,25 +30,25 @@ class Transform {
     localScale_ = s;
     changed();
   }
-  Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-  void setLocalEulerAngles(Vector3 deg) { setLocalRotation(Quaternion::euler(deg)); }
+  Vector3 localRotationDegrees() const { return localRotation_.rotationDegrees(); }
+  void setLocalRotationDegrees(Vector3 deg) { setLocalRotation(Quaternion::fromDegrees(deg)); }
 
   Vector3 position() const;
   void setPosition(Vector3 world);
   Quaternion rotation() const;
   void setRotation(Quaternion world);
-  Vector3 eulerAngles() const { return rotation().eulerAngles(); }
-  void setEulerAngles(Vector3 deg) { setRotation(Quaternion::euler(deg)); }
+  Vector3 rotationDegrees() const { return rotation().rotationDegrees(); }
+  void setRotationDegrees(Vector3 deg) { setRotation(Quaternion::fromDegrees(deg)); }
   // Product of the scales up the chain (exact when no parent is rotated against a non-uniform scale).
-  Vector3 lossyScale() const;
+  Vector3 worldScale() const;
 
   // Moves by a world-space offset.
   void translate(Vector3 worldOffset) { setPosition(position() + worldOffset); }
   // Turns by euler degrees about the object's own axes.
-  void rotate(Vector3 deg) { setLocalRotation(localRotation_ * Quaternion::euler(deg)); }
+  void rotate(Vector3 deg) { setLocalRotation(localRotation_ * Quaternion::fromDegrees(deg)); }
 
-  Vector3 transformPoint(Vector3 local) const;
-  Vector3 inverseTransformPoint(Vector3 world) const;
+  Vector3 localToWorld(Vector3 local) const;
+  Vector3 worldToLocal(Vector3 world) const;
   Vector3 up() const { return rotation() * Vector3::up(); }
   Vector3 right() const { return rotation() * Vector3::right(); }
 

@@ -85,11 +85,11 @@ TweenId Tween::rotateFrom(SceneObject& object, TweenFrom settings) {
   const Quaternion now = settings.local ? tr.localRotation() : tr.rotation();
   // Angles read back come in [0, 360); a resting -10 degrees should read -10, not 350, so that the
   // turn back from the given angle is the one the numbers say.
-  const Vector3 e = now.eulerAngles();
+  const Vector3 e = now.rotationDegrees();
   Tweens::Plan plan = fromSpec(TweenKind::Rotate, settings, {aroundZero(e.x), aroundZero(e.y), aroundZero(e.z)});
   plan.rest = now;
   plan.hasRest = true;
-  const Quaternion start = Quaternion::euler(settings.from);
+  const Quaternion start = Quaternion::fromDegrees(settings.from);
   if (settings.local) {
     tr.setLocalRotation(start);
   } else {

@@ -52,7 +52,7 @@ float shortestTurn(float degrees) {
   return a;
 }
 
-Vector3 eulerOf(const Transform& tr, bool local) { return local ? tr.localEulerAngles() : tr.eulerAngles(); }
+Vector3 eulerOf(const Transform& tr, bool local) { return local ? tr.localRotationDegrees() : tr.rotationDegrees(); }
 
 void setRotation(Transform& tr, bool local, Quaternion q) {
   if (local) {
@@ -292,10 +292,10 @@ void Tweens::apply(Entry& e, SceneObject& target, float progress) {
       break;
     case TweenKind::Rotate:
     case TweenKind::RotateBy:
-      setRotation(tr, local, Quaternion::euler(Vector3::lerp(e.from, e.to, easeProgress(e.ease, progress))));
+      setRotation(tr, local, Quaternion::fromDegrees(Vector3::lerp(e.from, e.to, easeProgress(e.ease, progress))));
       break;
     case TweenKind::PunchRotation:
-      setRotation(tr, local, e.rest * Quaternion::euler(e.to * punchProgress(progress)));
+      setRotation(tr, local, e.rest * Quaternion::fromDegrees(e.to * punchProgress(progress)));
       break;
     case TweenKind::PunchScale:
       tr.setLocalScale(e.from + e.to * punchProgress(progress));
@@ -324,7 +324,7 @@ void Tweens::finish(std::size_t index, SceneObject& target) {
       break;
     case TweenKind::Rotate:
     case TweenKind::RotateBy:
-      setRotation(tr, local, (e.flags & kHasRest) ? e.rest : Quaternion::euler(e.to));
+      setRotation(tr, local, (e.flags & kHasRest) ? e.rest : Quaternion::fromDegrees(e.to));
       break;
     case TweenKind::PunchRotation:
       setRotation(tr, local, e.rest);

@@ -55,12 +55,12 @@ float Canvas::pixelsPerUnit() const {
   if (!cam) return 1;
   const Camera::PixelRect pr = cam->pixelRect();
   const float perWorldUnit = pr.h / (2 * cam->viewHalfHeight());
-  return std::max(1e-3f, perWorldUnit * std::fabs(transform().lossyScale().x));
+  return std::max(1e-3f, perWorldUnit * std::fabs(transform().worldScale().x));
 }
 
 bool Canvas::isRoot() const {
   for (const SceneObject* p = object().parent(); p; p = p->parent())
-    if (p->getComponent<Canvas>()) return false;
+    if (p->component<Canvas>()) return false;
   return true;
 }
 
@@ -107,7 +107,7 @@ void Canvas::placeRoot() {
   }
   t.setPosition({cx, cy, t.position().z});
   t.setRotation(Quaternion::identity());
-  const Vector3 ps = parent->transform().lossyScale();
+  const Vector3 ps = parent->transform().worldScale();
   auto over = [](float a, float b) { return std::fabs(b) > 1e-6f ? a / b : a; };
   t.setLocalScale({over(s, ps.x), over(s, ps.y), over(1, ps.z)});
 }

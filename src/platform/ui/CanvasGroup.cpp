@@ -9,7 +9,7 @@ namespace bw {
 
 bool CanvasGroup::allowsInteraction(const SceneObject& object) {
   for (const SceneObject* o = &object; o; o = o->parent())
-    for (const CanvasGroup* g : o->getComponents<CanvasGroup>())
+    for (const CanvasGroup* g : o->componentsOf<CanvasGroup>())
       if (!g->interactable) return false;
   return true;
 }
@@ -17,7 +17,7 @@ bool CanvasGroup::allowsInteraction(const SceneObject& object) {
 float CanvasGroup::alphaOf(const SceneObject& object) {
   float a = 1;
   for (const SceneObject* o = &object; o; o = o->parent())
-    for (const CanvasGroup* g : o->getComponents<CanvasGroup>()) a *= std::clamp(g->alpha, 0.f, 1.f);
+    for (const CanvasGroup* g : o->componentsOf<CanvasGroup>()) a *= std::clamp(g->alpha, 0.f, 1.f);
   return a;
 }
 

@@ -54,7 +54,7 @@ bool ScrollView::bounds(Box& vb, Box& cb) {
     const auto corners = UiLayout::worldCorners(o);
     Box b{{1e30f, 1e30f}, {-1e30f, -1e30f}};
     for (const Vector3& w : corners) {
-      const Vector3 p = frame.inverseTransformPoint(w);
+      const Vector3 p = frame.worldToLocal(w);
       b.min = {std::min(b.min.x, p.x), std::min(b.min.y, p.y)};
       b.max = {std::max(b.max.x, p.x), std::max(b.max.y, p.y)};
     }

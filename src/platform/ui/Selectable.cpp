@@ -14,7 +14,7 @@ bool Selectable::isInteractable() const {
 
 Graphic* Selectable::tintTarget() const {
   if (Graphic* g = targetGraphic.get()) return g;
-  return object().getComponent<Graphic>();
+  return object().component<Graphic>();
 }
 
 void Selectable::updateTint(bool groupsAllow) {

@@ -41,7 +41,7 @@ std::uint64_t treeLayouts = 0;
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
 
 bool isRootCanvas(const SceneObject& o) {
-  const Canvas* c = o.getComponent<Canvas>();
+  const Canvas* c = o.component<Canvas>();
   return c && c->isRoot();
 }
 
@@ -67,7 +67,7 @@ void prepare(SceneObject& o, Vector2 size, bool interactable) {
 Canvas* UiLayout::canvasOf(const SceneObject& object) {
   Canvas* found = nullptr;
   for (const SceneObject* o = &object; o; o = o->parent())
-    if (Canvas* c = o->getComponent<Canvas>()) found = c;
+    if (Canvas* c = o->component<Canvas>()) found = c;
   return found;
 }
 
@@ -83,7 +83,7 @@ RectArea UiLayout::rectOf(const UiRect& r, Vector2 size) {
 Vector2 UiLayout::size(const SceneObject& object) {
   const UiRect* r = object.rect();
   if (!r) return {0, 0};
-  if (const Canvas* c = object.getComponent<Canvas>(); c && c->isRoot()) return c->size();
+  if (const Canvas* c = object.component<Canvas>(); c && c->isRoot()) return c->size();
   const SceneObject* p = object.parent();
   return sizeIn(*r, p && p->rect() ? size(*p) : Vector2{0, 0});
 }
@@ -131,7 +131,7 @@ void UiLayout::update(SceneObject& object) {
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     SceneObject& o = **it;
     if (isRootCanvas(o)) {
-      o.getComponent<Canvas>()->placeRoot();
+      o.component<Canvas>()->placeRoot();
       continue;
     }
     const SceneObject* p = o.parent();
@@ -168,16 +168,16 @@ std::array<Vector3, 4> UiLayout::worldCorners(SceneObject& object) {
   update(object);
   const RectArea r = localRect(object);
   const Transform& t = object.transform();
-  return {t.transformPoint({r.x, r.y, 0}), t.transformPoint({r.x, r.yMax(), 0}),
-          t.transformPoint({r.xMax(), r.yMax(), 0}), t.transformPoint({r.xMax(), r.y, 0})};
+  return {t.localToWorld({r.x, r.y, 0}), t.localToWorld({r.x, r.yMax(), 0}), t.localToWorld({r.xMax(), r.yMax(), 0}),
+          t.localToWorld({r.xMax(), r.y, 0})};
 }
 
 bool UiLayout::toLocal(const SceneObject& object, Vector3 canvasPoint, Vector2& local) {
   const Transform& t = object.transform();
-  const Vector3 s = t.lossyScale();
+  const Vector3 s = t.worldScale();
   if (std::fabs(s.x) < 1e-6f || std::fabs(s.y) < 1e-6f) return false;
   canvasPoint.z = t.position().z;
-  const Vector3 p = t.inverseTransformPoint(canvasPoint);
+  const Vector3 p = t.worldToLocal(canvasPoint);
   if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
   local = {p.x, p.y};
   return true;

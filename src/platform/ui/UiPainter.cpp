@@ -44,8 +44,8 @@ UiPainter::~UiPainter() { renderer_.setClip(nullptr); }
 bool UiPainter::frameOf(const Canvas& canvas, const SceneObject& object, UiFrame& frame) const {
   const Transform& t = object.transform();
   Vector2 o, x, y;
-  if (!canvas.toScreen(t.transformPoint({0, 0, 0}), o) || !canvas.toScreen(t.transformPoint({1, 0, 0}), x) ||
-      !canvas.toScreen(t.transformPoint({0, 1, 0}), y))
+  if (!canvas.toScreen(t.localToWorld({0, 0, 0}), o) || !canvas.toScreen(t.localToWorld({1, 0, 0}), x) ||
+      !canvas.toScreen(t.localToWorld({0, 1, 0}), y))
     return false;
   const float h = float(renderer_.height());
   frame.origin = {o.x, h - o.y};

@@ -387,7 +387,7 @@ TEST_F(Audio, ASourceFromAContentFilePlaysOnActivationWithItsSettings) {
   EXPECT_TRUE(h.log().contains("no-such"));
   SceneObject& speaker = h.engine().adopt(std::move(roots[0]));
   SceneObject& broken = h.engine().adopt(std::move(roots[1]));
-  AudioSource* s = speaker.getComponent<AudioSource>();
+  AudioSource* s = speaker.component<AudioSource>();
   ASSERT_NE(s, nullptr);
   ASSERT_NE(s->clip(), nullptr);
   EXPECT_EQ(s->clip()->name(), "pop-1");
@@ -402,7 +402,7 @@ TEST_F(Audio, ASourceFromAContentFilePlaysOnActivationWithItsSettings) {
   EXPECT_TRUE(s->isPlaying()) << "looping";
   EXPECT_GT(nextFrameRms(), 1e-4f);
 
-  AudioSource* b = broken.getComponent<AudioSource>();
+  AudioSource* b = broken.component<AudioSource>();
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->clip(), nullptr);
   EXPECT_FLOAT_EQ(b->volume(), 0.25f) << "the rest of the source is kept";
@@ -495,12 +495,13 @@ TEST_F(Audio, AListedClipIsKnownWithoutReadingItsFileUnlessTheFileChanged) {
     int warnings;
   };
   const Case cases[] = {
-      {"listed", R"({"clips": {"SFX/chime": {"frames": 22050, "channels": 1, "rate": 44100, "bytes": 1000}}})", true, 0},
-      {"listed at another size", R"({"clips": {"SFX/chime": {"frames": 22050, "channels": 1, "rate": 44100, "bytes": 999}}})",
-       false, 1},
+      {"listed", R"({"clips": {"SFX/chime": {"frames": 22050, "channels": 1, "rate": 44100, "bytes": 1000}}})", true,
+       0},
+      {"listed at another size",
+       R"({"clips": {"SFX/chime": {"frames": 22050, "channels": 1, "rate": 44100, "bytes": 999}}})", false, 1},
       {"not listed", R"({"clips": {}})", false, 1},
-      {"a list with a bad entry", R"({"clips": {"SFX/chime": {"frames": -1, "channels": 1, "rate": 44100, "bytes": 1000}}})",
-       false, 2},
+      {"a list with a bad entry",
+       R"({"clips": {"SFX/chime": {"frames": -1, "channels": 1, "rate": 44100, "bytes": 1000}}})", false, 2},
       {"a list that is not one", "[1, 2", false, 2},
   };
   for (const auto& c : cases) {

@@ -100,10 +100,10 @@ TEST_F(ContentTest, EveryKindOfValueIsRead) {
   ASSERT_NE(level, nullptr);
   EXPECT_EQ(level->tag(), "Parent");
   EXPECT_EQ(level->transform().localPosition(), Vector3(0, 2.5f, 0));
-  EXPECT_NEAR(level->transform().localEulerAngles().z, 90, 1e-3);
+  EXPECT_NEAR(level->transform().localRotationDegrees().z, 90, 1e-3);
   EXPECT_EQ(level->transform().localScale(), Vector3(2, 2, 1));
 
-  auto* boss = level->getComponent<ProbeBoss>();
+  auto* boss = level->component<ProbeBoss>();
   ASSERT_NE(boss, nullptr);
   EXPECT_FLOAT_EQ(boss->MoveSpeed, 2.5f);
   EXPECT_EQ(boss->HitPoints, 12);
@@ -117,7 +117,7 @@ TEST_F(ContentTest, EveryKindOfValueIsRead) {
   EXPECT_NEAR(boss->Tint.g, 128 / 255.f, 1e-6);
   EXPECT_FLOAT_EQ(boss->Tint.b, 0);
   EXPECT_NEAR(boss->Tint.a, 128 / 255.f, 1e-6);
-  EXPECT_NEAR(boss->Turn.eulerAngles().z, 45, 1e-3);
+  EXPECT_NEAR(boss->Turn.rotationDegrees().z, 45, 1e-3);
   EXPECT_EQ(boss->Steps, (std::vector<int>{3, 1, 2}));
   EXPECT_EQ(boss->Points, (std::vector<Vector3>{{0, 1, 0}, {2, 3, 0}}));
   EXPECT_EQ(boss->Phase, 3);
@@ -130,11 +130,11 @@ TEST_F(ContentTest, EveryKindOfValueIsRead) {
   ASSERT_EQ(boss->Waypoints.size(), 2u);
   EXPECT_EQ(boss->Waypoints[0].get(), level->findChild("Path/A"));
   EXPECT_EQ(boss->Waypoints[1].get(), level->findChild("Path/B"));
-  EXPECT_EQ(villager->getComponent<ProbeMover>()->Dir, ProbeMover::Dirs::Down);
+  EXPECT_EQ(villager->component<ProbeMover>()->Dir, ProbeMover::Dirs::Down);
   EXPECT_EQ(level->findChild("Wave")->layer(), 8);
   EXPECT_FALSE(level->findChild("Wave/Sleeper")->isActive());
   Vector3 b = level->findChild("Path/B")->transform().position();
-  Vector3 expected = level->transform().transformPoint({1, 1, 0});
+  Vector3 expected = level->transform().localToWorld({1, 1, 0});
   EXPECT_NEAR(b.x, expected.x, 1e-5);
   EXPECT_NEAR(b.y, expected.y, 1e-5);
 
@@ -178,11 +178,11 @@ TEST_F(ContentTest, TemplateCopiesTakeTheChangesGiven) {
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->tag(), "GUIBubble");  // from the template
   EXPECT_EQ(copy->transform().position(), Vector3(5, 0, 0));
-  auto movers = copy->getComponents<ProbeMover>();
+  auto movers = copy->componentsOf<ProbeMover>();
   ASSERT_EQ(movers.size(), 1u);  // the entry changed the template's mover instead of adding one
   EXPECT_EQ(movers[0]->HitPoints, 9);
   EXPECT_FLOAT_EQ(movers[0]->MoveSpeed, 4);  // the template's own value stays
-  EXPECT_NE(copy->getComponent<ProbeMenu>(), nullptr);
+  EXPECT_NE(copy->component<ProbeMenu>(), nullptr);
   ASSERT_EQ(copy->childCount(), 2u);
   EXPECT_EQ(copy->child(0)->name(), "Canvas");
   EXPECT_EQ(copy->child(1)->name(), "Extra");
@@ -197,8 +197,8 @@ TEST_F(ContentTest, ReferencesInsideATemplatePointAtEachCopysOwnObjects) {
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(a->name(), "Panel");  // named after the template's path
-  auto* ma = a->getComponent<ProbeMover>();
-  auto* mb = b->getComponent<ProbeMover>();
+  auto* ma = a->component<ProbeMover>();
+  auto* mb = b->component<ProbeMover>();
   EXPECT_EQ(ma->Target.get(), a->findChild("Canvas/HP"));
   EXPECT_EQ(mb->Target.get(), b->findChild("Canvas/HP"));
   EXPECT_NE(ma->Target.get(), mb->Target.get());
@@ -206,11 +206,11 @@ TEST_F(ContentTest, ReferencesInsideATemplatePointAtEachCopysOwnObjects) {
   EXPECT_EQ(mb->Partner.get(), mb);
 
   // The wiring of each copy calls its own root.
-  b->findChild("Canvas/HP")->getComponent<ProbeMenu>()->onClick.invoke();
+  b->findChild("Canvas/HP")->component<ProbeMenu>()->onClick.invoke();
   h.engine().destroy(a);
   h.step();
   EXPECT_EQ(mb->Target.get(), b->findChild("Canvas/HP"));
-  b->findChild("Canvas/HP")->getComponent<ProbeMenu>()->onClick.invoke();
+  b->findChild("Canvas/HP")->component<ProbeMenu>()->onClick.invoke();
   EXPECT_EQ(calls(), (std::vector<std::string>{"Panel.Stop", "Panel.Stop"}));
   EXPECT_EQ(h.warnings(), 0);
 }
@@ -219,7 +219,7 @@ TEST_F(ContentTest, UiWiringCallsOperationsInOrderWithTheirArguments) {
   Content::install(h.engine(), {kFixtures, kBaked});
   h.engine().scenes().load("Features");
   h.step();
-  auto* menu = root(h.engine().scene().roots(), "Canvas")->findChild("Menu")->getComponent<ProbeMenu>();
+  auto* menu = root(h.engine().scene().roots(), "Canvas")->findChild("Menu")->component<ProbeMenu>();
   ASSERT_EQ(menu->onClick.actions().size(), 3u);
   std::vector<std::string> heard;
   menu->onClick.listen([&](const ActionValue& v) { heard.push_back(std::holds_alternative<int>(v) ? "int" : "?"); });
@@ -276,7 +276,7 @@ TEST(ContentWidgetTest, WidgetsWiredInAFileCallTheirOperations) {
   ui.tap({540, 960});
   EXPECT_EQ(calls(), std::vector<std::string>{"Menu.SetSound off"});
   calls().clear();
-  canvas->findChild("Volume")->getComponent<Slider>()->setValue(0.75f);
+  canvas->findChild("Volume")->component<Slider>()->setValue(0.75f);
   EXPECT_EQ(calls(), std::vector<std::string>{"Menu.SetVolume 0.75"});
   calls().clear();
   ui.stroke({{540, 960 - 700}, {540, 960 - 640}, {540, 960 - 580}});
@@ -301,7 +301,7 @@ TEST_F(ContentTest, UiWiringSurvivesGoneTargetsAndMissingArguments) {
   h.engine().destroy(gone);
   h.step();
 
-  auto* menu = button->getComponent<ProbeMenu>();
+  auto* menu = button->component<ProbeMenu>();
   menu->onClick.invoke();  // SetSound needs a value and gets none
   EXPECT_EQ(calls(), (std::vector<std::string>{"Button.Face 3", "Button.Rewire", "Button.Close"}));
   EXPECT_EQ(h.warnings(), 2);
@@ -317,7 +317,7 @@ TEST_F(ContentTest, ComponentsAreWrittenBackAsTheyAreRead) {
   std::string text = readFile(kFixtures / "scenes/Features.json");
   auto first = scene(text, "scenes/Features.json");
   ASSERT_EQ(h.warnings(), 0);
-  auto* boss = root(first, "Level")->getComponent<ProbeBoss>();
+  auto* boss = root(first, "Level")->component<ProbeBoss>();
   nlohmann::json dumped = ComponentTypes::dump(*boss);
   EXPECT_EQ(dumped["type"], "ProbeBoss");
   EXPECT_EQ(dumped["MoveSpeed"], 2.5);
@@ -336,14 +336,14 @@ TEST_F(ContentTest, ComponentsAreWrittenBackAsTheyAreRead) {
   doc["objects"][0]["components"][0] = nlohmann::ordered_json::parse(dumped.dump());
   auto second = scene(doc.dump(), "scenes/Again.json");
   EXPECT_EQ(warnings(), std::vector<std::string>{});
-  nlohmann::json again = ComponentTypes::dump(*root(second, "Level")->getComponent<ProbeBoss>());
+  nlohmann::json again = ComponentTypes::dump(*root(second, "Level")->component<ProbeBoss>());
   // Euler angles go through a quaternion each way, so they may move in the last digits.
   EXPECT_NEAR(again["Turn"][2].get<double>(), 45, 1e-3);
   again.erase("Turn");
   dumped.erase("Turn");
   EXPECT_EQ(again, dumped);
 
-  auto* menu = root(first, "Canvas")->findChild("Menu")->getComponent<ProbeMenu>();
+  auto* menu = root(first, "Canvas")->findChild("Menu")->component<ProbeMenu>();
   EXPECT_EQ(
       ComponentTypes::dump(*menu)["onClick"][1],
       nlohmann::json({{"target", "Canvas/Other"}, {"component", "ProbeMenu"}, {"op", "Open"}, {"arg", "Settings"}}));
@@ -362,8 +362,8 @@ void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
 ProbeMover& moverOf(const std::vector<std::unique_ptr<SceneObject>>& roots, const std::string& name = "A") {
   SceneObject* o = root(roots, name);
-  if (!o || !o->getComponent<ProbeMover>()) throw std::runtime_error("no mover on " + name);
-  return *o->getComponent<ProbeMover>();
+  if (!o || !o->component<ProbeMover>()) throw std::runtime_error("no mover on " + name);
+  return *o->component<ProbeMover>();
 }
 
 std::string nested(int depth) {
@@ -503,7 +503,7 @@ std::vector<ErrorCase> errorCases() {
        "\"..\" is not allowed"},
       {"UiUnknownOperation", menuWith(R"({"target": "A", "component": "ProbeMenu", "op": "Explode"})"),
        kComp + "/onClick/0/op", "ProbeMenu has no operation \"Explode\"",
-       [](Roots r) { EXPECT_TRUE(root(r, "A")->getComponent<ProbeMenu>()->onClick.empty()); }},
+       [](Roots r) { EXPECT_TRUE(root(r, "A")->component<ProbeMenu>()->onClick.empty()); }},
       {"UiArgumentOfTheWrongKind",
        menuWith(R"({"target": "A", "component": "ProbeMenu", "op": "Pick", "arg": "many"})"), kComp + "/onClick/0/arg",
        "expected ProbeMenu.Pick to take a whole number, got \"many\""},
@@ -559,38 +559,38 @@ TEST_F(ContentTest, NumbersOutsideTheirRangeAreClampedAndNonFiniteOnesRefused) {
   const std::vector<Case> cases = {
       {"HugeSpeed", R"("type": "ProbeMover", "MoveSpeed": 3.4e38)",
        "/MoveSpeed: MoveSpeed 3.4e+38 is outside 0..1000, clamped to 1000",
-       [](SceneObject& o) { EXPECT_EQ(o.getComponent<ProbeMover>()->MoveSpeed, 1000.f); }},
+       [](SceneObject& o) { EXPECT_EQ(o.component<ProbeMover>()->MoveSpeed, 1000.f); }},
       {"NegativeSpeed", R"("type": "ProbeMover", "MoveSpeed": -2)",
        "/MoveSpeed: MoveSpeed -2 is outside 0..1000, clamped to 0",
-       [](SceneObject& o) { EXPECT_EQ(o.getComponent<ProbeMover>()->MoveSpeed, 0.f); }},
+       [](SceneObject& o) { EXPECT_EQ(o.component<ProbeMover>()->MoveSpeed, 0.f); }},
       {"SpeedTooLargeForAFloat", R"("type": "ProbeMover", "MoveSpeed": 1e300)",
        "/MoveSpeed: MoveSpeed 1e+300 is outside 0..1000, clamped to 1000",
-       [](SceneObject& o) { EXPECT_EQ(o.getComponent<ProbeMover>()->MoveSpeed, 1000.f); }},
+       [](SceneObject& o) { EXPECT_EQ(o.component<ProbeMover>()->MoveSpeed, 1000.f); }},
       // A float would turn these into infinity.
       {"VectorPartBeyondAFloat", R"("type": "ProbeMover", "Offset": [1, 1e39, 0])",
        "/Offset: expected [x, y, z], got [1, 1e+39, 0]",
-       [](SceneObject& o) { EXPECT_EQ(o.getComponent<ProbeMover>()->Offset, ProbeMover().Offset); }},
+       [](SceneObject& o) { EXPECT_EQ(o.component<ProbeMover>()->Offset, ProbeMover().Offset); }},
       {"ColourPartBeyondAFloat", R"("type": "ProbeMover", "Tint": [1, 1, -1e39])", "/Tint: expected a colour",
-       [](SceneObject& o) { EXPECT_EQ(o.getComponent<ProbeMover>()->Tint, ProbeMover().Tint); }},
+       [](SceneObject& o) { EXPECT_EQ(o.component<ProbeMover>()->Tint, ProbeMover().Tint); }},
       {"FlatCamera", R"("type": "Camera", "orthographicSize": 0)",
        "/orthographicSize: orthographicSize 0 is outside 0.001..100000, clamped to 0.001",
-       [](SceneObject& o) { EXPECT_FLOAT_EQ(o.getComponent<Camera>()->orthographicSize, 0.001f); }},
+       [](SceneObject& o) { EXPECT_FLOAT_EQ(o.component<Camera>()->orthographicSize, 0.001f); }},
       {"NegativeRadius", R"("type": "SphereCollider", "radius": -0.5)",
        "/radius: radius -0.5 is outside 0..100000, clamped to 0",
-       [](SceneObject& o) { EXPECT_EQ(o.getComponent<SphereCollider>()->radius(), 0.f); }},
+       [](SceneObject& o) { EXPECT_EQ(o.component<SphereCollider>()->radius(), 0.f); }},
       {"NegativeBoxSide", R"("type": "BoxCollider", "size": [2, -3, 1])",
        "/size/1: size -3 is outside 0..100000, clamped to 0",
-       [](SceneObject& o) { EXPECT_EQ(o.getComponent<BoxCollider>()->size(), Vector3(2, 0, 1)); }},
+       [](SceneObject& o) { EXPECT_EQ(o.component<BoxCollider>()->size(), Vector3(2, 0, 1)); }},
       {"WholeNumberField", R"("type": "Text", "fontSize": 0)", "/fontSize: fontSize 0 is outside 1..1000, clamped to 1",
-       [](SceneObject& o) { EXPECT_EQ(o.getComponent<Text>()->fontSize, 1); }},
+       [](SceneObject& o) { EXPECT_EQ(o.component<Text>()->fontSize, 1); }},
       {"PartOfARange", R"("type": "ParticleSystem", "startSize": [-1, 2])",
        "/startSize/0: startSize -1 is outside 0..1000, clamped to 0",
-       [](SceneObject& o) { EXPECT_EQ(o.getComponent<ParticleSystem>()->startSize, FloatRange(0, 2)); }},
+       [](SceneObject& o) { EXPECT_EQ(o.component<ParticleSystem>()->startSize, FloatRange(0, 2)); }},
       {"FieldOfARecordInAList", R"("type": "Animator", "states": [{"name": "idle", "framesPerSecond": 5000}])",
        "/states/0/framesPerSecond: framesPerSecond 5000 is outside 0..1000, clamped to 1000",
        [](SceneObject& o) {
-         ASSERT_EQ(o.getComponent<Animator>()->states().size(), 1u);
-         EXPECT_EQ(o.getComponent<Animator>()->states()[0].framesPerSecond, 1000.f);
+         ASSERT_EQ(o.component<Animator>()->states().size(), 1u);
+         EXPECT_EQ(o.component<Animator>()->states()[0].framesPerSecond, 1000.f);
        }},
   };
   for (const auto& c : cases) {
@@ -608,7 +608,7 @@ TEST_F(ContentTest, NumbersOutsideTheirRangeAreClampedAndNonFiniteOnesRefused) {
   auto roots = scene(R"({"objects": [{"name": "A", "components": [{"type": "ProbeMover", "MoveSpeed": 1000},
       {"type": "Camera", "orthographicSize": 0.001}]}]})");
   EXPECT_EQ(warnings(), std::vector<std::string>{});
-  EXPECT_EQ(root(roots, "A")->getComponent<ProbeMover>()->MoveSpeed, 1000.f);
+  EXPECT_EQ(root(roots, "A")->component<ProbeMover>()->MoveSpeed, 1000.f);
 }
 
 // A UI argument too large for a float is refused rather than handed on as infinity.
@@ -620,7 +620,7 @@ TEST_F(ContentTest, AUiArgumentBeyondAFloatIsRefused) {
   EXPECT_EQ(w[0],
             "scenes/Case.json: /objects/0/components/0/onClick/0/arg: expected true, false, a number or a "
             "string, got 1e+300");
-  EXPECT_TRUE(root(roots, "A")->getComponent<ProbeMenu>()->onClick.empty());
+  EXPECT_TRUE(root(roots, "A")->component<ProbeMenu>()->onClick.empty());
 }
 
 TEST_F(ContentTest, MalformedFileIsReportedWithWhereItBroke) {
@@ -647,7 +647,7 @@ TEST_F(ContentTest, AProblemIsReportedOnceHoweverOftenTheFileIsBuilt) {
   auto b = file->buildTemplate();
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
-  EXPECT_NE(a->getComponent<ProbeMover>(), nullptr);
+  EXPECT_NE(a->component<ProbeMover>(), nullptr);
   EXPECT_EQ(h.warnings(), 1);
 }
 
@@ -865,7 +865,7 @@ TEST_F(ContentTest, AnAsynchronousLoadParsesABigSceneOverSeveralFrames) {
         {"Target", {{"ref", "Group " + std::to_string(i - i % 10)}}}};
     if (i % 500 == 0) mover["Picture"] = {{"sprite", "Test/hero"}};
     nlohmann::ordered_json o = {{"name", "Group " + std::to_string(i)},
-                                {"tag", i % 2 ? "Villager" : "Untagged"},
+                                {"tag", i % 2 ? "Villager" : ""},
                                 {"transform", {{"position", {i * 0.5, i % 7, 0}}}},
                                 {"components", {mover}},
                                 {"children", {{{"name", "Child"}, {"layer", i % 32}}}}};

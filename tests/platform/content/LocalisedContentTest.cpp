@@ -224,7 +224,7 @@ TEST_F(PseudoLanguageFit, NoLabelOverflowsItsBox) {
     ASSERT_NE(o, nullptr) << w.templatePath;
     SceneObject* label = o->findChild(w.label);
     ASSERT_NE(label, nullptr) << w.label;
-    label->getComponent<Text>()->text = w.text;
+    label->component<Text>()->text = w.text;
     measure(*label, std::string("written ") + w.templatePath, overflows);
     h.engine().destroy(&canvas);
     h.step();

@@ -17,7 +17,7 @@ inline nlohmann::json describe(const SceneObject& o) {
                       {"layer", o.layer()},
                       {"active", o.isActive()},
                       {"position", v3(o.transform().localPosition())},
-                      {"rotation", v3(o.transform().localEulerAngles())},
+                      {"rotation", v3(o.transform().localRotationDegrees())},
                       {"scale", v3(o.transform().localScale())},
                       {"components", nlohmann::json::array()},
                       {"children", nlohmann::json::array()}};

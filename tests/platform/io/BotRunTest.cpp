@@ -123,7 +123,7 @@ TEST_F(BotRun, OnTheFirstLevelTheHeroKeepsClearOfFliesAndStandsUnderEveryVillage
       if (!hero || !hero->isActiveInTree()) return;
       const Vector3 h = hero->transform().position();
       for (SceneObject* fly : e.findAllWithTag("Fly")) {
-        const auto* c = fly->getComponent<SphereCollider>();
+        const auto* c = fly->component<SphereCollider>();
         const Vector3 f = fly->transform().position();
         closest = std::min(closest, std::hypot(f.x - h.x, f.y - h.y) - (c ? c->radius() : 0.5f));
       }
@@ -131,7 +131,7 @@ TEST_F(BotRun, OnTheFirstLevelTheHeroKeepsClearOfFliesAndStandsUnderEveryVillage
         const Vector3 p = v->transform().position();
         if (p.y > 9.6f) continue;
         int& frames = underVillager[Ref<SceneObject>(v).key()];
-        auto* villager = v->getComponent<ArchetypeMove>();
+        auto* villager = v->component<ArchetypeMove>();
         // Freed by the bubbles themselves, sooner than the half second.
         if (villager && villager->IsDestroyed) frames = std::max(frames, kFreedAfter);
         if (!(p.y > h.y && std::fabs(p.x - h.x) < 0.5f)) continue;
@@ -164,7 +164,7 @@ TEST_F(BotRun, AtTheEndScreenTheBotTapsOnlyTheButtonItIsAskedTo) {
     // A tapped retry locks the buttons until the level starts again.
     SceneObject* hud = Engine::current().find("GameUI");
     SceneObject* buttons = hud ? hud->findChild("GameEndUI/Wrapper/Buttons") : nullptr;
-    CanvasGroup* group = buttons ? buttons->getComponent<CanvasGroup>() : nullptr;
+    CanvasGroup* group = buttons ? buttons->component<CanvasGroup>() : nullptr;
     locked = locked || (group != nullptr && !group->interactable);
   };
   const std::vector<std::string> args{"--scene",     "Level1.1", "--bot", "--frames", std::to_string(kLast),

@@ -73,19 +73,19 @@ Watched play(const ButtonCase& c) {
     SceneObject* hero = e.findWithTag("Player");
     if (frame == 1 && hero) firstHero = Ref<SceneObject>(hero).key();
     if (!c.win && frame == kFatalHit && hero)
-      if (auto* player = hero->getComponent<ArchetypePlayer>()) {
+      if (auto* player = hero->component<ArchetypePlayer>()) {
         player->Killed = true;
         player->BeginPlayerHit(true, "Fly 1");
       }
     if (SceneObject* hud = e.find("GameUI")) {
       if (SceneObject* end = hud->findChild("GameEndUI"); w.endAt < 0 && end && end->isActiveInTree()) w.endAt = frame;
       if (SceneObject* buttons = hud->findChild("GameEndUI/Wrapper/Buttons"); w.pressedAt < 0 && buttons)
-        if (auto* group = buttons->getComponent<CanvasGroup>(); group && !group->interactable) w.pressedAt = frame;
+        if (auto* group = buttons->component<CanvasGroup>(); group && !group->interactable) w.pressedAt = frame;
     }
     if (w.loadingAt < 0)
       if (SceneObject* loader = e.find("Main Camera"))
         if (SceneObject* screen = loader->findChild("Loading Screen/Loader"))
-          if (auto* image = screen->getComponent<Image>(); image && image->enabled) w.loadingAt = frame;
+          if (auto* image = screen->component<Image>(); image && image->enabled) w.loadingAt = frame;
     for (InterstitialUI* story : e.findComponents<InterstitialUI>())
       if (w.storyAt < 0 && story->object().isActiveInTree()) w.storyAt = frame;
     const bool anotherScene = e.scenes().currentName() != c.level;

@@ -129,7 +129,7 @@ BotLevelRun play(std::uint32_t seed, std::vector<std::string> extra = {}) {
   auto watch = [&](std::int64_t frame) {
     Engine& e = Engine::current();
     SceneObject* heroObject = e.findWithTag("Player");
-    ArchetypePlayer* hero = heroObject ? heroObject->getComponent<ArchetypePlayer>() : nullptr;
+    ArchetypePlayer* hero = heroObject ? heroObject->component<ArchetypePlayer>() : nullptr;
     if (hero) {
       if (hero->LifeLossRunning && !hurt) ++run.hurts;
       hurt = hero->LifeLossRunning;
@@ -147,7 +147,7 @@ BotLevelRun play(std::uint32_t seed, std::vector<std::string> extra = {}) {
          {"Fly Once 1", "Fly Loop 1", "Fly PingPong 1", "Fly Once 2", "Fly Loop 2", "Fly PingPong 2", "Villager 10"})
       // From a screen above the view on: the looping and swinging ones are under way as they come in.
       if (SceneObject* o = e.find(name); o && o->transform().position().y < 2 * 9.6f)
-        if (auto* mover = o->getComponent<ArchetypeMove>(); mover && !mover->IsDestroyed)
+        if (auto* mover = o->component<ArchetypeMove>(); mover && !mover->IsDestroyed)
           run.paths[name].add(o->transform().position().x);
     for (ArchetypeFollow* snake : e.findComponents<ArchetypeFollow>()) {
       const std::string& name = snake->object().name();
@@ -294,7 +294,7 @@ TEST(Level11Obstacles, TheFirstRockBumpsTheHeroAndTheFirstThornBushTakesItsLife)
     if (Device::vibrateCount() != vibrations) bumps.push_back(frame);
     vibrations = Device::vibrateCount();
     SceneObject* hero = e.findWithTag("Player");
-    ArchetypePlayer* player = hero ? hero->getComponent<ArchetypePlayer>() : nullptr;
+    ArchetypePlayer* player = hero ? hero->component<ArchetypePlayer>() : nullptr;
     if (player && player->LifeLossRunning && hurtAt < 0) hurtAt = frame;
     SceneObject* rock = e.find("Rock Actor 1");
     if (hero && rock) {

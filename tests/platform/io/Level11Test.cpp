@@ -76,7 +76,7 @@ struct LevelRun {
 
 GameManager* mainManager() {
   Camera* camera = Camera::mainCamera();
-  return camera ? camera->object().getComponent<GameManager>() : nullptr;
+  return camera ? camera->object().component<GameManager>() : nullptr;
 }
 
 LevelRun play(bool win) {

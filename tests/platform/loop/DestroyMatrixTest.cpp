@@ -278,7 +278,7 @@ TEST(Destroy, ChildAddedByADestroyStepIsDestroyedWithItsParent) {
   SceneObject& a = h.make("a");
   SceneObject& b = h.make("b");
   b.addComponent<Adder>().under = &a;
-  b.getComponent<Adder>()->j = &j;
+  b.component<Adder>()->j = &j;
   h.engine().destroy(&a);
   h.engine().destroy(&b);
   h.step();
@@ -294,7 +294,7 @@ TEST(Destroy, ComponentAloneCanBeDestroyed) {
   Ref<test::Recorder> ref(&r);
   h.engine().destroy(&r);
   EXPECT_TRUE(r.isDestroying());
-  EXPECT_EQ(o.getComponent<test::Recorder>(), nullptr) << "a component on its way out is no longer found";
+  EXPECT_EQ(o.component<test::Recorder>(), nullptr) << "a component on its way out is no longer found";
   h.step();
   EXPECT_TRUE(ref == nullptr);
   EXPECT_NE(h.engine().find("o"), nullptr);

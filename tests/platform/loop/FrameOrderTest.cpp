@@ -124,7 +124,7 @@ TEST(FrameOrder, BehaviourAddedDuringFrameStepWaitsForNextFrame) {
   struct Adder : Behaviour {
     Journal* j;
     void onFrame() override {
-      if (object().getComponents<Recorder>().empty()) object().addComponent<Recorder>(*j, "late");
+      if (object().componentsOf<Recorder>().empty()) object().addComponent<Recorder>(*j, "late");
     }
   };
   h.make("o").addComponent<Adder>().j = &j;
@@ -162,7 +162,7 @@ TEST(Lifecycle, DisabledBehaviourIsCreatedButNotEnabledOrStepped) {
   SceneObject& o = h.engine().adopt(std::move(tree));
   h.step(2);
   EXPECT_EQ(j, (Journal{"r:create"}));
-  o.getComponent<Recorder>()->setEnabled(true);
+  o.component<Recorder>()->setEnabled(true);
   h.step();
   EXPECT_EQ(j, (Journal{"r:create", "r:enable", "r:first", "r:frame", "r:after"}));
 }
@@ -205,7 +205,6 @@ TEST(Lifecycle, EngineTeardownRunsDisableAndDestroy) {
   EXPECT_EQ(j[j.size() - 2], "r:disable");
 }
 
-
 // An engine part that counts how often it is told that its object became active or inactive.
 class ActivationCounter : public Component {
  public:
@@ -232,7 +231,7 @@ TEST(Lifecycle, PartsAddedWhileTheirObjectIsBeingActivatedHearItOnce) {
   tree->addComponent<Builder>();
   SceneObject& o = h.engine().adopt(std::move(tree));
   o.setActive(true);
-  Builder* b = o.getComponent<Builder>();
+  Builder* b = o.component<Builder>();
   ASSERT_NE(b->own, nullptr);
   EXPECT_EQ(b->own->ups, 1);
   EXPECT_EQ(b->child->ups, 1);

@@ -172,7 +172,7 @@ TEST(PhysicsLayers, ReadFromTheSceneFile) {
     {"name": "Physics", "components": [{"type": "PhysicsLayers", "pairs": [{"a": 3, "b": 4}]}]}]})");
   auto roots = file->buildScene();
   ASSERT_EQ(roots.size(), 1u);
-  auto* layers = roots[0]->getComponent<PhysicsLayers>();
+  auto* layers = roots[0]->component<PhysicsLayers>();
   ASSERT_NE(layers, nullptr);
   ASSERT_EQ(layers->pairs().size(), 1u);
   EXPECT_EQ(layers->pairs()[0].a.value, 3);
@@ -245,7 +245,7 @@ TEST(PhysicsLayers, LayersAreWrittenByTheirNamesOrNumbers) {
     auto roots = file->buildScene();
     ASSERT_EQ(roots.size(), 1u);
     EXPECT_EQ(roots[0]->layer(), c.layerNumber);
-    auto* layers = roots[0]->getComponent<PhysicsLayers>();
+    auto* layers = roots[0]->component<PhysicsLayers>();
     ASSERT_NE(layers, nullptr);
     ASSERT_EQ(layers->pairs().size(), 1u);
     EXPECT_EQ(layers->pairs()[0].a.value, c.pairNumber);

@@ -30,7 +30,7 @@ class PhysicsOverlap : public ::testing::Test {
     big.addComponent<SphereCollider>(0.5f);
     placeAt(h.make("Box"), {0, 5, 0}).addComponent<BoxCollider>(Vector3{2, 1, 1});
     SceneObject& turned = placeAt(h.make("Turned"), {5, 5, 0});
-    turned.transform().setLocalEulerAngles({0, 0, 90});
+    turned.transform().setLocalRotationDegrees({0, 0, 90});
     turned.addComponent<BoxCollider>(Vector3{2, 1, 1}).setTrigger(true);
     SceneObject& deep = placeAt(h.make("Deep"), {10, 0, 0});
     deep.setLayer(8);
@@ -89,7 +89,7 @@ TEST_F(PhysicsOverlap, SeesObjectsWhereTheyAreNowNotWhereTheLastStepLeftThem) {
   EXPECT_THAT(query({20, 20, 0}, 0.1f), ElementsAre("A"));
   EXPECT_THAT(query({0, 0, 0}, 0.1f), IsEmpty());
   EXPECT_THAT(query({-20, 0, 0}, 0.1f), ElementsAre("New"));
-  h.engine().find("Off")->getComponent<Collider>()->setEnabled(true);
+  h.engine().find("Off")->component<Collider>()->setEnabled(true);
   EXPECT_THAT(query({0, 0, 0}, 0.1f), ElementsAre("Off"));
 }
 

@@ -36,7 +36,7 @@ TEST(PhysicsTriggers, MovingTriggerEntersWhenItReachesAndExitsWhenItLeaves) {
   b.addComponent<ContactRecorder>(j, "one");
   // Trigger calls reach behaviours that are switched off as well.
   b.addComponent<ContactRecorder>(j, "off").setEnabled(false);
-  auto& colA = *a.getComponent<SphereCollider>();
+  auto& colA = *a.component<SphereCollider>();
 
   h.step(10);
   EXPECT_THAT(j, IsEmpty()) << "x = -1.05 is still clear of B";
@@ -146,11 +146,11 @@ INSTANTIATE_TEST_SUITE_P(
     Physics, PhysicsLeaving,
     ::testing::Values(
         LeaveCase{"TriggerSwitchedOff",
-                  [](Engine&, SceneObject& a, SceneObject&) { a.getComponent<Collider>()->setEnabled(false); },
-                  [](SceneObject& a, SceneObject&) { a.getComponent<Collider>()->setEnabled(true); }},
+                  [](Engine&, SceneObject& a, SceneObject&) { a.component<Collider>()->setEnabled(false); },
+                  [](SceneObject& a, SceneObject&) { a.component<Collider>()->setEnabled(true); }},
         LeaveCase{"OtherColliderSwitchedOff",
-                  [](Engine&, SceneObject&, SceneObject& b) { b.getComponent<Collider>()->setEnabled(false); },
-                  [](SceneObject&, SceneObject& b) { b.getComponent<Collider>()->setEnabled(true); }},
+                  [](Engine&, SceneObject&, SceneObject& b) { b.component<Collider>()->setEnabled(false); },
+                  [](SceneObject&, SceneObject& b) { b.component<Collider>()->setEnabled(true); }},
         LeaveCase{"ObjectDeactivated", [](Engine&, SceneObject& a, SceneObject&) { a.setActive(false); },
                   [](SceneObject& a, SceneObject&) { a.setActive(true); }},
         LeaveCase{"ParentDeactivated", [](Engine&, SceneObject& a, SceneObject&) { a.parent()->setActive(false); },
@@ -160,15 +160,15 @@ INSTANTIATE_TEST_SUITE_P(
         LeaveCase{"SwitchedOffWhileInactive",
                   [](Engine&, SceneObject& a, SceneObject&) {
                     a.setActive(false);
-                    a.getComponent<Collider>()->setEnabled(false);
+                    a.component<Collider>()->setEnabled(false);
                     a.setActive(true);
                   },
-                  [](SceneObject& a, SceneObject&) { a.getComponent<Collider>()->setEnabled(true); }},
+                  [](SceneObject& a, SceneObject&) { a.component<Collider>()->setEnabled(true); }},
         LeaveCase{"ObjectDestroyed", [](Engine& e, SceneObject& a, SceneObject&) { e.destroy(&a); }, nullptr},
         LeaveCase{"ParentDestroyed", [](Engine& e, SceneObject& a, SceneObject&) { e.destroy(a.parent()); }, nullptr},
         LeaveCase{"OtherObjectDestroyed", [](Engine& e, SceneObject&, SceneObject& b) { e.destroy(&b); }, nullptr},
         LeaveCase{"ColliderDestroyed",
-                  [](Engine& e, SceneObject& a, SceneObject&) { e.destroy(a.getComponent<Collider>()); }, nullptr}),
+                  [](Engine& e, SceneObject& a, SceneObject&) { e.destroy(a.component<Collider>()); }, nullptr}),
     [](const ::testing::TestParamInfo<LeaveCase>& i) { return std::string(i.param.name); });
 
 TEST(PhysicsTriggers, PausedTimeFindsNoContactsUntilItRunsAgain) {
@@ -189,7 +189,7 @@ TEST(PhysicsTriggers, PausedTimeFindsNoContactsUntilItRunsAgain) {
   h.step(30);
   EXPECT_THAT(j, IsEmpty()) << "no contact is found while time stands still";
   h.engine().time().setTimeScale(1);
-  a.getComponent<Body>()->setVelocity({});
+  a.component<Body>()->setVelocity({});
   h.step();
   EXPECT_THAT(texts(j), ElementsAre("A/r +B", "B/r +A"));
   EXPECT_EQ(j[0].frame, 61);
@@ -208,10 +208,10 @@ TEST(PhysicsTriggers, ShapesFollowScaleRotationAndCentreAsTheyChange) {
   h.step();
   EXPECT_THAT(j, IsEmpty());
 
-  bar.transform().setLocalEulerAngles({0, 0, 90});  // now it stands upright, reaching y = 2
+  bar.transform().setLocalRotationDegrees({0, 0, 90});  // now it stands upright, reaching y = 2
   h.step();
   EXPECT_THAT(texts(j), ElementsAre("Bar/r +Ball"));
-  bar.transform().setLocalEulerAngles({0, 0, 0});
+  bar.transform().setLocalRotationDegrees({0, 0, 0});
   h.step();
   EXPECT_THAT(texts(j), ElementsAre("Bar/r +Ball", "Bar/r -Ball"));
   j.clear();
@@ -346,7 +346,7 @@ TEST(PhysicsDelivery, HandlerDeactivatingTheOtherObjectEndsThatContactsDelivery)
 
   // Back again, the pair enters afresh (and this time the handler finds B gone again).
   j.clear();
-  a.getComponent<ContactRecorder>()->whenEntered = nullptr;
+  a.component<ContactRecorder>()->whenEntered = nullptr;
   b.setActive(true);
   h.step();
   EXPECT_THAT(texts(j), ElementsAre("A/first +B", "A/second +B", "B/r +A"));
@@ -366,7 +366,7 @@ TEST(PhysicsDelivery, HandlerSwitchingOffAColliderDropsItsOtherContactsInTheSame
   c.addComponent<ContactRecorder>(j, "r");
   a.addComponent<ContactRecorder>(j, "r").whenEntered = [&](ContactRecorder&, Collider& other) {
     SceneObject& rival = &other.object() == &b ? c : b;
-    rival.getComponent<Collider>()->setEnabled(false);
+    rival.component<Collider>()->setEnabled(false);
   };
   h.step();
   EXPECT_THAT(j, IsEmpty());
@@ -430,7 +430,7 @@ TEST(PhysicsDelivery, BehaviourAddedByAHandlerHearsFromTheNextContactOn) {
   SceneObject& a = h.make("A");
   addSphere(a, 0.5f, true);
   a.addComponent<ContactRecorder>(j, "r").whenEntered = [&](ContactRecorder& r, Collider&) {
-    if (r.object().getComponents<ContactRecorder>().size() == 1) r.object().addComponent<ContactRecorder>(j, "late");
+    if (r.object().componentsOf<ContactRecorder>().size() == 1) r.object().addComponent<ContactRecorder>(j, "late");
   };
   SceneObject& b = placeAt(h.make("B"), {0.5f, 0, 0});
   addSphere(b, 0.5f, false);

@@ -154,7 +154,7 @@ TEST(Drawing, FlipsMirrorsAndTurns) {
     auto& r = f.sprite("s", halves(), {0, 0, 0});
     r.flipX = c.flipX;
     r.transform().setLocalScale(c.scale);
-    r.transform().setEulerAngles({0, 0, c.turn});
+    r.transform().setRotationDegrees({0, 0, c.turn});
     f.h().step();
     EXPECT_TRUE(near(f.at(c.probeRed), kRed)) << str(f.at(c.probeRed));
     EXPECT_TRUE(near(f.at(c.probeBlue), kBlue)) << str(f.at(c.probeBlue));
@@ -451,8 +451,8 @@ std::shared_ptr<Sprite> quarters() {
   std::vector<std::uint32_t> px(std::size_t(kW) * kH);
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) {
-      const std::uint32_t colour = y < kH / 2 ? (x < kW / 2 ? 0xFF000000u : 0x00FF0000u)
-                                              : (x < kW / 2 ? 0x0000FF00u : 0xFFFF0000u);
+      const std::uint32_t colour =
+          y < kH / 2 ? (x < kW / 2 ? 0xFF000000u : 0x00FF0000u) : (x < kW / 2 ? 0x0000FF00u : 0xFFFF0000u);
       const std::uint32_t alpha = (y >= 18 && y < 22) ? 0x60u : 0xFFu;
       px[std::size_t(y) * kW + std::size_t(x)] = colour | alpha;
     }
@@ -499,7 +499,7 @@ TEST(Drawing, APictureKeptMadeUpDrawsAsTheResampledOneDid) {
       f.camera().background = {0.2f, 0.3f, 0.4f, 1};
       auto& r = f.sprite("s", quarters(), {0.1f, -0.05f, 0});
       r.transform().setLocalScale(c.scale);
-      r.transform().setEulerAngles({0, 0, c.turn});
+      r.transform().setRotationDegrees({0, 0, c.turn});
       r.flipX = c.flipX;
       r.color = c.tint;
       for (int frame = 0; frame < 3; ++frame) f.h().step();
@@ -565,12 +565,25 @@ TEST(Drawing, AFrameThatDrawsWhatIsShownAlreadyIsLeftAsItIs) {
     Color seen;
   };
   const Change changes[] = {
-      {"tinted", [&] { r.color = {0, 1, 0, 1}; }, {-0.3f, 0, 0}, kBlack},
-      {"moved", [&] { r.transform().setPosition({0.5f, 0, 0}); }, {-0.3f, 0, 0}, kBlack},
-      {"a new picture", [&] {
+      {"tinted",
+       [&] {
+         r.color = {0, 1, 0, 1};
+       },
+       {-0.3f, 0, 0},
+       kBlack},
+      {"moved",
+       [&] {
+         r.transform().setPosition({0.5f, 0, 0});
+       },
+       {-0.3f, 0, 0},
+       kBlack},
+      {"a new picture",
+       [&] {
          r.sprite = halves();
          r.color = Color::white();
-       }, {0.2f, 0, 0}, kRed},
+       },
+       {0.2f, 0, 0},
+       kRed},
       {"the camera's background", [&] { f.camera().background = kBlue; }, {-0.9f, 0.9f, 0}, kBlue},
   };
   for (const auto& c : changes) {
@@ -602,7 +615,7 @@ TEST(Drawing, AnOpaquePictureCoversWhatIsUnderItAndNothingAroundIt) {
     f.camera().background = kGreen;
     auto& r = f.sprite("s", halves(), {0, 0, 0});
     r.transform().setLocalScale({0.8f, 0.8f, 1});
-    r.transform().setEulerAngles({0, 0, turn});
+    r.transform().setRotationDegrees({0, 0, turn});
     // Drawn a few frames, so that the turned or scaled picture is kept made up.
     f.h().step(3);
     EXPECT_TRUE(near(f.at({-0.1f, 0, 0}), kRed)) << str(f.at({-0.1f, 0, 0}));

@@ -246,13 +246,13 @@ TEST(Transform, WorldValuesFollowParentsAndReparentingKeepsOrNot) {
   SceneObject& p = h.make("p");
   p.transform().setPosition({10, 0, 0});
   p.transform().setLocalScale({2, 2, 2});
-  p.transform().setLocalEulerAngles({0, 0, 90});
+  p.transform().setLocalRotationDegrees({0, 0, 90});
   SceneObject& c = h.make("c", &p);
   c.transform().setLocalPosition({1, 0, 0});
   Vector3 w = c.transform().position();
   EXPECT_NEAR(w.x, 10, 1e-5);
   EXPECT_NEAR(w.y, 2, 1e-5);
-  EXPECT_NEAR(c.transform().eulerAngles().z, 90, 1e-3);
+  EXPECT_NEAR(c.transform().rotationDegrees().z, 90, 1e-3);
 
   c.setParent(nullptr, true);
   EXPECT_NEAR(c.transform().position().x, 10, 1e-5);
@@ -266,7 +266,7 @@ TEST(Transform, WorldValuesFollowParentsAndReparentingKeepsOrNot) {
   Vector3 dw = d.transform().position();
   EXPECT_NEAR(dw.x, 8, 1e-5);
   EXPECT_NEAR(dw.y, 2, 1e-5);
-  EXPECT_NEAR(p.transform().inverseTransformPoint(dw).x, 1, 1e-5);
+  EXPECT_NEAR(p.transform().worldToLocal(dw).x, 1, 1e-5);
 }
 
 // World values computed afresh from the local ones up the chain, the way the engine composes them
@@ -292,7 +292,7 @@ TEST(Transform, KeptWorldValuesFollowEveryChangeUpTheChain) {
   SceneObject& leaf = h.make("leaf", &mid);
   SceneObject& other = h.make("other");
   other.transform().setLocalPosition({-4, 3, 0});
-  other.transform().setLocalEulerAngles({0, 0, 30});
+  other.transform().setLocalRotationDegrees({0, 0, 30});
   leaf.transform().setLocalPosition({1, 2, 0});
   const struct {
     const char* what;
@@ -304,7 +304,7 @@ TEST(Transform, KeptWorldValuesFollowEveryChangeUpTheChain) {
        }},
       {"top turns",
        [&] {
-         top.transform().setLocalEulerAngles({0, 0, 90});
+         top.transform().setLocalRotationDegrees({0, 0, 90});
        }},
       {"top grows",
        [&] {
@@ -314,7 +314,7 @@ TEST(Transform, KeptWorldValuesFollowEveryChangeUpTheChain) {
        [&] {
          mid.transform().setPosition({0, 7, 0});
        }},
-      {"mid turns in the world", [&] { mid.transform().setRotation(Quaternion::euler(0, 0, 45)); }},
+      {"mid turns in the world", [&] { mid.transform().setRotation(Quaternion::fromDegrees(0, 0, 45)); }},
       {"mid translates",
        [&] {
          mid.transform().translate({1, 1, 0});
@@ -343,7 +343,7 @@ TEST(Transform, KeptWorldValuesFollowEveryChangeUpTheChain) {
     const WorldPose want = freshWorld(leaf);
     const Vector3 p = leaf.transform().position();
     const Quaternion q = leaf.transform().rotation();
-    const Vector3 s = leaf.transform().lossyScale();
+    const Vector3 s = leaf.transform().worldScale();
     EXPECT_NEAR(p.x, want.position.x, 1e-4);
     EXPECT_NEAR(p.y, want.position.y, 1e-4);
     EXPECT_NEAR(
@@ -369,12 +369,12 @@ TEST(Transform, TreeJoiningUnderAParentIsPlacedUnderIt) {
 TEST(Transform, EulerRoundTrip) {
   for (Vector3 e : {Vector3{0, 0, 0}, Vector3{0, 0, 45}, Vector3{30, 0, 0}, Vector3{0, 60, 0}, Vector3{10, 20, 30},
                     Vector3{0, 0, 270}}) {
-    Vector3 back = Quaternion::euler(e).eulerAngles();
+    Vector3 back = Quaternion::fromDegrees(e).rotationDegrees();
     EXPECT_NEAR(back.x, e.x, 1e-3);
     EXPECT_NEAR(back.y, e.y, 1e-3);
     EXPECT_NEAR(back.z, e.z, 1e-3);
   }
-  Vector3 v = Quaternion::euler(0, 0, 90) * Vector3{1, 0, 0};
+  Vector3 v = Quaternion::fromDegrees(0, 0, 90) * Vector3{1, 0, 0};
   EXPECT_NEAR(v.y, 1, 1e-6);
 }
 
@@ -405,7 +405,7 @@ TEST(Hierarchy, LookupsFollowDepthFirstOrder) {
   a1.addComponent<Marker>();
   EXPECT_EQ(a.findAllInSubtree<Marker>().size(), 1u);
   EXPECT_EQ(a.findAllInSubtree<Marker>(true).size(), 2u);
-  EXPECT_EQ(hidden.findInAncestors<Marker>(), hidden.getComponent<Marker>());
+  EXPECT_EQ(hidden.findInAncestors<Marker>(), hidden.component<Marker>());
   EXPECT_EQ(h.engine().findComponents<Marker>().size(), 2u);
   EXPECT_EQ(h.engine().findComponents<Marker>(true).size(), 3u);
 }

@@ -64,7 +64,7 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 Vector3 worldPosition(SceneObject& o) { return o.transform().position(); }
 Vector3 localPosition(SceneObject& o) { return o.transform().localPosition(); }
 Vector3 localScale(SceneObject& o) { return o.transform().localScale(); }
-Vector3 angleZ(SceneObject& o) { return {0, 0, wrapDegrees(o.transform().localEulerAngles().z)}; }
+Vector3 angleZ(SceneObject& o) { return {0, 0, wrapDegrees(o.transform().localRotationDegrees().z)}; }
 
 const Vector3 kTen{10, 0, 0};
 
@@ -123,7 +123,7 @@ std::vector<Case> cases() {
        {{0.5, {0, 0, 45}}, {1, {0, 0, 90}}}},
       {"RotateToTakesTheShortWay",
        [](SceneObject& o) {
-         o.transform().setLocalEulerAngles({0, 0, 350});
+         o.transform().setLocalRotationDegrees({0, 0, 350});
        },
        [](SceneObject& o) {
          Tween::rotateTo(o, {.to = {0, 0, 10}, .ease = Ease::Linear, .local = true});
@@ -397,7 +397,7 @@ TEST_F(TweenTest, AnIntegerUpdateGetsTheValueRounded) {
 }
 
 TEST_F(TweenTest, PunchRotationEndsExactlyAtItsStartAndAReplacingPunchSettlesThereToo) {
-  const Quaternion rest = Quaternion::euler(0, 0, 30);
+  const Quaternion rest = Quaternion::fromDegrees(0, 0, 30);
   obj.transform().setRotation(rest);
   Tween::punchRotation(obj, {.amount = {0, 0, 90}, .time = 1.5f});
   run(h, 0.125);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/demo/UiDemoReaction.h"
 #include "platform/content/Content.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/HorizontalLayout.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiFixture.h"
-#include "app/demo/UiDemoReaction.h"
 
 namespace bw {
 
@@ -67,13 +67,13 @@ class UiWidgetsTest : public ::testing::Test {
     ASSERT_EQ(f.h().warnings(), 0) << f.h().log().messages(LogLevel::Warning).front();
     for (auto& r : roots) {
       SceneObject& o = f.engine().adopt(std::move(r));
-      if (o.name() == "Probe") probe = o.getComponent<WidgetProbe>();
+      if (o.name() == "Probe") probe = o.component<WidgetProbe>();
       if (o.name() == "Canvas") canvas = &o;
     }
     ASSERT_TRUE(probe && canvas);
-    button = canvas->findChild("Button")->getComponent<Button>();
-    toggle = canvas->findChild("Toggle")->getComponent<Toggle>();
-    slider = canvas->findChild("Slider")->getComponent<Slider>();
+    button = canvas->findChild("Button")->component<Button>();
+    toggle = canvas->findChild("Toggle")->component<Toggle>();
+    slider = canvas->findChild("Slider")->component<Slider>();
     f.h().step();
   }
 
@@ -225,7 +225,7 @@ TEST(UiDemoSceneTest, TheControlsChangeWhatTheSceneShows) {
   SceneObject* demo = f.engine().find("Demo");
   SceneObject* sprites = f.engine().find("Sprites");
   ASSERT_TRUE(demo && sprites);
-  auto* reaction = demo->getComponent<UiDemoReaction>();
+  auto* reaction = demo->component<UiDemoReaction>();
   Text* counter = reaction->counter.get();
   ASSERT_TRUE(counter);
   EXPECT_EQ(counter->text, "Clicks: 0");
@@ -234,7 +234,7 @@ TEST(UiDemoSceneTest, TheControlsChangeWhatTheSceneShows) {
   f.tap({540, 960 - 110});
   f.tap({540, 960 - 110});
   EXPECT_EQ(counter->text, "Clicks: 2");
-  EXPECT_NE(sprites->findChild("Bubble")->getComponent<SpriteRenderer>()->color, Color::white());
+  EXPECT_NE(sprites->findChild("Bubble")->component<SpriteRenderer>()->color, Color::white());
 
   // The slider: 760 units wide at canvas y -410; its right end makes the shell half as big again.
   f.stroke({{540, 960 - 410}, {700, 960 - 410}, {930, 960 - 410}});
@@ -256,7 +256,7 @@ TEST(UiImageContentTest, AFilledImageIsSetUpFromAFile) {
                    ->buildScene();
   ASSERT_EQ(roots.size(), 1u);
   EXPECT_EQ(f.h().warnings(), 0);
-  Image* image = roots[0]->findChild("Fill")->getComponent<Image>();
+  Image* image = roots[0]->findChild("Fill")->component<Image>();
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->type, ImageType::Filled);
   EXPECT_EQ(image->fillMethod, FillMethod::Vertical);
