@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "actors/Hero.h"
 #include "core/Events.h"
 #include "core/GameConfig.h"
 #include "core/GameEndEvent.h"
@@ -10,7 +11,6 @@
 #include "core/ScoreEvent.h"
 #include "core/SoundEvent.h"
 #include "core/Utilities.h"
-#include "gameplay/ArchetypePlayer.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/content/ComponentTypes.h"
 #include "platform/io/Comfort.h"
@@ -170,7 +170,7 @@ void ArchetypeBoss::onOverlapBegin(Collider& other) {
   SceneObject& bubble = other.object();
   if (!bubble.hasTag("Bubble")) return;
   // The bubble's strength is the hero's; without a hero there is nothing to count.
-  ArchetypePlayer* hero = _playerScript.get();
+  Hero* hero = _playerScript.get();
   if (!hero) return;
 
   if (SphereCollider* sphere = bubble.component<SphereCollider>()) sphere->setEnabled(false);

@@ -4,12 +4,13 @@
 #include <cmath>
 #include <string>
 
+#include "actors/Hero.h"
+#include "actors/JuiceDrop.h"
 #include "core/Events.h"
 #include "core/GameConfig.h"
 #include "core/ScoreEvent.h"
 #include "core/SoundEvent.h"
 #include "core/Utilities.h"
-#include "gameplay/ArchetypePlayer.h"
 #include "platform/content/ComponentTypes.h"
 #include "platform/content/Resources.h"
 #include "platform/io/Device.h"
@@ -21,7 +22,6 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/UiLayout.h"
-#include "spells/ArchetypeSpellJuice.h"
 
 namespace bw {
 
@@ -107,7 +107,7 @@ void ArchetypeMove::onCreate() {
   SceneObject& self = object();
   if (SceneObject* hero = engine().findWithTag("Player")) {
     _player = Ref<SceneObject>(hero);
-    _playerScript = hero->component<ArchetypePlayer>();
+    _playerScript = hero->component<Hero>();
   }
   MainCamera = Camera::mainCamera();
   AnimationDuration = 10.f / AnimationDuration;
@@ -247,14 +247,14 @@ bool ArchetypeMove::HasWaypoints() const {
 }
 
 void ArchetypeMove::onOverlapBegin(Collider& other) {
-  ArchetypePlayer* heroScript = _playerScript.get();
+  Hero* heroScript = _playerScript.get();
   if (!heroScript) return;
   SceneObject& self = object();
   SceneObject& touched = other.object();
 
   if (touched.hasTag("Player")) {
     if (heroScript->LifeLossRunning) return;
-    ArchetypePlayer* hero = touched.component<ArchetypePlayer>();
+    Hero* hero = touched.component<Hero>();
     if (!hero) hero = heroScript;
     if (!KillsPlayer || GameConfig::GameOver) {
       Bump(*hero);
@@ -290,7 +290,7 @@ void ArchetypeMove::onOverlapBegin(Collider& other) {
 
 bool ArchetypeMove::IsLiveBubble(const SceneObject& other) { return other.hasTag("Bubble") && !other.isDestroying(); }
 
-void ArchetypeMove::Bump(ArchetypePlayer& hero) {
+void ArchetypeMove::Bump(Hero& hero) {
   Device::vibrate();
   Events::instance().Raise(SoundEvent::WithClip(hero.ObstacleSound, SoundEvent::SoundType::SFX, false));
 }
@@ -311,7 +311,7 @@ void ArchetypeMove::SpawnSpellComponent() {
     Log::warning("The actor \"" + object().name() + "\" finds no object tagged \"Parent\"; its spell juice stays put");
     _levelWarned = true;
   }
-  ArchetypeSpellJuice* pickup = juice->component<ArchetypeSpellJuice>();
+  JuiceDrop* pickup = juice->component<JuiceDrop>();
   if (!pickup) {
     Log::warning(std::string("The template \"") + kJuiceTemplate + "\" has no ArchetypeSpellJuice");
     return;

@@ -12,9 +12,9 @@
 
 namespace bw {
 
-class ArchetypePlayer;
 class Camera;
 class Collider;
+class Hero;
 
 // Everything that travels through the play field: enemies and obstacles, villagers, the boss,
 // followers, and the scrolling level root itself, which carries the actors placed under it. An
@@ -107,7 +107,7 @@ class ArchetypeMove : public Behaviour {
   Camera* ViewCamera();
 
   Ref<SceneObject> _player;
-  Ref<ArchetypePlayer> _playerScript;
+  Ref<Hero> _playerScript;
   Ref<Camera> MainCamera;
   // The object whose transform straight movement moves: the actor's own, or the local parent
   // carrying its path.
@@ -146,7 +146,7 @@ class ArchetypeMove : public Behaviour {
   // Each path move's completion: picks the next waypoint by the end mode and moves on.
   void Complete();
   // A harmless touch: the phone rumbles and the hero's obstacle sound plays.
-  static void Bump(ArchetypePlayer& hero);
+  static void Bump(Hero& hero);
 
   // Content problems are reported once, not every frame.
   bool _cameraWarned = false;

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "actors/Hero.h"
 #include "actors/Particles.h"
 #include "core/Events.h"
 #include "core/GameConfig.h"
 #include "core/ScoreEvent.h"
 #include "core/SoundEvent.h"
-#include "gameplay/ArchetypePlayer.h"
 #include "platform/content/ComponentTypes.h"
 #include "platform/content/Resources.h"
 #include "platform/io/Log.h"
@@ -95,7 +95,7 @@ void VillagerObject::ShowFrame(std::size_t index) {
 void VillagerObject::onOverlapBegin(Collider& other) {
   SceneObject& bubble = other.object();
   if (IsDestroyed || !bubble.hasTag("Bubble")) return;
-  ArchetypePlayer* hero = _playerScript.get();
+  Hero* hero = _playerScript.get();
   if (!hero || !IsLiveBubble(bubble)) return;
   if (!_picturesChosen) ChoosePictures();
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "actors/Hero.h"
 #include "core/Spells.h"
 #include "platform/loop/Routine.h"
 #include "platform/math/Vector3.h"
@@ -27,8 +28,9 @@ class SpriteRenderer;
 // The hero, on the object tagged "Player": it hovers a little above the player's finger, eased
 // after it by a critically damped spring and kept on the screen, and fires bubbles upward at a
 // steady cadence for as long as play runs. Power-up levels change the cadence, fan the shots out
-// and make the bubbles bigger and stronger.
-class ArchetypePlayer : public Behaviour {
+// and make the bubbles bigger and stronger. What actors and the HUD read of it (strength, sounds,
+// hit flags, the spell step count) is declared in Hero.
+class ArchetypePlayer : public Hero {
  public:
   // Depth the hero keeps, in front of everything it shoots at.
   static constexpr float kHeroZ = -0.5f;
@@ -39,8 +41,6 @@ class ArchetypePlayer : public Behaviour {
   float SmoothTime = 0.1f;
   // World units per second.
   float BubbleSpeed = 15.f;
-  // Spell juice steps that fill a spell meter.
-  int SpellStepCount = 0;
   // What is fired: a bubble with an ArchetypeProjectile, a Body and the tag "Bubble".
   ObjectTemplate Bubble;
   int BubbleInitialStrength = 1;
@@ -52,25 +52,13 @@ class ArchetypePlayer : public Behaviour {
   float BubbleSizeIncrease = 0.1f;
   // World units per second of the fall after a fatal hit.
   float DieSpeed = 15.f;
-  // Sounds other actors play on the hero's behalf.
-  std::vector<std::shared_ptr<AudioClip>> BubblePopSounds;
-  std::vector<std::shared_ptr<AudioClip>> VillagerHitSounds;
-  std::shared_ptr<AudioClip> UnhypnotizeSound;
-  std::shared_ptr<AudioClip> ObstacleSound;
   // Music for a lost and a won level end.
   std::shared_ptr<AudioClip> DeathClip;
   std::shared_ptr<AudioClip> WinClip;
 
-  // Hits one bubble counts for.
-  int Strength = 0;
   // The spell of the last spell event handled.
   Spells SpellsType = Spells::None;
-  // A fatal hit happened: no more moving or firing.
-  bool Killed = false;
-  bool WonGame = false;
-  // A hit sequence is running; actors leave the hero alone meanwhile.
-  bool LifeLossRunning = false;
-  bool PoweredUp() const { return _powerUpState > 0; }
+  bool PoweredUp() const override { return _powerUpState > 0; }
   // Power-up levels held of one spell.
   int levelsOf(Spells spell) const;
 
@@ -87,8 +75,7 @@ class ArchetypePlayer : public Behaviour {
 
   // Shows the spell-activated banner for a full spell meter.
   void SpellComplete(Spells spell);
-  // Harmful contact: a fatal one (killed) names the actor that did it.
-  void BeginPlayerHit(bool killed, std::string killerName);
+  void BeginPlayerHit(bool killed, std::string killerName) override;
   // The hit sequence: a ring goes at once unless the hit is fatal, the hero blinks red four times
   // (0.8 s), then PlayerLifeLoss runs.
   Routine PlayerHit(bool killed, std::string killerName);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string_view>
 
+#include "hud/LevelPlay.h"
 #include "platform/loop/Routine.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
@@ -21,7 +22,7 @@ class SceneObject;
 // on the screen: lifting it stops game time and shows the slow-motion overlay until the player
 // touches the overlay again. The pause menu opens from here too. The object's trigger covers the
 // visible play area, and every actor entering it counts as seen.
-class GameManager : public Behaviour {
+class GameManager : public LevelPlay {
  public:
   static constexpr const char* kHudTemplate = "GameUI";
   static constexpr const char* kEventSystemTemplate = "EventSystem";
@@ -35,18 +36,18 @@ class GameManager : public Behaviour {
   // Stops game time and shows the slow-motion overlay; nothing once the game is over.
   void SlowMo();
   // Hides the overlay and lets game time run again; the next touch restarts play.
-  void HideSlowMo();
+  void HideSlowMo() override;
   // Opens the pause menu and ducks the music to half.
-  void Pause();
+  void Pause() override;
   // Closes the pause menu back to the slow-motion overlay and brings the music back up. The
   // level controls run it on their own behaviour.
-  Routine UnPause();
+  Routine UnPause() override;
 
   // Pauses a level in play when the window loses the focus or the game goes to the background.
   void PauseForAbsence();
 
   bool slowMoOn() const { return _slowMo; }
-  bool pauseOpen() const { return _pauseOpen; }
+  bool pauseOpen() const override { return _pauseOpen; }
   SceneObject* player() const;
   ArchetypePlayer* playerArchetype() const;
 

@@ -2,10 +2,11 @@
 
 #include <string>
 
+#include "actors/Hero.h"
 #include "core/Events.h"
 #include "core/GameConfig.h"
 #include "core/SoundEvent.h"
-#include "gameplay/ArchetypePlayer.h"
+#include "hud/ArchetypeSpell.h"
 #include "hud/GameEndUI.h"
 #include "platform/io/Log.h"
 #include "platform/loop/Engine.h"
@@ -15,7 +16,6 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiLayout.h"
-#include "spells/ArchetypeSpell.h"
 
 namespace bw {
 
@@ -61,7 +61,7 @@ void GUIManager::ResetForTesting() {
 void GUIManager::Initialize() {
   Engine& engine = Engine::current();
   if (SceneObject* hero = engine.findWithTag("Player")) {
-    if (auto* player = hero->component<ArchetypePlayer>()) _steps = player->SpellStepCount;
+    if (auto* player = hero->component<Hero>()) _steps = player->SpellStepCount;
   }
   // Every step would be infinitely tall and no pickup would ever complete a meter: a meter then
   // fills with one pickup instead.

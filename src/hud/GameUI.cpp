@@ -6,8 +6,8 @@
 #include "core/LoadLevelEvent.h"
 #include "frontend/EndingUI.h"
 #include "frontend/InterstitialUI.h"
-#include "gameplay/GameManager.h"
 #include "hud/GameEndUI.h"
+#include "hud/LevelPlay.h"
 
 #include "platform/content/ComponentTypes.h"
 #include "platform/input/Input.h"
@@ -27,7 +27,7 @@ namespace bw {
 void GameUI::onCreate() {
   Camera* main = Camera::mainCamera();
   camera = main;
-  if (main) game = main->object().component<GameManager>();
+  if (main) game = main->object().component<LevelPlay>();
 
   // The end screen and the story come as copies of their own templates, which cannot reach this
   // behaviour: their buttons that lead on are bound here, unless the template wired them itself.
@@ -61,15 +61,15 @@ void GameUI::PlayStory() {
   Events::instance().Raise(LoadLevelEvent(""));
 }
 
-GameManager* GameUI::Game() {
-  if (GameManager* g = game.get()) return g;
-  if (Camera* main = Camera::mainCamera()) game = main->object().component<GameManager>();
+LevelPlay* GameUI::Game() {
+  if (LevelPlay* g = game.get()) return g;
+  if (Camera* main = Camera::mainCamera()) game = main->object().component<LevelPlay>();
   if (game == nullptr) Log::warning("The HUD's controls find no GameManager on the main camera");
   return game.get();
 }
 
 void GameUI::PauseUnpause(bool pause) {
-  GameManager* g = Game();
+  LevelPlay* g = Game();
   if (!g) return;
   if (pause) {
     g->Pause();
@@ -80,7 +80,7 @@ void GameUI::PauseUnpause(bool pause) {
 
 void GameUI::HideSlowMo(bool gameOver) {
   if (gameOver) GameConfig::GameOver = true;
-  if (GameManager* g = Game()) g->HideSlowMo();
+  if (LevelPlay* g = Game()) g->HideSlowMo();
 }
 
 void GameUI::LoadLevel(std::string level) {
@@ -156,7 +156,7 @@ void GameUI::Back() {
     return;
   }
   if (GameConfig::GameOver) return;
-  GameManager* g = Game();
+  LevelPlay* g = Game();
   if (!g) return;
   PauseUnpause(!g->pauseOpen());
 }

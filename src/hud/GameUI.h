@@ -11,8 +11,8 @@ namespace bw {
 
 class Camera;
 class GameEndUI;
-class GameManager;
 class InterstitialUI;
+class LevelPlay;
 class SceneObject;
 
 // What the HUD's buttons do: pause and resume, leave slow motion, and leave the level for the
@@ -50,13 +50,13 @@ class GameUI : public Behaviour {
   void afterFrame() override;
 
  private:
-  GameManager* Game();
+  LevelPlay* Game();
   void placePauseMenu();
   bool pauseMenuOpen() const;
   void bindButton(const std::string& path, std::function<void()> press);
 
   Ref<Camera> camera;
-  Ref<GameManager> game;
+  Ref<LevelPlay> game;
   // Set by the first press that leads away, so a second press of retry or next does nothing.
   bool _leaving = false;
   bool _touchedLastFrame = false;

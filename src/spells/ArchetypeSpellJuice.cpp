@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "hud/ArchetypeSpell.h"
 #include "hud/GUIManager.h"
 #include "platform/content/ComponentTypes.h"
 #include "platform/content/Resources.h"
@@ -11,7 +12,6 @@
 #include "platform/loop/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/SpriteRenderer.h"
-#include "spells/ArchetypeSpell.h"
 
 namespace bw {
 

@@ -24,7 +24,7 @@ struct ArchetypeMoveProbe {
   static void setMoving(ArchetypeMove& a, SceneObject* o) { a._movingTransform = Ref<SceneObject>(o); }
   static ArchetypeMove* parentMove(const ArchetypeMove& a) { return a._parentMove.get(); }
   static SceneObject* player(const ArchetypeMove& a) { return a._player.get(); }
-  static ArchetypePlayer* playerScript(const ArchetypeMove& a) { return a._playerScript.get(); }
+  static Hero* playerScript(const ArchetypeMove& a) { return a._playerScript.get(); }
   static Camera* camera(const ArchetypeMove& a) { return a.MainCamera.get(); }
   static SceneObject* bgRect(const ArchetypeMove& a) { return a._bgRectTransform.get(); }
   static Quaternion startingRotation(const ArchetypeMove& a) { return a._startingRotation; }

@@ -10,6 +10,7 @@
 #include "core/SoundEvent.h"
 #include "core/SpellEvent.h"
 #include "gameplay/ArchetypePlayer.h"
+#include "hud/ArchetypeSpell.h"
 #include "hud/GUIManager.h"
 #include "platform/content/Content.h"
 #include "platform/content/Resources.h"
@@ -20,7 +21,6 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Text.h"
-#include "spells/ArchetypeSpell.h"
 #include "support/Harness.h"
 
 namespace bw::test {

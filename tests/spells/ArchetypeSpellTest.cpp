@@ -1,4 +1,4 @@
-#include "spells/ArchetypeSpell.h"
+#include "hud/ArchetypeSpell.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "spells/ArchetypeSpell.h"
+#include "hud/ArchetypeSpell.h"
 
 #include "core/Events.h"
 #include "core/SpellEvent.h"
