@@ -4,6 +4,7 @@
 #include <string>
 
 #include "actors/Hero.h"
+#include "actors/RedBlink.h"
 #include "core/Events.h"
 #include "core/GameConfig.h"
 #include "core/GameEndEvent.h"
@@ -13,7 +14,6 @@
 #include "core/Utilities.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/content/ComponentTypes.h"
-#include "platform/io/Comfort.h"
 #include "platform/io/Log.h"
 #include "platform/io/Random.h"
 #include "platform/loop/Engine.h"
@@ -38,17 +38,9 @@ constexpr float kTakesOverAt = 0.87f;
 // How far around the wizard it looks for bubbles to dodge, and how far beside one it goes.
 constexpr float kDodgeReach = 2.f;
 constexpr float kDodgeStep = 3.f;
+// The dying wizard blinks red this many times (1.6 s) before he shrinks away.
 constexpr int kFlashes = 8;
-constexpr double kFlashHalf = 0.1;
 constexpr float kShrinkTime = 1.f;
-constexpr Color kFlashTint{1, 0, 0, 1};
-// With reduced motion the dying wizard blushes pale red and dims by turns instead of flashing red
-// and vanishing; the flashes keep their times.
-constexpr Color kCalmFlashTint{1, 0.65f, 0.65f, 1};
-constexpr Color kCalmFlashGap{1, 1, 1, 0.6f};
-
-Color flashTint() { return Comfort::reducedMotion() ? kCalmFlashTint : kFlashTint; }
-Color flashGap() { return Comfort::reducedMotion() ? kCalmFlashGap : Color::clear(); }
 
 }  // namespace
 
@@ -202,13 +194,7 @@ Routine ArchetypeBoss::DestroyWizard() {
   _lifeLossRunning = true;
   GameConfig::GameOver = true;
   Events::instance().Raise(SoundEvent("", SoundEvent::SoundType::SFX, BossDeathClip, 1, 1, true));
-  for (int flash = 0; flash < kFlashes; ++flash) {
-    if (SpriteRenderer* sprite = _sprite.get()) sprite->color = flashTint();
-    co_await wait(kFlashHalf);
-    if (SpriteRenderer* sprite = _sprite.get()) sprite->color = flashGap();
-    co_await wait(kFlashHalf);
-    if (SpriteRenderer* sprite = _sprite.get()) sprite->color = Color::white();
-  }
+  co_await RedBlink::Run(_sprite, kFlashes);
   Tween::scaleTo(object(), {.to = Vector3::zero(), .time = kShrinkTime});
   co_await wait(kShrinkTime);
   engine().destroy(&object());

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "actors/RedBlink.h"
 #include "audio/AudioControl.h"
 #include "core/Events.h"
 #include "core/GameConfig.h"
@@ -21,7 +22,6 @@
 #include "platform/content/Resources.h"
 #include "platform/input/Input.h"
 #include "platform/io/Analytics.h"
-#include "platform/io/Comfort.h"
 #include "platform/io/Log.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/Animator.h"
@@ -36,19 +36,10 @@ namespace bw {
 namespace {
 
 constexpr const char* kUnderlayTemplate = "PowerUpUnderlay";
-// Seconds of each half of one blink of a hit.
-constexpr double kBlinkHalf = 0.1;
-constexpr int kLastBlink = 3;
+// Blinks of a hit (0.8 s).
+constexpr int kHitBlinks = 4;
 // How far below the hero the fatal fall ends, out of any view.
 constexpr float kFallDepth = 500.f;
-constexpr Color kHitTint{1, 0, 0, 1};
-// With reduced motion a hit blushes the hero pale red and dims it by turns instead of flashing red
-// and vanishing; the blinks keep their times.
-constexpr Color kCalmHitTint{1, 0.65f, 0.65f, 1};
-constexpr Color kCalmBlinkGap{1, 1, 1, 0.6f};
-
-Color hitTint() { return Comfort::reducedMotion() ? kCalmHitTint : kHitTint; }
-Color blinkGap() { return Comfort::reducedMotion() ? kCalmBlinkGap : Color::clear(); }
 
 }  // namespace
 
@@ -307,17 +298,9 @@ Routine ArchetypePlayer::PlayerHit(bool killed, std::string killerName) {
     if (PowerUpUnderlay* underlay = _underlay.get()) underlay->Subtract();
   if (LifeLossRunning) co_await nextFrame();
   LifeLossRunning = true;
-  for (int blink = 0; blink <= kLastBlink; ++blink) {
-    if (SpriteRenderer* sprite = _sprite.get()) sprite->color = hitTint();
-    co_await wait(kBlinkHalf);
-    if (SpriteRenderer* sprite = _sprite.get()) sprite->color = blinkGap();
-    co_await wait(kBlinkHalf);
-    if (SpriteRenderer* sprite = _sprite.get()) sprite->color = Color::white();
-    if (blink == kLastBlink) {
-      startRoutine(PlayerLifeLoss(killed, killerName));
-      LifeLossRunning = false;
-    }
-  }
+  co_await RedBlink::Run(_sprite, kHitBlinks);
+  startRoutine(PlayerLifeLoss(killed, killerName));
+  LifeLossRunning = false;
 }
 
 Routine ArchetypePlayer::PlayerLifeLoss(bool die, std::string killerName) {
