@@ -53,10 +53,12 @@ void BM_MovingActors(benchmark::State& state) {
     cam.transform().setPosition({0, 0, -10});
     Camera& camera = cam.addComponent<Camera>();
     camera.main = true;
-    camera.orthographicSize = std::max(rows * kSpacing / 2, (cols * kSpacing + 4) * 16 / 18) + 2;
+    camera.orthographicSize =
+        std::max(static_cast<float>(rows) * kSpacing / 2, (static_cast<float>(cols) * kSpacing + 4) * 16 / 18) + 2;
     std::vector<ArchetypeMove*> actors;
     for (int i = 0; i < n; ++i) {
-      Vector3 at{(float(i % cols) - cols / 2.f) * kSpacing, (float(i / cols) - rows / 2.f) * kSpacing, 0};
+      Vector3 at{(float(i % cols) - static_cast<float>(cols) / 2.f) * kSpacing,
+                 (float(i / cols) - static_cast<float>(rows) / 2.f) * kSpacing, 0};
       SceneObject* o = engine.instantiate(fly, at, Quaternion::identity());
       if (!o || !o->component<ArchetypeMove>()) {
         std::fprintf(stderr, "bench_actors: the fly template did not build\n");

@@ -46,7 +46,8 @@ std::vector<std::shared_ptr<Sprite>> makePictures(int size) {
     const std::uint32_t rgb = 0x204080u * std::uint32_t(i + 1) & 0xFFFFFFu;
     for (int y = 0; y < size; ++y)
       for (int x = 0; x < size; ++x) {
-        const float dx = (x + 0.5f) / size * 2 - 1, dy = (y + 0.5f) / size * 2 - 1;
+        const float dx = (static_cast<float>(x) + 0.5f) / static_cast<float>(size) * 2 - 1,
+                    dy = (static_cast<float>(y) + 0.5f) / static_cast<float>(size) * 2 - 1;
         const float a = std::clamp((1 - std::sqrt(dx * dx + dy * dy)) * 4, 0.f, 1.f);
         px[y * size + x] = rgb << 8 | std::uint32_t(a * 255);
       }
@@ -118,8 +119,8 @@ struct PlainFrame {
     std::stable_sort(placed.begin(), placed.end(),
                      [](const Placed& a, const Placed& b) { return a.z != b.z ? a.z > b.z : a.order < b.order; });
     for (const Placed& p : placed) {
-      const float px = std::round(kWidth / 2.f + p.x * 100 - size / 2.f);
-      const float py = std::round(kHeight / 2.f - p.y * 100 - size / 2.f);
+      const float px = std::round(kWidth / 2.f + p.x * 100 - static_cast<float>(size) / 2.f);
+      const float py = std::round(kHeight / 2.f - p.y * 100 - static_cast<float>(size) / 2.f);
       copies.push_back({textures[std::size_t(p.picture)], {px, py, float(size), float(size)}});
     }
     frame();

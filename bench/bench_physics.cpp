@@ -436,7 +436,7 @@ void sideBySide(benchmark::State& state, const char* peer, Args... args) {
     rawTime += t2 - t1;
   }
   auto us = [&](Clock::duration d) {
-    return std::chrono::duration<double, std::micro>(d).count() / state.iterations();
+    return std::chrono::duration<double, std::micro>(d).count() / static_cast<double>(state.iterations());
   };
   state.counters["ours_us"] = us(oursTime);
   state.counters["raw_us"] = us(rawTime);

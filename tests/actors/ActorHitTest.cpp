@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BubbleCase{
                           "BubblesPassWhenItCannotBeKilled", 1, 1, false, "Fly", {true, true}, {false, false}, {}},
                       BubbleCase{"TheBossHandlesItsOwn", 1, 1, true, "Boss", {true}, {false}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(ActorHitTest, TwoBubblesInOneStepOnTheLastHitPointScoreOnceAndTheSecondFliesOn) {
   makeHero().Strength = 1;
@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ContactCase{"AfterAWinOnlyABump", true, false, true, false, false, true, false, false},
                       ContactCase{"AfterTheEndOnlyABump", true, false, false, true, false, true, false, false},
                       ContactCase{"DuringAHitNothing", true, false, false, false, true, false, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(ActorHitTest, DroppedJuiceIsTheGivenSpellOrARandomSpeedOrScatterUnderTheLevel) {
   makeHero();

@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StraightMovement,
                                            Straight{"ZeroSpeed", ArchetypeMove::Dirs::Down, 0.f, true, {1, 1, 0}},
                                            Straight{"NegativeSpeed", ArchetypeMove::Dirs::Down, -2.f, true, {1, 1, 0}},
                                            Straight{"Disabled", ArchetypeMove::Dirs::Down, 2.f, false, {1, 1, 0}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(ActorTest, ALongFrameMovesExactlyTheSpeedAndNoMore) {
   ArchetypeMove& a = makeActor("Mover", {0, 0, 0}, [](ArchetypeMove& m) {
@@ -226,7 +226,7 @@ TEST_P(WhileStopped, NothingRunsNeitherMovementNorRemovalNorLettingGo) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, WhileStopped,
                          ::testing::Values(Stopped{"Paused", true, false}, Stopped{"GameOver", false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 struct Placement {
   const char* name;
@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RemovalOffScreen,
                                            Placement{"InView", {0, 0, 0}, 0, false},
                                            Placement{"BackgroundBesideTheScreen", {-8, 0, 0}, 8, false},
                                            Placement{"BackgroundFarBelow", {0, -40, 0}, 8, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(ActorTest, ARemovedActorStillMovesInTheFrameThatRemovesIt) {
   ArchetypeMove& a = makeActor("Actor", {-6, 0, 0}, [](ArchetypeMove& m) {

@@ -602,12 +602,12 @@ TEST_F(BossDemo, TheSnakeChasesTheHeroThenTakesItsPath) {
   EXPECT_TRUE(seen_.snakeChasedDown);
   // The snake reaches the top edge (y 9.6) after about (19 - 9.6) / 1.5 s of scrolling, then
   // chases for 3 s.
-  EXPECT_NEAR(seen_.chaseOver / 60.0, (19 - 9.6) / 1.5 + 3, 0.2);
+  EXPECT_NEAR(static_cast<double>(seen_.chaseOver) / 60.0, (19 - 9.6) / 1.5 + 3, 0.2);
 }
 
 TEST_F(BossDemo, TheWizardTakesOverStopsTheLevelAndItsDefeatWinsWithItsPoints) {
   // Viewport 0.87 is y 7.104: the wizard placed at 31 gets there after about 16 s of scrolling.
-  EXPECT_NEAR(seen_.takeOver / 60.0, (31 - 7.104) / 1.5, 0.1);
+  EXPECT_NEAR(static_cast<double>(seen_.takeOver) / 60.0, (31 - 7.104) / 1.5, 0.1);
   EXPECT_NEAR(double(seen_.levelStopped - seen_.takeOver) / 60, 2, 0.05) << "BackgroundDelay";
   ASSERT_GT(seen_.won, seen_.takeOver);
   EXPECT_GE(seen_.scoreAtWin, 1000) << "the wizard's points are in before the end screen";

@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Waking,
                                            // hit past the list plays the last clip.
                                            WakeCase{"SoundsPastTheListPlayTheLast", 4, 2, 2, {2, 2, 4}, {1, -1, -1}},
                                            WakeCase{"NoHitSoundsAtAll", 3, 1, 0, {1, 2, 4}, {-1, -1, -1}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(VillagerTest, AFreedVillagerLetsBubblesThroughDropsJuiceAndWalksOffTheOtherWay) {
   makeHero().Strength = 1;

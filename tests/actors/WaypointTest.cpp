@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
             "LoopFromStart", ArchetypeMove::AnimType::LoopFromStart, false, 3, {0, 1, 2, 0, 1, 2, 0, 1, 2, 0}, true},
         EndMode{"OnceStays", ArchetypeMove::AnimType::Once, false, 3, {0, 1, 2}, true},
         EndMode{"OnceDestroyedAtTheEnd", ArchetypeMove::AnimType::Once, true, 3, {0, 1, 2}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(PathTest, LoopingJumpsBackWithTheStartingRotation) {
   const std::vector<Vector3> points{{0, 0, 0}, {0, 2.5f, 0}};
@@ -253,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PathSpeed{"UpwardSpeed", 1, 2, 3, 0, 20}, PathSpeed{"UpsideDown", 1, 2, 3, 180, 30},
                       PathSpeed{"UpsideDownDurationTwo", 2, 2, 3, 180, 15},
                       PathSpeed{"TiltedIsUpright", 1, 2, 3, 80, 20}, PathSpeed{"TiltedPastSideways", 1, 2, 3, 100, 30}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(PathTest, ThePathDriftsWithTheLocalParent) {
   ArchetypeMove& a = pathActor({{0, 0, 0}, {0, 2.5f, 0}}, [](ArchetypeMove& m) {
@@ -315,7 +315,7 @@ TEST_P(ParentSpeeds, APathUnderAnotherActorTakesItsDirection) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParentSpeeds,
                          ::testing::Values(ParentSpeed{"OwnSpeed", false, 1}, ParentSpeed{"ParentsSpeed", true, 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(PathTest, ThePathWaitsUntilTheActorComesIntoView) {
   ArchetypeMove& level = makeActor(
@@ -394,7 +394,7 @@ INSTANTIATE_TEST_SUITE_P(
         Unwalkable{"OneWaypoint", {{2, 0, 0}}, [](ArchetypeMove& m) { m.RotateOnWaypoints = true; }},
         Unwalkable{"NoUpwardSpeed", {{0, 0, 0}, {2, 0, 0}}, [](ArchetypeMove& m) { m.AnimationUpwardSpeed = 0; }},
         Unwalkable{"BeingRemoved", {{0, 0, 0}, {2, 0, 0}}, [](ArchetypeMove& m) { m.IsDestroyed = true; }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(PathTest, AWaypointRemovedOnTheWayEndsThePathAtTheOneBefore) {
   const std::vector<Vector3> points{{0, 0, 0}, {2.5f, 0, 0}, {2.5f, 2.5f, 0}};
@@ -440,7 +440,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Removal{"ActorAloneAsBubblesDo", [](Engine& e, ArchetypeMove& a) { e.destroy(&a.object()); },
                               true},
                       Removal{"ItsFormerParent", [](Engine& e, ArchetypeMove&) { e.destroy(e.find("Level")); }, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(PathTest, DestroyObjectOfAPlainActorRemovesJustTheActor) {
   SceneObject& level = h.make("Level");

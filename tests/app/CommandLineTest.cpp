@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_FALSE(c.tuning);
                    EXPECT_TRUE(c.language.empty());
                  }}),
-    [](const auto& info) { return test::caseName(info.param.what); });
+    [](const auto& each) { return test::caseName(each.param.what); });
 
 struct BadCase {
   Args args;
@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--bot", "--bot-skill", "nan"}, "--bot-skill expects a number from 0 to 1"},
         BadCase{{"--bot", "--bot-skill", "high"}, "--bot-skill expects a number from 0 to 1"},
         BadCase{{"--bot-skill", "0.5"}, "--bot-skill needs --bot"}),
-    [](const auto& info) { return test::caseName(args(info.param.args)); });
+    [](const auto& each) { return test::caseName(args(each.param.args)); });
 
 TEST(CommandLine, UsageNamesEveryOption) {
   const std::string usage = CommandLine::usage();

@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EchoCase{"say \"hi\"", "\"say \\\"hi\\\"\"", "\"say \\\"hi\\\"\""},
                       EchoCase{"back\\slash", "\"back\\\\sla\"...", "\"back\\\\sla\"..."},
                       EchoCase{"\x1b[2J", "\"\\x1b[2J\"", "\"\\x1b[2J\""}, EchoCase{"ü", "\"ü\"", "ü"}),
-    [](const auto& info) { return "Case" + std::to_string(info.index) + "_" + test::caseName(info.param.text); });
+    [](const auto& each) { return "Case" + std::to_string(each.index) + "_" + test::caseName(each.param.text); });
 
 TEST(EchoedNames, AHugeNameIsCutAtTheDefaultBound) {
   const std::string huge(50'000'000, 'x');

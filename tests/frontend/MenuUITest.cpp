@@ -174,8 +174,8 @@ TEST_P(MenuPanels, EachScreenRestsOnTheWindowWhenShownAndOffItWhenLeft) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, MenuPanels, ::testing::Values(WindowSize{540, 960}, WindowSize{1080, 1920}),
-                         [](const auto& info) {
-                           return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         [](const auto& each) {
+                           return std::to_string(each.param.w) + "x" + std::to_string(each.param.h);
                          });
 
 // What the settings show after a restart is what the game does: the handlers run with the saved

@@ -101,7 +101,7 @@ TEST_P(ShapedWindow, TheLevelsHudLivesInsideTheView) {
 INSTANTIATE_TEST_SUITE_P(Windows, ShapedWindow,
                          ::testing::Values(Shape{"Portrait540x960", 540, 960}, Shape{"Browser1280x800", 1280, 800},
                                            Shape{"Window1000x600", 1000, 600}, Shape{"Phone390x844", 390, 844}),
-                         [](const ::testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Shape>& each) { return std::string(each.param.name); });
 
 }  // namespace
 }  // namespace bw

@@ -156,7 +156,7 @@ TEST_F(HeroTest, FollowsTheFingerOneAndAHalfUnitsAboveItWithACriticallyDampedSpr
   for (int frame = 1; frame <= 64; ++frame) {
     h.step(1, kDt);
     const Vector3 at = p.transform().position();
-    const float t = frame * kDt;
+    const float t = static_cast<float>(frame) * kDt;
     SCOPED_TRACE(frame);
     EXPECT_NEAR(at.x, 2 + springOffset(-2, 0.1f, t), 0.02f);
     EXPECT_NEAR(at.y, -1.5f + springOffset(-3.5f, 0.1f, t), 0.03f);

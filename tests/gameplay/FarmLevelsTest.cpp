@@ -190,8 +190,8 @@ TEST_P(FarmLevels, TheLevelIsWonAgainstItsOwnWizard) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Farms, FarmLevels, ::testing::Values("Level2.1", "Level2.2"),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                           return info.param == "Level2.1" ? std::string("FirstFarm") : std::string("SecondFarm");
+                         [](const ::testing::TestParamInfo<std::string>& each) {
+                           return each.param == "Level2.1" ? std::string("FirstFarm") : std::string("SecondFarm");
                          });
 
 }  // namespace

@@ -287,13 +287,13 @@ float Bot::cost(const Sight& s, const Approach& approach, Vector3 c, float home)
       const Vector3 at = t.position + t.velocity * lead;
       if (at.y > s.top) continue;
       const float dx = std::fabs(c.x - at.x);
-      const float reach = t.radius + 0.7f * s.bubbleRadius;
+      const float hitReach = t.radius + 0.7f * s.bubbleRadius;
       float worth = t.kind == SeenThing::Kind::Villager ? kVillagerWorth
                     : t.kind == SeenThing::Kind::Boss   ? kBossWorth
                                                         : kEnemyWorth;
       // The nearest go first: they leave the screen soonest.
       worth *= 1.f + 0.5f * std::max(0.f, 1.f - above / height);
-      total -= worth * ((dx < reach ? 1.f : 0.f) + 0.4f * std::max(0.f, 1.f - dx / 4.f));
+      total -= worth * ((dx < hitReach ? 1.f : 0.f) + 0.4f * std::max(0.f, 1.f - dx / 4.f));
     }
   }
   return total;

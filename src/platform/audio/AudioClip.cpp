@@ -207,9 +207,10 @@ bool AudioClip::decode(bool warn) {
   const int inChannels = info.channels;
   const int outChannels = inChannels <= 2 ? inChannels : 1;
   std::vector<std::int16_t> out;
-  if (info.frames > 0 && info.frames < INT_MAX) out.reserve(std::size_t(info.frames) * outChannels);
+  if (info.frames > 0 && info.frames < INT_MAX)
+    out.reserve(std::size_t(info.frames) * static_cast<std::size_t>(outChannels));
   constexpr sf_count_t kChunk = 4096;
-  std::vector<std::int16_t> chunk(std::size_t(kChunk) * inChannels);
+  std::vector<std::int16_t> chunk(std::size_t(kChunk) * static_cast<std::size_t>(inChannels));
   for (;;) {
     sf_count_t got = sf_readf_short(sf.file, chunk.data(), kChunk);
     if (got <= 0) break;

@@ -95,8 +95,9 @@ void SoftwareMixer::mixVoice(Voice& v, float* out, std::int64_t frames) const {
   // Steps through the samples in fixed point, as OpenAL Soft did, so that pitch and rate land on
   // the same sample frames.
   const float speed = v.pitch * float(v.samples.rate) / float(rate_);
-  const auto step = speed > kMaxStep ? std::uint32_t(kMaxStep) << kFractionBits
-                                     : std::max<std::uint32_t>(std::lrint(speed * kFractionOne), 1);
+  const auto step = speed > kMaxStep
+                        ? std::uint32_t(kMaxStep) << kFractionBits
+                        : std::max<std::uint32_t>(static_cast<std::uint32_t>(std::lrint(speed * kFractionOne)), 1);
   // The glide runs over the whole step, however many pieces a stream mixes it in.
   float glided = gain;
   const float glide = (target - gain) / float(frames);

@@ -117,14 +117,14 @@ class Builder {
         rect(v, *obj);
       } else if (key == "components") {
         if (!v.array("a list of components")) continue;
-        for (std::size_t i = 0; i < v.size(); ++i) {
-          ValueReader c = v.element(i);
+        for (std::size_t j = 0; j < v.size(); ++j) {
+          ValueReader c = v.element(j);
           component(c, *obj, instance ? &changed : nullptr);
         }
       } else if (key == "children") {
         if (!v.array("a list of child objects")) continue;
-        for (std::size_t i = 0; i < v.size(); ++i) {
-          ValueReader c = v.element(i);
+        for (std::size_t j = 0; j < v.size(); ++j) {
+          ValueReader c = v.element(j);
           if (auto child = object(c, depth + 1)) obj->addChild(std::move(child));
         }
       } else {

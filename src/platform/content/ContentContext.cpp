@@ -15,8 +15,8 @@ void ContentContext::warn(const std::string& place, std::string_view message) {
   if (reported_->insert(line).second) Log::warning(line);
 }
 
-void ContentContext::defer(std::string path, void* dest, ValueReader::Resolve resolve, std::string place) {
-  deferred_.push_back({std::move(path), dest, resolve, std::move(place)});
+void ContentContext::defer(std::string path, void* dest, ValueReader::Resolve resolver, std::string place) {
+  deferred_.push_back({std::move(path), dest, resolver, std::move(place)});
 }
 
 void ContentContext::resolve(const std::vector<SceneObject*>& roots, bool isTemplate) {

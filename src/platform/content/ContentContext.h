@@ -26,7 +26,7 @@ class ContentContext {
   // Problems found in this reading, repeated ones included.
   int problems() const { return problems_; }
 
-  void defer(std::string path, void* dest, ValueReader::Resolve resolve, std::string place);
+  void defer(std::string path, void* dest, ValueReader::Resolve resolver, std::string place);
   // Resolves the waiting references: in a scene a path starts with a root object's name; in a
   // template it starts below `roots[0]`.
   void resolve(const std::vector<SceneObject*>& roots, bool isTemplate);

@@ -69,9 +69,9 @@ struct ContentSax {
   }
   bool number_unsigned(unsigned long long v) {
     ContentNode n;
-    if (v <= (unsigned long long)std::numeric_limits<long long>::max()) {
+    if (v <= static_cast<unsigned long long>(std::numeric_limits<long long>::max())) {
       n.kind = ContentNode::Kind::Integer;
-      n.integer = (long long)v;
+      n.integer = static_cast<long long>(v);
     } else {
       n.kind = ContentNode::Kind::Unsigned;
       n.unsignedInteger = v;

@@ -155,7 +155,8 @@ std::optional<long long> enumFromAction(std::type_index type, const ActionValue&
   }
   std::optional<long long> n;
   if (auto* i = std::get_if<int>(&v)) n = *i;
-  if (auto* f = std::get_if<float>(&v); f && *f == std::floor(*f) && std::fabs(*f) < 1e9f) n = (long long)*f;
+  if (auto* f = std::get_if<float>(&v); f && *f == std::floor(*f) && std::fabs(*f) < 1e9f)
+    n = static_cast<long long>(*f);
   if (!n || !names) return n;
   for (auto& [name, value] : *names)
     if (value == *n) return n;

@@ -20,8 +20,8 @@ namespace {
 
 bool validHost(const std::string& host) {
   if (host.empty() || host.size() > 253) return false;
-  for (unsigned char c : host)
-    if (!(std::isalnum(c) || c == '.' || c == '-' || c == ':')) return false;
+  for (char c : host)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':')) return false;
   return true;
 }
 
@@ -37,7 +37,8 @@ bool HttpEndpoint::parse(const std::string& url, HttpEndpoint& out, std::string&
   const std::size_t slash = rest.find('/');
   std::string authority = rest.substr(0, slash);
   out.path = slash == std::string::npos ? "/" : rest.substr(slash);
-  for (unsigned char c : out.path) {
+  for (char ch : out.path) {
+    const auto c = static_cast<unsigned char>(ch);
     if (c <= 0x20 || c == 0x7f) {
       error = "the address's path has spaces or control characters";
       return false;

@@ -294,8 +294,9 @@ class DocumentReader {
   // The entries object as far as it was read; empty when there is none.
   json takeEntries() {
     if (!root.is_object()) return json::object();
-    auto it = root.find("entries");
-    return it != root.end() && it->is_object() ? std::move(*it) : json::object();
+    auto& members = root.get_ref<json::object_t&>();
+    auto it = members.find("entries");
+    return it != members.end() && it->second.is_object() ? std::move(it->second) : json::object();
   }
 
  private:

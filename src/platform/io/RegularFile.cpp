@@ -59,7 +59,9 @@ std::optional<std::string> RegularFile::read(const std::filesystem::path& file, 
   std::size_t got = 0;
   for (;;) {
     // Read one byte past the end so that a file that grew meanwhile is caught.
-    if (got == text.size()) text.resize(std::min<std::uintmax_t>(maxBytes + 1, text.size() + 4096 + text.size() / 2));
+    if (got == text.size())
+      text.resize(
+          static_cast<std::size_t>(std::min<std::uintmax_t>(maxBytes + 1, text.size() + 4096 + text.size() / 2)));
     const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {

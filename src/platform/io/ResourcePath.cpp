@@ -5,7 +5,8 @@ namespace bw {
 std::string ResourcePath::problem(std::string_view path) {
   if (path.empty()) return "an empty resource path";
   if (path.front() == '/') return "an absolute path is not allowed";
-  for (unsigned char c : path) {
+  for (char ch : path) {
+    const auto c = static_cast<unsigned char>(ch);
     if (c == '\\') return "backslashes are not allowed; separate names with '/'";
     if (c == ':') return "':' is not allowed in a resource path";
     if (c < 0x20 || c == 0x7f) return "control characters are not allowed in a resource path";

@@ -78,7 +78,8 @@ void Engine::step(float frameTime) {
 }
 
 std::size_t Engine::behaviourCount() const {
-  return std::count_if(behaviours_.begin(), behaviours_.end(), [](auto& b) { return b != nullptr; });
+  return static_cast<std::size_t>(
+      std::count_if(behaviours_.begin(), behaviours_.end(), [](auto& b) { return b != nullptr; }));
 }
 
 void Engine::runFirstFrames() {

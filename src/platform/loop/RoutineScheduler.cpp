@@ -66,7 +66,8 @@ bool RoutineScheduler::isRunning(RoutineId id) const {
 }
 
 std::size_t RoutineScheduler::count() const {
-  return std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.stopped && e.handle; });
+  return static_cast<std::size_t>(
+      std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.stopped && e.handle; }));
 }
 
 bool RoutineScheduler::ready(Routine::promise_type& p, Phase phase) const {

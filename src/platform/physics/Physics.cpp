@@ -236,7 +236,7 @@ void Physics::filterFor(Member& m, int layer) {
     if (!known)
       Log::warning("\"" + m.collider->object().name() + "\" is on layer " + std::to_string(layer) +
                    ", outside the layers 0 to 15 that physics tells apart; it touches nothing");
-    filter.categoryBits = known ? std::uint16_t(1u << layer) : 0;
+    filter.categoryBits = known ? std::uint16_t(1u << layer) : std::uint16_t{0};
     filter.maskBits = known ? layerMasks_[std::size_t(layer)] : 0;
   }
   // Box2D filters the fixture's pairs again in its next step; moving the body is what makes it

@@ -176,8 +176,8 @@ std::shared_ptr<Sprite> Drawing::particleDot() {
   static const std::shared_ptr<Sprite> dot = [] {
     constexpr int kSize = 32;
     std::vector<std::uint32_t> pixels(kSize * kSize);
-    for (int y = 0; y < kSize; ++y) {
-      for (int x = 0; x < kSize; ++x) {
+    for (std::size_t y = 0; y < kSize; ++y) {
+      for (std::size_t x = 0; x < kSize; ++x) {
         const float dx = (float(x) + 0.5f) / kSize * 2 - 1, dy = (float(y) + 0.5f) / kSize * 2 - 1;
         const float d = std::sqrt(dx * dx + dy * dy);
         // Solid in the middle, fading over the outer third.
@@ -233,7 +233,7 @@ long long fill(Renderer& r, const std::vector<SDL_Rect>& pieces, Color c) {
   if (pieces.empty()) return 0;
   r.fill(pieces.data(), int(pieces.size()), {channel(c.r), channel(c.g), channel(c.b), 255}, false);
   long long pixels = 0;
-  for (const SDL_Rect& p : pieces) pixels += (long long)p.w * p.h;
+  for (const SDL_Rect& p : pieces) pixels += static_cast<long long>(p.w) * p.h;
   return pixels;
 }
 

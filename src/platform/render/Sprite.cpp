@@ -71,7 +71,7 @@ std::shared_ptr<Sprite> Sprite::solid(int width, int height, Color color, std::s
   if (width <= 0 || height <= 0) return nullptr;
   std::uint32_t p = std::uint32_t(channel(color.r)) << 24 | std::uint32_t(channel(color.g)) << 16 |
                     std::uint32_t(channel(color.b)) << 8 | channel(color.a);
-  std::vector<std::uint32_t> pixels(std::size_t(width) * height, p);
+  std::vector<std::uint32_t> pixels(std::size_t(width) * static_cast<std::size_t>(height), p);
   return fromPixels(width, height, pixels.data(), std::move(name));
 }
 
@@ -79,8 +79,9 @@ std::shared_ptr<Sprite> Sprite::placeholder() {
   static const std::shared_ptr<Sprite> shared = [] {
     constexpr int kSize = 100, kCell = 25;
     std::vector<std::uint32_t> pixels(kSize * kSize);
-    for (int y = 0; y < kSize; ++y)
-      for (int x = 0; x < kSize; ++x) pixels[y * kSize + x] = ((x / kCell + y / kCell) % 2) ? 0x000000FFu : 0xFF00FFFFu;
+    for (std::size_t y = 0; y < kSize; ++y)
+      for (std::size_t x = 0; x < kSize; ++x)
+        pixels[y * kSize + x] = ((x / kCell + y / kCell) % 2) ? 0x000000FFu : 0xFF00FFFFu;
     auto s = fromPixels(kSize, kSize, pixels.data(), "missing");
     s->placeholder_ = true;
     return s;

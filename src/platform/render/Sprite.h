@@ -67,7 +67,9 @@ class Sprite {
   // the drawn span they shrink together, keeping their proportion.
   static void fitBorders(float& first, float& second, float span);
   // Size in world units at scale 1.
-  Vector2 worldSize() const { return {width_ / pixelsPerUnit_, height_ / pixelsPerUnit_}; }
+  Vector2 worldSize() const {
+    return {static_cast<float>(width_) / pixelsPerUnit_, static_cast<float>(height_) / pixelsPerUnit_};
+  }
 
   Rect rect() const { return rect_; }
   // Size of the whole picture in pixels.

@@ -108,7 +108,7 @@ void Canvas::placeRoot() {
   t.setPosition({cx, cy, t.position().z});
   t.setRotation(Quaternion::identity());
   const Vector3 ps = parent->transform().worldScale();
-  auto over = [](float a, float b) { return std::fabs(b) > 1e-6f ? a / b : a; };
+  auto over = [](float value, float by) { return std::fabs(by) > 1e-6f ? value / by : value; };
   t.setLocalScale({over(s, ps.x), over(s, ps.y), over(1, ps.z)});
 }
 

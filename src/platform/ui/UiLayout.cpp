@@ -197,9 +197,9 @@ std::vector<std::uint32_t> UiLayout::scenePlace(Engine& engine, const Component&
   std::uint32_t own = 0;
   while (own < parts.size() && parts[own].get() != &c) ++own;
   path.push_back(own);
-  auto placeIn = [](const std::vector<std::unique_ptr<SceneObject>>& list, const SceneObject* o) {
+  auto placeIn = [](const std::vector<std::unique_ptr<SceneObject>>& list, const SceneObject* wanted) {
     std::uint32_t i = 0;
-    while (i < list.size() && list[i].get() != o) ++i;
+    while (i < list.size() && list[i].get() != wanted) ++i;
     return i;
   };
   for (; o->parent(); o = o->parent()) path.push_back(placeIn(o->parent()->children(), o));

@@ -51,7 +51,7 @@ struct Clip {
   double rms() const {
     double sum = 0;
     for (float s : samples) sum += double(s) * s;
-    return samples.empty() ? 0.0 : std::sqrt(sum / samples.size());
+    return samples.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(samples.size()));
   }
 };
 

@@ -544,7 +544,7 @@ TEST_P(ContentErrorTest, GivesOneWarningWithFileAndPlaceAndLoadsTheRest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, ContentErrorTest, ::testing::ValuesIn(errorCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 // A number outside its field's range is clamped into it with one warning that says so; a number
 // that would not be finite is refused, and the field keeps what it had. (The JSON reader itself

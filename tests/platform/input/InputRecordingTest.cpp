@@ -168,8 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"checksum too long", "bubblewake-input 2\n1 0\ncheck 1 00000000000000001\nend\n", 3, "hexadecimal"},
         BadCase{"checksum missing", "bubblewake-input 2\n1 0\ncheck 1\nend\n", 3, "a frame number and a checksum"},
         BadCase{"checks in an old recording", "bubblewake-input 1\n1 0\ncheck 1 ab\n", 3, "expected a frame line"}),
-    [](const auto& info) {
-      std::string n = info.param.what;
+    [](const auto& each) {
+      std::string n = each.param.what;
       for (char& ch : n)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return n;

@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ButtonCase{"Level1_1_WonNext", "Level1.1", true, "Next", Leads::NextLevel, "Level1.2"},
                       ButtonCase{"Level1_2_LostRetry", "Level1.2", false, "Retry", Leads::Again, "Level1.2"},
                       ButtonCase{"Level1_2_WonNext", "Level1.2", true, "Next", Leads::Story, "Level1.2"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 // A finger that plays low in the middle of the screen and, from given frames on, taps HUD buttons
 // in the middle of their rectangles, one after the other, as a player does: off the play, then a
@@ -255,7 +255,7 @@ TEST_P(PauseMenuButtons, ThePressedButtonLeadsOnFromInsideTheLevel) {
 INSTANTIATE_TEST_SUITE_P(Buttons, PauseMenuButtons,
                          ::testing::Values(PauseCase{"Retry", "Retry", "Level1.1", true},
                                            PauseCase{"Menu", "Menu", "Menu", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace
 }  // namespace bw

@@ -279,7 +279,7 @@ TEST_P(Level11Bot, TheHeroIsTouchedOnTheWay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Level11Bot, ::testing::Values(1u, 2u, 3u),
-                         [](const auto& info) { return "Seed" + std::to_string(info.param); });
+                         [](const auto& each) { return "Seed" + std::to_string(each.param); });
 
 // A recorded finger waits in the way of the first rock, then of the first thorn bush: the rock only
 // bumps the hero, the thorn bush, met without a power-up, ends the level lost.

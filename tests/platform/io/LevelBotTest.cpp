@@ -145,8 +145,8 @@ TEST_P(LevelBot, WinsWithEveryVillagerFreedInTwoToThreeMinutes) {
                    << ", " << config["VillagersSaved"] << " villagers, " << time << " s";
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelBot, ::testing::ValuesIn(levelSeeds()), [](const auto& info) {
-  return caseName(info.param.level) + "_Seed" + std::to_string(info.param.seed);
+INSTANTIATE_TEST_SUITE_P(Levels, LevelBot, ::testing::ValuesIn(levelSeeds()), [](const auto& each) {
+  return caseName(each.param.level) + "_Seed" + std::to_string(each.param.seed);
 });
 
 // A bot run recorded with its checksums replays to the same game: tests/fixtures/level/<Level>.bot.rec.
@@ -179,7 +179,7 @@ TEST_P(LevelBotReplay, TheRecordedBotRunMeetsEveryCheckAndWins) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, LevelBotReplay, ::testing::ValuesIn(recordedLevels()),
-                         [](const auto& info) { return caseName(info.param); });
+                         [](const auto& each) { return caseName(each.param); });
 
 TEST(LevelBotFixtures, EveryLevelHasARecordedBotRun) {
   const std::vector<std::string> recorded = recordedLevels();

@@ -163,8 +163,8 @@ TEST(LevelMix, ALostLevelsEndIsHeardWithoutClipping) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelMixTest, ::testing::ValuesIn(levelScenes()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                           return std::regex_replace(info.param, std::regex("[^A-Za-z0-9]"), "_");
+                         [](const ::testing::TestParamInfo<std::string>& each) {
+                           return std::regex_replace(each.param, std::regex("[^A-Za-z0-9]"), "_");
                          });
 
 // Hit sounds are picked from a list by how many bubbles a villager has taken and at random among

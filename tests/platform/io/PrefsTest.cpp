@@ -263,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "overflow"},
         CorruptCase{"UnknownVersion", R"({"version":7,"entries":{"sound":{"int":1}}})", {{"sound", 1}}, "version"},
         CorruptCase{"DeeplyNested", std::string(5000, '[') + std::string(5000, ']'), {}, "nested"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(PrefsTest, AFolderInPlaceOfTheFileIsSetAside) {
   fs::create_directories(file_ / "inner");

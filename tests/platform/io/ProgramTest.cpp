@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{{"--headless", "--content", "/no/such/folder"}, 2, "/no/such/folder: no such folder"},
         Failure{{"--headless", "--replay", "$ROOT/bad.txt"}, 2, "bad.txt:2: frame 1 has 1 touches but 0 positions"},
         Failure{{"--headless", "--replay", "/no/such.rec"}, 2, "/no/such.rec: cannot read"}),
-    [](const auto& info) { return test::caseName(info.param.message); });
+    [](const auto& each) { return test::caseName(each.param.message); });
 
 TEST_F(ProgramTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(run({"--help"}, false), 0);
@@ -530,8 +530,8 @@ TEST_P(ProgramNoDisplay, IsAClearErrorThatSuggestsHeadless) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Program, ProgramNoDisplay, ::testing::Values("x11", ""), [](const auto& info) {
-  return *info.param ? std::string(info.param) : std::string("SdlChooses");
+INSTANTIATE_TEST_SUITE_P(Program, ProgramNoDisplay, ::testing::Values("x11", ""), [](const auto& each) {
+  return *each.param ? std::string(each.param) : std::string("SdlChooses");
 });
 
 }  // namespace

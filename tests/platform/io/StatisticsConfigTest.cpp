@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"EmptyHost", "http://:4318", false, "", "", ""},
                       AddressCase{"SpaceInPath", "http://127.0.0.1:4318/v1/ logs", false, "", "", ""},
                       AddressCase{"HeaderInjection", "http://127.0.0.1:4318/\r\nX: y", false, "", "", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 class StatisticsConfig : public ::testing::Test {
  protected:

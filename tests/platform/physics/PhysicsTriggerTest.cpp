@@ -567,8 +567,8 @@ TEST_P(PhysicsBackAndForth, EntersAndExitsOnTheFrameTheyMeetAndPart) {
 }
 
 // Per frame at 60 frames a second: 0.05, 0.085 and 0.5 world units.
-INSTANTIATE_TEST_SUITE_P(Paces, PhysicsBackAndForth, ::testing::Values(3.f, 5.1f, 30.f), [](const auto& info) {
-  std::string speed = (std::ostringstream() << info.param).str();
+INSTANTIATE_TEST_SUITE_P(Paces, PhysicsBackAndForth, ::testing::Values(3.f, 5.1f, 30.f), [](const auto& each) {
+  std::string speed = (std::ostringstream() << each.param).str();
   for (char& ch : speed)
     if (ch == '.') ch = '_';
   return "Speed" + speed;

@@ -434,7 +434,7 @@ TEST(Drawing, FillsEachPixelOnceWithWhatItShows) {
     f.h().step();
     const Color got = f.renderer().pixel(int(c.probe.x), int(c.probe.y));
     EXPECT_TRUE(near(got, c.want)) << str(got);
-    EXPECT_EQ(f.drawing().lastFrame().filled, (long long)c.w * c.h);
+    EXPECT_EQ(f.drawing().lastFrame().filled, static_cast<long long>(c.w) * c.h);
   }
 }
 

@@ -180,8 +180,8 @@ TEST_P(NoDisplay, IsAClearErrorThatSuggestsHeadless) {
   EXPECT_NE(error.find("--headless"), std::string::npos) << error;
 }
 
-INSTANTIATE_TEST_SUITE_P(Window, NoDisplay, ::testing::Values("x11", ""), [](const auto& info) {
-  return *info.param ? std::string(info.param) : std::string("SdlChooses");
+INSTANTIATE_TEST_SUITE_P(Window, NoDisplay, ::testing::Values("x11", ""), [](const auto& each) {
+  return *each.param ? std::string(each.param) : std::string("SdlChooses");
 });
 
 TEST(Window, TheOffscreenDriverAskedForByNameStillOpens) {

@@ -219,7 +219,7 @@ TEST_P(TweenCases, ValuesAtSampleTimes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tween, TweenCases, testing::ValuesIn(cases()),
-                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Case>& each) { return std::string(each.param.name); });
 
 class TweenTest : public testing::Test {
  protected:

@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, OverlayInGameArea,
                                                     693.333f},
                                            AreaCase{"PhoneTallView", 390, 844, true, 0, 0, 390, 844},
                                            AreaCase{"TallerThanAnyView", 360, 880, true, 0, 40, 360, 800}),
-                         [](const ::testing::TestParamInfo<AreaCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<AreaCase>& each) { return std::string(each.param.name); });
 
 TEST(OverlayInGameArea, WithoutALetterboxTheCanvasFillsTheWindow) {
   UiFixture f(1000, 600);

@@ -135,7 +135,7 @@ TEST_P(TextInLanguage, RendersInItsScriptsFontWithTheClustersInReadingOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TextInLanguage, ::testing::ValuesIn(languageCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 // Vowel signs written after their consonant but drawn before it: without the script set for
 // shaping, the letters come out in the order of the code points instead.
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Scripts, ReorderedVowelSign,
                          ::testing::Values(ReorderCase{"HindiI", TextLanguage::Hindi, "कि", "क"},
                                            ReorderCase{"TamilE", TextLanguage::Tamil, "கெ", "க"},
                                            ReorderCase{"TamilO", TextLanguage::Tamil, "கொ", "க"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(TextShapingTest, ConjunctsJoinIntoOneNarrowerGlyph) {
   // k + virama + ss is the single letter ksha; unshaped it is three glyphs side by side.
@@ -309,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
         BoundCase{"TooManyMarksOnALetter", "a" + repeat(kAcute, 100000) + "b", "a" + repeat(kAcute, 16),
                   "16 combining marks"},
         BoundCase{"MarksWithoutALetter", repeat(kAcute, 40), repeat(kAcute, 16), "16 combining marks"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(TextShapingTest, ALineWiderThanThePictureIsCutBetweenLettersWithTheRestLeftOut) {
   TextStyle s;

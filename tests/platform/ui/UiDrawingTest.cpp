@@ -50,8 +50,8 @@ TEST_P(UiDrawingAtWindowSize, ImagesLandWhereTheScaledCanvasPutsThem) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, UiDrawingAtWindowSize,
                          ::testing::Values(Window{540, 960}, Window{720, 1600}, Window{960, 540}),
-                         [](const auto& info) {
-                           return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         [](const auto& each) {
+                           return std::to_string(each.param.w) + "x" + std::to_string(each.param.h);
                          });
 
 TEST(UiDrawingTest, AMaskClipsItsChildrenForDrawingAndForThePointer) {
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // From the bottom, clockwise: the left half first.
                       FillCase{"RadialHalf", FillMethod::Radial360, 0, 0.5f, [](int x, int) { return x < 100; }},
                       FillCase{"Nothing", FillMethod::Horizontal, 0, 0.f, [](int, int) { return false; }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST(UiDrawingTest, APictureStandInIsDrawnWhereItIsGiven) {
   UiFixture f(540, 960, true);
@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(Depths, WorldCanvasAmongSprites,
                                            DepthCase{"SameDepthLowerOrder", 10, -1, false, false},
                                            DepthCase{"SameDepthAndOrderLaterInScene", 10, 0, false, true},
                                            DepthCase{"SameDepthAndOrderEarlierInScene", 10, 0, true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(WorldCanvasDepth, FollowsItsDepthFromFrameToFrameAndOverlaysStayOnTop) {
   Canvas& g = ground(10);

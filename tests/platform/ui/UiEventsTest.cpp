@@ -100,8 +100,8 @@ TEST_P(HitTestAtWindowSize, ButtonsAreHitWhereTheScaledCanvasPutsThem) {
 INSTANTIATE_TEST_SUITE_P(Windows, HitTestAtWindowSize,
                          ::testing::Values(WindowCase{1080, 1920}, WindowCase{540, 960}, WindowCase{1080, 2400},
                                            WindowCase{1536, 2048}, WindowCase{1920, 1080}),
-                         [](const auto& info) {
-                           return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         [](const auto& each) {
+                           return std::to_string(each.param.w) + "x" + std::to_string(each.param.h);
                          });
 
 TEST(UiHitTest, TheTopmostTargetTakesThePointer) {

@@ -69,7 +69,7 @@ TEST(FloatCharConvTest, WrittenNumbersReadBackExactly) {
 
   std::mt19937 rng(7);
   for (int i = 0; i < 20000; ++i) {
-    const std::uint32_t bits = rng();
+    const std::uint32_t bits = static_cast<std::uint32_t>(rng());
     float f;
     std::memcpy(&f, &bits, sizeof f);
     expectReadsBack(f);
