@@ -85,7 +85,7 @@ TEST_P(RedBlinkTimes, BlinksTheGivenTimesOnGameTimeAndEndsWhite) {
   EXPECT_EQ(tints, c.blinks);
   EXPECT_TRUE(same(sprite.color, Color::white()));
   ASSERT_GE(blinker.continuedAt, 0) << "the caller never went on";
-  EXPECT_NEAR(blinker.continuedAt - start, total, 2 * c.blinks * kDt + 1e-6);
+  EXPECT_NEAR(blinker.continuedAt - start, total, 2 * static_cast<float>(c.blinks) * kDt + 1e-6);
 
   h.step(30);
   EXPECT_TRUE(same(sprite.color, Color::white())) << "nothing tints the sprite after the blinks";
