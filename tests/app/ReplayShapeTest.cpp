@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <string>
 
-#include "Files.h"
 #include "app/Program.h"
 #include "core/GameConfig.h"
 #include "platform/input/InputRecording.h"
+#include "support/Files.h"
 #include "support/GameRun.h"
 
 namespace bw {

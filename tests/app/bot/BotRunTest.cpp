@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -24,12 +22,13 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/CanvasGroup.h"
 #include "support/GameRun.h"
+#include "support/Json.h"
 
 namespace bw {
 namespace {
 
 namespace fs = std::filesystem;
-using json = nlohmann::json;
+using test::Json;
 
 // The bot playing the game's own scenes headless, as `bubblewake --bot` does.
 class BotRun : public ::testing::Test {
@@ -57,9 +56,9 @@ class BotRun : public ::testing::Test {
 
   // The state dump without the run's own description (which names the recording or the replay).
   std::string playedState() const {
-    json d = json::parse(last_.out);
-    d.erase("run");
-    return d.dump(1);
+    const Json d = Json::parse(last_.out);
+    EXPECT_TRUE(d.isObject()) << "the state dump is JSON";
+    return d.without("run").text();
   }
 
   fs::path root_;
@@ -170,8 +169,8 @@ TEST_F(BotRun, AtTheEndScreenTheBotTapsOnlyTheButtonItIsAskedTo) {
   const std::vector<std::string> args{"--scene",     "Level1.1", "--bot", "--frames", std::to_string(kLast),
                                       "--dump-state"};
   ASSERT_EQ(run(args), 0) << last_.err;
-  const json stayed = json::parse(last_.out);
-  EXPECT_TRUE(stayed["GameConfig"]["GameWon"].get<bool>());
+  const Json stayed = Json::parse(last_.out);
+  EXPECT_TRUE(stayed["GameConfig"]["GameWon"].boolean());
   EXPECT_EQ(stayed["input"]["touches"].size(), 0u) << "the finger is off the screen";
   EXPECT_FALSE(locked) << "no button was tapped";
 
