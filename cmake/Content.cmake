@@ -161,5 +161,49 @@ endforeach()
 
 add_custom_target(bw_content ALL DEPENDS ${_bw_outputs})
 
+# The demo and test scenes (content/demo/: scenes, and the pictures and templates only they use),
+# for the tests, the benchmarks and the development build, never installed or packaged: baked the
+# same way into a folder of their own, searched before the game's. Its scenes/index.json lists the
+# game's scenes and then the demo folder's own, so a demo scene has its place in the order too.
+set(BW_DEMO_BAKED_DIR "${CMAKE_BINARY_DIR}/content-demo")
+set(BW_DEMO_SOURCE_DIR "${BW_CONTENT_SOURCE_DIR}/demo")
+set(_bw_game_baked_dir "${BW_BAKED_DIR}")
+set(BW_BAKED_DIR "${BW_DEMO_BAKED_DIR}")
+set(_bw_outputs "")
+file(GLOB_RECURSE _bw_svgs CONFIGURE_DEPENDS "${BW_DEMO_SOURCE_DIR}/art/*.svg")
+set(_bw_extra_depends "${BW_BAKE_TOOLS_DIR}/bake-svg.sh")
+foreach(svg IN LISTS _bw_svgs)
+  file(RELATIVE_PATH rel "${BW_DEMO_SOURCE_DIR}" "${svg}")
+  string(REGEX REPLACE "\\.svg$" ".png" png "${rel}")
+  _bw_bake("${png}" "${svg}" "Baking demo picture" ${_bw_env} "${BW_BAKE_TOOLS_DIR}/bake-svg.sh" "${svg}"
+           "${BW_BAKED_DIR}/${png}")
+endforeach()
+set(_bw_extra_depends "")
+foreach(folder scenes templates)
+  file(MAKE_DIRECTORY "${BW_BAKED_DIR}/${folder}")
+  file(GLOB_RECURSE _bw_files CONFIGURE_DEPENDS "${BW_DEMO_SOURCE_DIR}/${folder}/*")
+  foreach(src IN LISTS _bw_files)
+    file(RELATIVE_PATH rel "${BW_DEMO_SOURCE_DIR}" "${src}")
+    if(rel MATCHES "(^|/)\\." OR rel STREQUAL "scenes/index.json")
+      continue()
+    endif()
+    _bw_bake("${rel}" "${src}" "Copying demo" "${CMAKE_COMMAND}" -E copy "${src}" "${BW_BAKED_DIR}/${rel}")
+  endforeach()
+endforeach()
+set(_bw_extra_depends "${BW_CONTENT_SOURCE_DIR}/scenes/index.json" "${CMAKE_CURRENT_LIST_DIR}/DemoIndex.cmake")
+_bw_bake("scenes/index.json" "${BW_DEMO_SOURCE_DIR}/scenes/index.json" "Listing the demo scenes after the game's"
+         "${CMAKE_COMMAND}" "-DGAME=${BW_CONTENT_SOURCE_DIR}/scenes/index.json"
+         "-DDEMO=${BW_DEMO_SOURCE_DIR}/scenes/index.json" "-DOUT=${BW_BAKED_DIR}/scenes/index.json"
+         -P "${CMAKE_CURRENT_LIST_DIR}/DemoIndex.cmake")
+set(_bw_extra_depends "")
+file(GLOB_RECURSE _bw_present LIST_DIRECTORIES false "${BW_BAKED_DIR}/*")
+foreach(f IN LISTS _bw_present)
+  if(NOT f IN_LIST _bw_outputs)
+    file(REMOVE "${f}")
+  endif()
+endforeach()
+add_custom_target(bw_demo_content ALL DEPENDS ${_bw_outputs})
+set(BW_BAKED_DIR "${_bw_game_baked_dir}")
+
 unset(_bw_outputs)
 unset(_bw_extra_depends)

@@ -35,7 +35,8 @@ class ProgramOptionsTest : public ::testing::Test {
   }
 
   int run(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--headless", "--content", BW_CONTENT_DIR, "--data-dir", (root_ / "data").string()});
+    args.insert(args.begin(), {"--headless", "--content", BW_DEMO_CONTENT_DIR, "--content", BW_CONTENT_DIR,
+                               "--data-dir", (root_ / "data").string()});
     ProgramSetup setup;
     setup.afterFrame = afterFrame;
     last_ = test::runGame(args, setup);

@@ -369,8 +369,8 @@ TEST_F(ProgramTest, TheDemoRecordingReplaysWithEveryCheckMatching) {
   EXPECT_EQ(parsed->checks.size(), 10u);
   GameConfig::RestoreStartValuesForTesting();
   // A data folder of its own: the saved language is part of the state the checks cover.
-  EXPECT_EQ(run({"--headless", "--content", BW_CONTENT_DIR, "--data-dir", (root_ / "data").string(), "--scene",
-                 "HeroDemo", "--replay", rec.string()},
+  EXPECT_EQ(run({"--headless", "--content", BW_DEMO_CONTENT_DIR, "--content", BW_CONTENT_DIR, "--data-dir",
+                 (root_ / "data").string(), "--scene", "HeroDemo", "--replay", rec.string()},
                 false),
             0)
       << err_.str();
@@ -391,8 +391,9 @@ TEST_F(ProgramTest, RecordingAReplayAgainWritesTodaysChecksInsteadOfCheckingTheO
     text += (line.rfind("check ", 0) == 0 ? line.substr(0, line.rfind(' ')) + " 0" : line) + "\n";
   const fs::path stale = root_ / "stale.rec", fresh = root_ / "fresh.rec";
   writeFile(stale, text);
-  const std::vector<std::string> base{
-      "--headless", "--content", BW_CONTENT_DIR, "--data-dir", (root_ / "data").string(), "--scene", "HeroDemo"};
+  const std::vector<std::string> base{"--headless",   "--content",  BW_DEMO_CONTENT_DIR,       "--content",
+                                      BW_CONTENT_DIR, "--data-dir", (root_ / "data").string(), "--scene",
+                                      "HeroDemo"};
   auto with = [&](std::vector<std::string> extra) {
     std::vector<std::string> args = base;
     args.insert(args.end(), extra.begin(), extra.end());

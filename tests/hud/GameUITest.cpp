@@ -45,7 +45,7 @@ class GameUITest : public ::testing::Test {
     GameConfig::RestoreStartValuesForTesting();
     GUIManager::ResetForTesting();
     Screen::setSize(1080, 1920);
-    Content::install(h.engine(), {BW_CONTENT_DIR});
+    Content::install(h.engine(), {BW_DEMO_CONTENT_DIR, BW_CONTENT_DIR});
     h.engine().addSystem(std::make_unique<Drawing>());
     ASSERT_TRUE(h.engine().scenes().load("Test"));
     h.step();

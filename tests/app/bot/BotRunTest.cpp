@@ -45,7 +45,8 @@ class BotRun : public ::testing::Test {
 
   // Runs `bubblewake --headless --content <the game's> args...`, the bot playing from `seed`.
   int run(std::vector<std::string> args, std::uint32_t seed = 1) {
-    args.insert(args.begin(), {"--headless", "--content", BW_CONTENT_DIR, "--data-dir", (root_ / "data").string()});
+    args.insert(args.begin(), {"--headless", "--content", BW_DEMO_CONTENT_DIR, "--content", BW_CONTENT_DIR,
+                               "--data-dir", (root_ / "data").string()});
     GameConfig::RestoreStartValuesForTesting();
     ProgramSetup setup;
     setup.makeBot = [this, seed] { return std::make_unique<Bot>(seed, endButton_); };
