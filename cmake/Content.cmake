@@ -64,15 +64,18 @@ set(_bw_env
     "${CMAKE_COMMAND}" -E env "RSVG_CONVERT=${BW_RSVG_CONVERT}" "ABC2MIDI=${BW_ABC2MIDI}"
     "FLUIDSYNTH=${BW_FLUIDSYNTH}" "SOX=${BW_SOX}" "OGGENC=${BW_OGGENC}" "${BW_BASH}")
 
-# Art.
-file(GLOB_RECURSE _bw_svgs CONFIGURE_DEPENDS "${BW_CONTENT_SOURCE_DIR}/art/*.svg")
-set(_bw_extra_depends "${BW_BAKE_TOOLS_DIR}/bake-svg.sh")
-foreach(svg IN LISTS _bw_svgs)
-  file(RELATIVE_PATH rel "${BW_CONTENT_SOURCE_DIR}" "${svg}")
-  string(REGEX REPLACE "\\.svg$" ".png" png "${rel}")
-  _bw_bake("${png}" "${svg}" "Baking picture" ${_bw_env} "${BW_BAKE_TOOLS_DIR}/bake-svg.sh" "${svg}"
-           "${BW_BAKED_DIR}/${png}")
-endforeach()
+# Art: the pictures of source/art/ baked into BW_BAKED_DIR/art/.
+macro(_bw_bake_art source)
+  file(GLOB_RECURSE _bw_svgs CONFIGURE_DEPENDS "${source}/art/*.svg")
+  set(_bw_extra_depends "${BW_BAKE_TOOLS_DIR}/bake-svg.sh")
+  foreach(svg IN LISTS _bw_svgs)
+    file(RELATIVE_PATH rel "${source}" "${svg}")
+    string(REGEX REPLACE "\\.svg$" ".png" png "${rel}")
+    _bw_bake("${png}" "${svg}" "Baking picture" ${_bw_env} "${BW_BAKE_TOOLS_DIR}/bake-svg.sh" "${svg}"
+             "${BW_BAKED_DIR}/${png}")
+  endforeach()
+endmacro()
+_bw_bake_art("${BW_CONTENT_SOURCE_DIR}")
 
 # Music.
 file(GLOB _bw_scores CONFIGURE_DEPENDS "${BW_CONTENT_SOURCE_DIR}/audio/Music/*.abc")
@@ -113,19 +116,24 @@ add_custom_command(
   VERBATIM)
 list(APPEND _bw_outputs "${BW_BAKED_DIR}/audio/clips.json")
 
-# Scenes, templates and texts are read as they are. Hidden files (.gitkeep, editor droppings) stay out.
-set(_bw_extra_depends "")
-foreach(folder scenes templates text)
-  file(MAKE_DIRECTORY "${BW_BAKED_DIR}/${folder}")
-  file(GLOB_RECURSE _bw_files CONFIGURE_DEPENDS "${BW_CONTENT_SOURCE_DIR}/${folder}/*")
-  foreach(src IN LISTS _bw_files)
-    file(RELATIVE_PATH rel "${BW_CONTENT_SOURCE_DIR}" "${src}")
-    if(rel MATCHES "(^|/)\\.")
-      continue()
-    endif()
-    _bw_bake("${rel}" "${src}" "Copying" "${CMAKE_COMMAND}" -E copy "${src}" "${BW_BAKED_DIR}/${rel}")
+# Scenes, templates and texts are read as they are. Hidden files (.gitkeep, editor droppings) stay
+# out, and so do the files the caller names in _bw_not_copied (relative to source).
+macro(_bw_copy_folders source)
+  set(_bw_extra_depends "")
+  foreach(folder ${ARGN})
+    file(MAKE_DIRECTORY "${BW_BAKED_DIR}/${folder}")
+    file(GLOB_RECURSE _bw_files CONFIGURE_DEPENDS "${source}/${folder}/*")
+    foreach(src IN LISTS _bw_files)
+      file(RELATIVE_PATH rel "${source}" "${src}")
+      if(rel MATCHES "(^|/)\\." OR rel IN_LIST _bw_not_copied)
+        continue()
+      endif()
+      _bw_bake("${rel}" "${src}" "Copying" "${CMAKE_COMMAND}" -E copy "${src}" "${BW_BAKED_DIR}/${rel}")
+    endforeach()
   endforeach()
-endforeach()
+endmacro()
+set(_bw_not_copied "")
+_bw_copy_folders("${BW_CONTENT_SOURCE_DIR}" scenes templates text)
 
 # Files of the content folder's own top level (the physics layer names) are read as they are too.
 file(GLOB _bw_files CONFIGURE_DEPENDS "${BW_CONTENT_SOURCE_DIR}/*.json")
@@ -170,26 +178,9 @@ set(BW_DEMO_SOURCE_DIR "${BW_CONTENT_SOURCE_DIR}/demo")
 set(_bw_game_baked_dir "${BW_BAKED_DIR}")
 set(BW_BAKED_DIR "${BW_DEMO_BAKED_DIR}")
 set(_bw_outputs "")
-file(GLOB_RECURSE _bw_svgs CONFIGURE_DEPENDS "${BW_DEMO_SOURCE_DIR}/art/*.svg")
-set(_bw_extra_depends "${BW_BAKE_TOOLS_DIR}/bake-svg.sh")
-foreach(svg IN LISTS _bw_svgs)
-  file(RELATIVE_PATH rel "${BW_DEMO_SOURCE_DIR}" "${svg}")
-  string(REGEX REPLACE "\\.svg$" ".png" png "${rel}")
-  _bw_bake("${png}" "${svg}" "Baking demo picture" ${_bw_env} "${BW_BAKE_TOOLS_DIR}/bake-svg.sh" "${svg}"
-           "${BW_BAKED_DIR}/${png}")
-endforeach()
-set(_bw_extra_depends "")
-foreach(folder scenes templates)
-  file(MAKE_DIRECTORY "${BW_BAKED_DIR}/${folder}")
-  file(GLOB_RECURSE _bw_files CONFIGURE_DEPENDS "${BW_DEMO_SOURCE_DIR}/${folder}/*")
-  foreach(src IN LISTS _bw_files)
-    file(RELATIVE_PATH rel "${BW_DEMO_SOURCE_DIR}" "${src}")
-    if(rel MATCHES "(^|/)\\." OR rel STREQUAL "scenes/index.json")
-      continue()
-    endif()
-    _bw_bake("${rel}" "${src}" "Copying demo" "${CMAKE_COMMAND}" -E copy "${src}" "${BW_BAKED_DIR}/${rel}")
-  endforeach()
-endforeach()
+_bw_bake_art("${BW_DEMO_SOURCE_DIR}")
+set(_bw_not_copied "scenes/index.json")
+_bw_copy_folders("${BW_DEMO_SOURCE_DIR}" scenes templates)
 set(_bw_extra_depends "${BW_CONTENT_SOURCE_DIR}/scenes/index.json" "${CMAKE_CURRENT_LIST_DIR}/DemoIndex.cmake")
 _bw_bake("scenes/index.json" "${BW_DEMO_SOURCE_DIR}/scenes/index.json" "Listing the demo scenes after the game's"
          "${CMAKE_COMMAND}" "-DGAME=${BW_CONTENT_SOURCE_DIR}/scenes/index.json"
