@@ -6,7 +6,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,7 +24,9 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiFixture.h"
 #include "platform/ui/UiLayout.h"
+#include "support/Files.h"
 #include "support/Harness.h"
+#include "support/Json.h"
 
 namespace bw {
 namespace {
@@ -53,23 +54,25 @@ std::vector<std::string> filesIn(const fs::path& root, const std::string& folder
   return out;
 }
 
-nlohmann::json readJson(const fs::path& p) {
-  std::ifstream in(p);
-  return nlohmann::json::parse(in);
+using test::Json;
+
+Json readJson(const fs::path& p) {
+  Json j = Json::parse(test::readFile(p));
+  EXPECT_FALSE(j.isDiscarded()) << p << ": " << j;
+  return j;
 }
 
 template <class Fn>
-void eachObject(const nlohmann::json& o, const std::string& where, Fn&& fn) {
-  if (o.is_array()) {
+void eachObject(const Json& o, const std::string& where, Fn&& fn) {
+  if (o.isArray()) {
     for (const auto& r : o) eachObject(r, where, fn);
     return;
   }
-  if (!o.is_object()) return;
-  fn(o, where + "/" + o.value("name", std::string("?")));
-  if (auto c = o.find("children"); c != o.end())
-    for (const auto& child : *c) eachObject(child, where + "/" + o.value("name", std::string("?")), fn);
-  if (auto r = o.find("roots"); r != o.end()) eachObject(*r, where, fn);
-  if (auto r = o.find("objects"); r != o.end()) eachObject(*r, where, fn);
+  if (!o.isObject()) return;
+  fn(o, where + "/" + o.value("name", "?"));
+  for (const auto& child : o["children"]) eachObject(child, where + "/" + o.value("name", "?"), fn);
+  eachObject(o["roots"], where, fn);
+  eachObject(o["objects"], where, fn);
 }
 
 // Every scene and template file with its objects, as written.
@@ -99,19 +102,19 @@ TEST(LocalisedContent, EveryLocalisedPictureHasItsThreeLanguages) {
 
 TEST(LocalisedContent, EveryLocalisedImageNamesItsThreePicturesOfOneSet) {
   int images = 0;
-  eachContentObject([&](const nlohmann::json& o, const std::string& where) {
-    for (const auto& c : o.value("components", nlohmann::json::array())) {
+  eachContentObject([&](const Json& o, const std::string& where) {
+    for (const auto& c : o["components"]) {
       if (c.value("type", "") != "LocalizedSprite") continue;
       ++images;
       std::string base;
       const char* fields[] = {"EnglishSprite", "TamilSprite", "HindiSprite"};
       for (int i = 0; i < 3; ++i) {
-        const auto f = c.find(fields[i]);
-        if (f == c.end() || !f->is_object()) {
+        const Json& f = c[fields[i]];
+        if (!f.isObject()) {
           ADD_FAILURE() << where << " has no " << fields[i];
           continue;
         }
-        const std::string sprite = f->value("sprite", "");
+        const std::string sprite = f.value("sprite", "");
         EXPECT_TRUE(sprite.ends_with(kSuffixes[i])) << where << ": " << sprite;
         const std::string own = sprite.substr(0, sprite.size() - 6);
         if (i == 0) base = own;
@@ -124,12 +127,12 @@ TEST(LocalisedContent, EveryLocalisedImageNamesItsThreePicturesOfOneSet) {
 
 TEST(LocalisedContent, EveryLocalisedLabelHasItsThreeLanguages) {
   int sets = 0;
-  eachContentObject([&](const nlohmann::json& o, const std::string& where) {
+  eachContentObject([&](const Json& o, const std::string& where) {
     std::set<std::string> present;
-    for (const auto& child : o.value("children", nlohmann::json::array()))
+    for (const auto& child : o["children"])
       for (const char* name : kLabelNames)
         if (child.value("name", "") == name) {
-          for (const auto& c : child.value("components", nlohmann::json::array())) {
+          for (const auto& c : child["components"]) {
             if (c.value("type", "") != "Text") continue;
             present.insert(name);
           }
