@@ -159,13 +159,27 @@ foreach(font IN LISTS _bw_fonts_required _bw_fonts_optional)
 endforeach()
 
 # A file removed from content/ must not live on in the baked folder, where the game would still
-# find it. This runs whenever the globs above change, as they re-run the configure step.
-file(GLOB_RECURSE _bw_present LIST_DIRECTORIES false "${BW_BAKED_DIR}/*")
-foreach(f IN LISTS _bw_present)
-  if(NOT f IN_LIST _bw_outputs)
-    file(REMOVE "${f}")
-  endif()
-endforeach()
+# find it, nor a folder left empty by that, which an install would copy. This runs whenever the
+# globs above change, as they re-run the configure step.
+macro(_bw_remove_stale)
+  file(GLOB_RECURSE _bw_present LIST_DIRECTORIES false "${BW_BAKED_DIR}/*")
+  foreach(f IN LISTS _bw_present)
+    if(NOT f IN_LIST _bw_outputs)
+      file(REMOVE "${f}")
+    endif()
+  endforeach()
+  file(GLOB_RECURSE _bw_folders LIST_DIRECTORIES true "${BW_BAKED_DIR}/*")
+  list(SORT _bw_folders ORDER DESCENDING)  # a folder's own folders before it
+  foreach(d IN LISTS _bw_folders)
+    if(IS_DIRECTORY "${d}")
+      file(GLOB _bw_inside "${d}/*")
+      if(NOT _bw_inside)
+        file(REMOVE_RECURSE "${d}")
+      endif()
+    endif()
+  endforeach()
+endmacro()
+_bw_remove_stale()
 
 add_custom_target(bw_content ALL DEPENDS ${_bw_outputs})
 
@@ -187,12 +201,7 @@ _bw_bake("scenes/index.json" "${BW_DEMO_SOURCE_DIR}/scenes/index.json" "Listing 
          "-DDEMO=${BW_DEMO_SOURCE_DIR}/scenes/index.json" "-DOUT=${BW_BAKED_DIR}/scenes/index.json"
          -P "${CMAKE_CURRENT_LIST_DIR}/DemoIndex.cmake")
 set(_bw_extra_depends "")
-file(GLOB_RECURSE _bw_present LIST_DIRECTORIES false "${BW_BAKED_DIR}/*")
-foreach(f IN LISTS _bw_present)
-  if(NOT f IN_LIST _bw_outputs)
-    file(REMOVE "${f}")
-  endif()
-endforeach()
+_bw_remove_stale()
 add_custom_target(bw_demo_content ALL DEPENDS ${_bw_outputs})
 set(BW_BAKED_DIR "${_bw_game_baked_dir}")
 
