@@ -191,7 +191,7 @@
   Module['bwPackageState'] = packageState;
   function packagesFor(scene) {
     if (!packages) return [];
-    var all = Object.keys(packages).filter(function(n) { return n !== 'core' && n !== 'demo'; });
+    var all = Object.keys(packages).filter(function (n) { return n !== 'core' && n !== 'demo'; });
     var wanted;
     if (scene === 'Boot' || scene === 'PeloricScene') wanted = [];
     else if (scene === 'Menu') wanted = ['music', 'chapter1'];
@@ -236,7 +236,7 @@
       .then(function (data) {
         if (data.byteLength !== listed.size) throw new Error('it has ' + data.byteLength + ' bytes, not ' + listed.size);
         var root = listed.root || '/content/';
-        listed.files.forEach(function(f) {
+        listed.files.forEach(function (f) {
           var path = root + f[0];
           FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
           FS.writeFile(path, new Uint8Array(data, f[1], f[2]));
