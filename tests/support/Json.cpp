@@ -1,5 +1,8 @@
 #include "support/Json.h"
 
+#include <gtest/gtest.h>
+
+#include <cmath>
 #include <cstdio>
 
 #include "platform/content/ContentDocument.h"
@@ -30,6 +33,7 @@ class JsonBuilder {
         j.integer_ = true;
         j.number_ = double(n.unsignedInteger);
         j.whole_ = n.unsignedInteger;
+        j.unsigned_ = true;
         break;
       case ContentNode::Kind::Float:
         j.kind_ = Json::Kind::Number;
@@ -82,6 +86,36 @@ const Json& Json::null() {
 const std::string& Json::emptyText() {
   static const std::string empty;
   return empty;
+}
+
+void Json::wrongKind(const char* wanted) const {
+  ADD_FAILURE() << "expected " << wanted << " in the JSON, found " << text().substr(0, 200);
+}
+
+bool Json::boolean() const {
+  if (kind_ != Kind::Bool) wrongKind("true or false");
+  return boolean_;
+}
+
+double Json::number() const {
+  if (kind_ != Kind::Number) wrongKind("a number");
+  return number_;
+}
+
+long long Json::integer() const {
+  if (kind_ != Kind::Number) wrongKind("a number");
+  if (kind_ == Kind::Number && !integer_ && std::trunc(number_) != number_) wrongKind("an integer");
+  return wholeValue();
+}
+
+long long Json::wholeValue() const {
+  if (integer_) return static_cast<long long>(whole_);
+  return std::isfinite(number_) && std::fabs(number_) < 9.2e18 ? static_cast<long long>(number_) : 0;
+}
+
+const std::string& Json::string() const {
+  if (kind_ != Kind::String) wrongKind("a text");
+  return kind_ == Kind::String ? text_ : emptyText();
 }
 
 std::size_t Json::size() const {
@@ -148,7 +182,9 @@ void quote(std::string& out, const std::string& s) {
   out += '"';
 }
 
-void write(std::string& out, const Json& j) {
+}  // namespace
+
+void Json::write(std::string& out, const Json& j) {
   switch (j.kind()) {
     case Json::Kind::Null:
       out += "null";
@@ -161,8 +197,10 @@ void write(std::string& out, const Json& j) {
       break;
     case Json::Kind::Number: {
       char buf[32];
-      if (j.isInteger())
-        std::snprintf(buf, sizeof buf, "%lld", j.integer());
+      if (j.isInteger() && j.unsigned_)
+        std::snprintf(buf, sizeof buf, "%llu", j.whole_);
+      else if (j.isInteger())
+        std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(j.whole_));
       else
         std::snprintf(buf, sizeof buf, "%.17g", j.number());
       out += buf;
@@ -198,11 +236,9 @@ void write(std::string& out, const Json& j) {
   }
 }
 
-}  // namespace
-
 std::string Json::text() const {
   std::string out;
-  write(out, *this);
+  Json::write(out, *this);
   return out;
 }
 
@@ -216,7 +252,9 @@ bool operator==(const Json& a, const Json& b) {
     case Json::Kind::Bool:
       return a.boolean_ == b.boolean_;
     case Json::Kind::Number:
-      if (a.integer_ && b.integer_) return a.whole_ == b.whole_;
+      // The same bits are the same number unless one is a negative number and the other is not.
+      if (a.integer_ && b.integer_)
+        return a.whole_ == b.whole_ && (a.unsigned_ == b.unsigned_ || a.whole_ < (1ull << 63));
       return a.number_ == b.number_;
     case Json::Kind::String:
       return a.text_ == b.text_;

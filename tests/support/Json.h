@@ -50,13 +50,16 @@ class Json {
   // An object's members in the order of the text.
   const std::vector<Member>& members() const { return members_; }
 
-  bool boolean(bool otherwise = false) const { return kind_ == Kind::Bool ? boolean_ : otherwise; }
-  double number(double otherwise = 0) const { return kind_ == Kind::Number ? number_ : otherwise; }
-  long long integer(long long otherwise = 0) const {
-    if (kind_ != Kind::Number) return otherwise;
-    return integer_ ? static_cast<long long>(whole_) : static_cast<long long>(number_);
-  }
-  const std::string& string() const { return kind_ == Kind::String ? text_ : emptyText(); }
+  // The value as a bool, number, integer or text. Without a fallback, a value of another kind (a
+  // missing member reads as null) fails the running test, as reading a field the program did not
+  // write should; with one, the fallback is given instead.
+  bool boolean() const;
+  bool boolean(bool otherwise) const { return kind_ == Kind::Bool ? boolean_ : otherwise; }
+  double number() const;
+  double number(double otherwise) const { return kind_ == Kind::Number ? number_ : otherwise; }
+  long long integer() const;
+  long long integer(long long otherwise) const { return kind_ == Kind::Number ? wholeValue() : otherwise; }
+  const std::string& string() const;
   std::string string(std::string otherwise) const { return kind_ == Kind::String ? text_ : otherwise; }
 
   // A member's value, or `otherwise` when the object has no such member of that kind.
@@ -88,12 +91,18 @@ class Json {
   friend class JsonBuilder;
   static const Json& null();
   static const std::string& emptyText();
+  // An integer's value; a number with a fraction cut to one (0 past what long long holds).
+  long long wholeValue() const;
+  static void write(std::string& out, const Json& j);
+  // Fails the running test: this value is not of the kind asked for.
+  void wrongKind(const char* wanted) const;
 
   Kind kind_ = Kind::Null;
   bool boolean_ = false;
   bool integer_ = false;
   double number_ = 0;
   unsigned long long whole_ = 0;  // an integer's own bits (a negative one as two's complement)
+  bool unsigned_ = false;         // whole_ read as written without a sign, past what long long holds
   std::string text_;
   std::vector<Json> elements_;
   std::vector<Member> members_;
