@@ -64,15 +64,18 @@ set(_bw_env
     "${CMAKE_COMMAND}" -E env "RSVG_CONVERT=${BW_RSVG_CONVERT}" "ABC2MIDI=${BW_ABC2MIDI}"
     "FLUIDSYNTH=${BW_FLUIDSYNTH}" "SOX=${BW_SOX}" "OGGENC=${BW_OGGENC}" "${BW_BASH}")
 
-# Art.
-file(GLOB_RECURSE _bw_svgs CONFIGURE_DEPENDS "${BW_CONTENT_SOURCE_DIR}/art/*.svg")
-set(_bw_extra_depends "${BW_BAKE_TOOLS_DIR}/bake-svg.sh")
-foreach(svg IN LISTS _bw_svgs)
-  file(RELATIVE_PATH rel "${BW_CONTENT_SOURCE_DIR}" "${svg}")
-  string(REGEX REPLACE "\\.svg$" ".png" png "${rel}")
-  _bw_bake("${png}" "${svg}" "Baking picture" ${_bw_env} "${BW_BAKE_TOOLS_DIR}/bake-svg.sh" "${svg}"
-           "${BW_BAKED_DIR}/${png}")
-endforeach()
+# Art: the pictures of source/art/ baked into BW_BAKED_DIR/art/.
+macro(_bw_bake_art source)
+  file(GLOB_RECURSE _bw_svgs CONFIGURE_DEPENDS "${source}/art/*.svg")
+  set(_bw_extra_depends "${BW_BAKE_TOOLS_DIR}/bake-svg.sh")
+  foreach(svg IN LISTS _bw_svgs)
+    file(RELATIVE_PATH rel "${source}" "${svg}")
+    string(REGEX REPLACE "\\.svg$" ".png" png "${rel}")
+    _bw_bake("${png}" "${svg}" "Baking picture" ${_bw_env} "${BW_BAKE_TOOLS_DIR}/bake-svg.sh" "${svg}"
+             "${BW_BAKED_DIR}/${png}")
+  endforeach()
+endmacro()
+_bw_bake_art("${BW_CONTENT_SOURCE_DIR}")
 
 # Music.
 file(GLOB _bw_scores CONFIGURE_DEPENDS "${BW_CONTENT_SOURCE_DIR}/audio/Music/*.abc")
@@ -113,19 +116,24 @@ add_custom_command(
   VERBATIM)
 list(APPEND _bw_outputs "${BW_BAKED_DIR}/audio/clips.json")
 
-# Scenes, templates and texts are read as they are. Hidden files (.gitkeep, editor droppings) stay out.
-set(_bw_extra_depends "")
-foreach(folder scenes templates text)
-  file(MAKE_DIRECTORY "${BW_BAKED_DIR}/${folder}")
-  file(GLOB_RECURSE _bw_files CONFIGURE_DEPENDS "${BW_CONTENT_SOURCE_DIR}/${folder}/*")
-  foreach(src IN LISTS _bw_files)
-    file(RELATIVE_PATH rel "${BW_CONTENT_SOURCE_DIR}" "${src}")
-    if(rel MATCHES "(^|/)\\.")
-      continue()
-    endif()
-    _bw_bake("${rel}" "${src}" "Copying" "${CMAKE_COMMAND}" -E copy "${src}" "${BW_BAKED_DIR}/${rel}")
+# Scenes, templates and texts are read as they are. Hidden files (.gitkeep, editor droppings) stay
+# out, and so do the files the caller names in _bw_not_copied (relative to source).
+macro(_bw_copy_folders source)
+  set(_bw_extra_depends "")
+  foreach(folder ${ARGN})
+    file(MAKE_DIRECTORY "${BW_BAKED_DIR}/${folder}")
+    file(GLOB_RECURSE _bw_files CONFIGURE_DEPENDS "${source}/${folder}/*")
+    foreach(src IN LISTS _bw_files)
+      file(RELATIVE_PATH rel "${source}" "${src}")
+      if(rel MATCHES "(^|/)\\." OR rel IN_LIST _bw_not_copied)
+        continue()
+      endif()
+      _bw_bake("${rel}" "${src}" "Copying" "${CMAKE_COMMAND}" -E copy "${src}" "${BW_BAKED_DIR}/${rel}")
+    endforeach()
   endforeach()
-endforeach()
+endmacro()
+set(_bw_not_copied "")
+_bw_copy_folders("${BW_CONTENT_SOURCE_DIR}" scenes templates text)
 
 # Files of the content folder's own top level (the physics layer names) are read as they are too.
 file(GLOB _bw_files CONFIGURE_DEPENDS "${BW_CONTENT_SOURCE_DIR}/*.json")
@@ -151,15 +159,51 @@ foreach(font IN LISTS _bw_fonts_required _bw_fonts_optional)
 endforeach()
 
 # A file removed from content/ must not live on in the baked folder, where the game would still
-# find it. This runs whenever the globs above change, as they re-run the configure step.
-file(GLOB_RECURSE _bw_present LIST_DIRECTORIES false "${BW_BAKED_DIR}/*")
-foreach(f IN LISTS _bw_present)
-  if(NOT f IN_LIST _bw_outputs)
-    file(REMOVE "${f}")
-  endif()
-endforeach()
+# find it, nor a folder left empty by that, which an install would copy. This runs whenever the
+# globs above change, as they re-run the configure step.
+macro(_bw_remove_stale)
+  file(GLOB_RECURSE _bw_present LIST_DIRECTORIES false "${BW_BAKED_DIR}/*")
+  foreach(f IN LISTS _bw_present)
+    if(NOT f IN_LIST _bw_outputs)
+      file(REMOVE "${f}")
+    endif()
+  endforeach()
+  file(GLOB_RECURSE _bw_folders LIST_DIRECTORIES true "${BW_BAKED_DIR}/*")
+  list(SORT _bw_folders ORDER DESCENDING)  # a folder's own folders before it
+  foreach(d IN LISTS _bw_folders)
+    if(IS_DIRECTORY "${d}")
+      file(GLOB _bw_inside "${d}/*")
+      if(NOT _bw_inside)
+        file(REMOVE_RECURSE "${d}")
+      endif()
+    endif()
+  endforeach()
+endmacro()
+_bw_remove_stale()
 
 add_custom_target(bw_content ALL DEPENDS ${_bw_outputs})
+
+# The demo and test scenes (content/demo/: scenes, and the pictures and templates only they use),
+# for the tests, the benchmarks and the development build, never installed or packaged: baked the
+# same way into a folder of their own, searched before the game's. Its scenes/index.json lists the
+# game's scenes and then the demo folder's own, so a demo scene has its place in the order too.
+set(BW_DEMO_BAKED_DIR "${CMAKE_BINARY_DIR}/content-demo")
+set(BW_DEMO_SOURCE_DIR "${BW_CONTENT_SOURCE_DIR}/demo")
+set(_bw_game_baked_dir "${BW_BAKED_DIR}")
+set(BW_BAKED_DIR "${BW_DEMO_BAKED_DIR}")
+set(_bw_outputs "")
+_bw_bake_art("${BW_DEMO_SOURCE_DIR}")
+set(_bw_not_copied "scenes/index.json")
+_bw_copy_folders("${BW_DEMO_SOURCE_DIR}" scenes templates)
+set(_bw_extra_depends "${BW_CONTENT_SOURCE_DIR}/scenes/index.json" "${CMAKE_CURRENT_LIST_DIR}/DemoIndex.cmake")
+_bw_bake("scenes/index.json" "${BW_DEMO_SOURCE_DIR}/scenes/index.json" "Listing the demo scenes after the game's"
+         "${CMAKE_COMMAND}" "-DGAME=${BW_CONTENT_SOURCE_DIR}/scenes/index.json"
+         "-DDEMO=${BW_DEMO_SOURCE_DIR}/scenes/index.json" "-DOUT=${BW_BAKED_DIR}/scenes/index.json"
+         -P "${CMAKE_CURRENT_LIST_DIR}/DemoIndex.cmake")
+set(_bw_extra_depends "")
+_bw_remove_stale()
+add_custom_target(bw_demo_content ALL DEPENDS ${_bw_outputs})
+set(BW_BAKED_DIR "${_bw_game_baked_dir}")
 
 unset(_bw_outputs)
 unset(_bw_extra_depends)

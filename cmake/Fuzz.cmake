@@ -27,7 +27,8 @@ foreach(src ${BW_FUZZ_SOURCES})
   target_link_libraries(${name} PRIVATE bw_platform)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)  # the content probes
   target_compile_definitions(${name} PRIVATE BW_FUZZ_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures/content"
-                                             BW_FUZZ_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content")
+                                             BW_FUZZ_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content"
+                                             BW_FUZZ_DEMO_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content/demo")
 endforeach()
 
 # Every fuzzer, for `cmake --build --preset fuzz --target bw_fuzzers` (what scripts/fuzz builds).

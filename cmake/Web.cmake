@@ -87,10 +87,16 @@ add_link_options(-fexceptions)
 
 # The page (web/index.html) loads bubblewake.js, which fetches bubblewake.wasm and the content's
 # packages (tools/web/make-packages says which file goes in which): core before the program starts,
-# the others when a scene first needs them.
-function(bw_web_game target content_dir)
+# the others when a scene first needs them. The game's site is site/; the development build's,
+# site-dev/, also carries the demo scenes (demo_dir) in a package of their own, fetched with core.
+function(bw_web_game target content_dir demo_dir)
   # The page and what it loads, and nothing else of the build, in one folder to serve.
-  set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/site")
+  if(demo_dir)
+    set(site "${CMAKE_BINARY_DIR}/site-dev")
+  else()
+    set(site "${CMAKE_BINARY_DIR}/site")
+  endif()
+  set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${site}" OUTPUT_NAME bubblewake)
   target_link_options(${target} PRIVATE
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sFORCE_FILESYSTEM=1 -lidbfs.js
     "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js")
@@ -98,9 +104,13 @@ function(bw_web_game target content_dir)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   add_custom_command(TARGET ${target} POST_BUILD
                      COMMAND ${Python3_EXECUTABLE} "${CMAKE_SOURCE_DIR}/tools/web/make-packages" "${content_dir}"
-                             "$<TARGET_FILE_DIR:${target}>")
+                             "$<TARGET_FILE_DIR:${target}>" ${demo_dir})
   # The packages are made after each link: a changed bake must link again.
   add_custom_command(TARGET bw_content POST_BUILD COMMAND ${CMAKE_COMMAND} -E touch "${CMAKE_BINARY_DIR}/web-content.stamp")
+  if(demo_dir)
+    add_custom_command(TARGET bw_demo_content POST_BUILD
+                       COMMAND ${CMAKE_COMMAND} -E touch "${CMAKE_BINARY_DIR}/web-content.stamp")
+  endif()
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${CMAKE_BINARY_DIR}/web-content.stamp")
   if(NOT EXISTS "${CMAKE_BINARY_DIR}/web-content.stamp")
     file(TOUCH "${CMAKE_BINARY_DIR}/web-content.stamp")

@@ -83,10 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace bw;
   static const bool quiet = [] {
     Log::setThreshold(LogLevel::Error);
-    // The test fixtures' templates (one of them contains itself, one is not JSON) and the game's
-    // own, so that template copies are built too. Pictures and clips are not baked here: those
-    // references stay unresolved and only warn.
-    Resources::setRoots({BW_FUZZ_FIXTURES_DIR, BW_FUZZ_CONTENT_DIR});
+    // The test fixtures' templates (one of them contains itself, one is not JSON), the game's own
+    // and the demo scenes', so that template copies are built too. Pictures and clips are not baked
+    // here: those references stay unresolved and only warn.
+    Resources::setRoots({BW_FUZZ_FIXTURES_DIR, BW_FUZZ_DEMO_CONTENT_DIR, BW_FUZZ_CONTENT_DIR});
     return true;
   }();
   (void)quiet;

@@ -191,7 +191,7 @@
   Module['bwPackageState'] = packageState;
   function packagesFor(scene) {
     if (!packages) return [];
-    var all = Object.keys(packages).filter(function (n) { return n !== 'core'; });
+    var all = Object.keys(packages).filter(function (n) { return n !== 'core' && n !== 'demo'; });
     var wanted;
     if (scene === 'Boot' || scene === 'PeloricScene') wanted = [];
     else if (scene === 'Menu') wanted = ['music', 'chapter1'];
@@ -235,8 +235,9 @@
       })
       .then(function (data) {
         if (data.byteLength !== listed.size) throw new Error('it has ' + data.byteLength + ' bytes, not ' + listed.size);
+        var root = listed.root || '/content/';
         listed.files.forEach(function (f) {
-          var path = '/content/' + f[0];
+          var path = root + f[0];
           FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
           FS.writeFile(path, new Uint8Array(data, f[1], f[2]));
         });
@@ -287,7 +288,8 @@
       })
       .then(function (index) {
         packages = index;
-        var start = ['core'].concat(startScene ? packagesFor(startScene) : []);
+        // The development build's demo scenes are scenes too: known before the program starts.
+        var start = ['core'].concat(packages.demo ? ['demo'] : [], startScene ? packagesFor(startScene) : []);
         var total = 0, got = {};
         start.forEach(function (n) { total += packages[n].size; });
         return Promise.all(start.map(function (n) {

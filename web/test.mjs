@@ -2,8 +2,10 @@
 // Boot, settings that outlive a reload, the first level played by a recorded finger as touches, the
 // game letterboxed in pages of other shapes, a hidden tab, and a replay that ends in the same state
 // as the desktop build's.
-//   node web/test.mjs http://127.0.0.1:PORT/ SHOT_FOLDER DESKTOP_GAME
-// DESKTOP_GAME is the desktop build's bubblewake, which plays the same replay for the comparison.
+//   node web/test.mjs http://127.0.0.1:PORT/ SHOT_FOLDER DESKTOP_GAME http://127.0.0.1:DEV_PORT/
+// DESKTOP_GAME is the desktop build's bubblewake, which plays the same replay for the comparison;
+// the second address serves the development build's site, whose hero demo the page shapes are
+// played in (the game's own site has no demo scenes).
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -13,9 +15,10 @@ import zlib from 'node:zlib';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
-const [base, shots, desktopGame] = process.argv.slice(2);
-if (!base || !/^http:\/\/127\.0\.0\.1:\d+\/$/.test(base) || !shots || !desktopGame) {
-  console.error('usage: node web/test.mjs http://127.0.0.1:PORT/ SHOT_FOLDER DESKTOP_GAME');
+const [base, shots, desktopGame, devBase] = process.argv.slice(2);
+const kAddress = /^http:\/\/127\.0\.0\.1:\d+\/$/;
+if (!base || !kAddress.test(base) || !shots || !desktopGame || !devBase || !kAddress.test(devBase)) {
+  console.error('usage: node web/test.mjs http://127.0.0.1:PORT/ SHOT_FOLDER DESKTOP_GAME http://127.0.0.1:DEV_PORT/');
   process.exit(2);
 }
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -181,7 +184,7 @@ async function waitFrames(page, count, timeout = 60000) {
 // A phone by default; a desktop window has a mouse and no touch, but takes touches all the same.
 async function open(browser, query = '', { noStorage = false, width = kWidth, height = kHeight, phone = true,
                                          replay = null, failing = false, safe = null, before = null,
-                                         mediaFeatures = null, ratio = 1 } = {}) {
+                                         mediaFeatures = null, ratio = 1, site = base } = {}) {
   const page = await browser.newPage();
   if (mediaFeatures) await page.emulateMediaFeatures(mediaFeatures);
   // A phone's notch and home bar, as the page's safe-area variables say them.
@@ -221,7 +224,7 @@ async function open(browser, query = '', { noStorage = false, width = kWidth, he
     if (/Aborted|exception|RuntimeError/i.test(text)) page.problems.push(text);
   });
   const loadStart = Date.now();
-  await page.goto(base + query, { waitUntil: 'load' });
+  await page.goto(site + query, { waitUntil: 'load' });
   if (failing) await page.waitForFunction(() => Module.bwExitCode !== undefined, { timeout: 90000 });
   else await page.waitForFunction(() => Module.bwTiming && Module.bwTiming.frames > 0, { timeout: 90000 });
   page.loadSeconds = (Date.now() - loadStart) / 1000;
@@ -354,6 +357,11 @@ try {
   report.packagesGzip = {};
   for (const name of Object.keys(await (await fetch(base + 'packages.json')).json()))
     if (name !== 'core') report.packagesGzip[name] = await gzipOf(name + '.data');
+  // The game's site ships the game: no demo package, no demo or test scene among its files.
+  const shipped = await (await fetch(base + 'packages.json')).json();
+  const demoFiles = Object.values(shipped).flatMap((p) => p.files.map((f) => f[0]))
+    .filter((f) => /^scenes\/(Test|[A-Za-z]*Demo)\.json$/.test(f));
+  check(!shipped.demo && demoFiles.length === 0, `the game's site carries no demo scene (${demoFiles.join(' ')})`);
   const atFirst = await splash.evaluate(() => Module.bwTiming.packagesAtFirstFrame);
   check(atFirst.join() === 'core', `the first frame waited only for the core package (${atFirst.join()})`);
   check(firstFrameBytes <= 6e6, `the first frame needs ${(firstFrameBytes / 1e6).toFixed(2)} MB (gzip), at most 6`);
@@ -468,7 +476,7 @@ try {
   for (const shape of [{ name: 'desktop', width: 960, height: 540, phone: false },
                        { name: 'tall-phone', width: 360, height: 880, phone: true },
                        { name: 'notched-phone', width: 390, height: 844, phone: true, safe: { top: 47, bottom: 34 } }]) {
-    const page = await open(browser, '?scene=HeroDemo&seed=1', shape);
+    const page = await open(browser, '?scene=HeroDemo&seed=1', { ...shape, site: devBase });
     const safe = shape.safe || {};
     const inner = { width: shape.width, height: shape.height - (safe.top || 0) - (safe.bottom || 0) };
     const area = gameArea(inner.width, inner.height, [0, safe.top || 0]);
@@ -607,6 +615,7 @@ try {
       { name: 'an unknown scene', query: '?scene=Nope' },
       { name: 'a scene name that is a folder', query: '?scene=..' },
       { name: 'the scene list as a scene', query: '?scene=index' },
+      { name: 'a demo scene, which the game does not ship', query: '?scene=HeroDemo' },
       { name: 'a seed out of range', query: '?seed=9999999999' },
       { name: 'a garbage replay', query: '?scene=Level1.1&replay=garbage', replay: { name: 'garbage', text: '\u0001\u0002 not a recording\n' } },
       { name: 'a truncated replay', query: '?scene=Level1.1&replay=cut',
@@ -760,7 +769,8 @@ try {
       // As a browser that refuses: the request is never answered and the sound stays suspended.
       Ctx.prototype.resume = () => new Promise(() => {});
     };
-    const page = await open(browser, '?scene=HeroDemo&seed=1', { before: refuse, mediaFeatures: [{ name: 'prefers-reduced-motion', value: 'reduce' }] });
+    const page = await open(browser, '?scene=HeroDemo&seed=1',
+                            { before: refuse, mediaFeatures: [{ name: 'prefers-reduced-motion', value: 'reduce' }], site: devBase });
     check(await page.evaluate(() => Module.bwReducedMotion === true), 'the game hears that the player asked for less motion');
     for (let i = 0; i < 3; i++) {
       await page.touchscreen.tap(kWidth / 2, kHeight * 0.7);

@@ -65,8 +65,8 @@ bool isFolder(const fs::path& p) {
   return fs::is_directory(p, ec);
 }
 
-// --content folders first, then the content next to the executable (a build folder), then the
-// content installed under the prefix the executable is in (<prefix>/bin and <prefix>/share/bubblewake).
+// --content folders first, then the setup's extra folders, then the content next to the executable (a build folder),
+// then the content installed under the prefix the executable is in (<prefix>/bin and <prefix>/share/bubblewake).
 std::vector<fs::path> contentRoots(const CommandLine& options, const ProgramSetup& setup) {
   std::vector<fs::path> roots = options.contentDirs;
   auto add = [&roots](const fs::path& p) {
@@ -75,6 +75,7 @@ std::vector<fs::path> contentRoots(const CommandLine& options, const ProgramSetu
       if (sameFolder(r, p)) return;
     roots.push_back(p);
   };
+  for (const auto& p : setup.extraContent) add(p);
   if (!setup.searchInstalledContent) return roots;
   if (fs::path base = UserFolders::installFolder(); !base.empty()) {
     add(base / "content");

@@ -5,6 +5,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <vector>
 
 #include "app/CommandLine.h"
 
@@ -17,6 +18,9 @@ class InputSource;
 struct ProgramSetup {
   // The baked content of the build; content next to the executable is searched before it.
   std::filesystem::path builtInContent;
+  // Folders searched after the --content folders and before the game's own content: the
+  // development build's demo scenes.
+  std::vector<std::filesystem::path> extraContent;
   // Whether the content installed next to the executable is searched; tools and tests that bring
   // all their own content switch it off.
   bool searchInstalledContent = true;

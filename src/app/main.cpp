@@ -17,6 +17,10 @@ int main(int argc, char** argv) {
   if (bw::web::storageMissing())
     bw::Log::warning("This browser keeps nothing for the page (a private window?); settings last until it is closed");
 #endif
+#ifdef BW_DEMO_CONTENT_DIR
+  // The development build: the demo and test scenes, before the game's own content.
+  setup.extraContent.push_back(BW_DEMO_CONTENT_DIR);
+#endif
   // The bot plays from the seed of the run, so that --seed repeats its game as well as the game's
   // own chances; without one it picks as the run does (1 headless, a new one in a window).
   const auto parsed = bw::CommandLine::parse(argc, argv);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -586,6 +587,24 @@ TEST(ActorContent, TheActorTemplatesLoadCleanly) {
   }
   EXPECT_EQ(h.log().messages(LogLevel::Warning), std::vector<std::string>{});
   Resources::setRoots({});
+}
+
+// The game's own names: the level rig and the templates write them, and a background actor is still
+// known by the number its behaviour looks for.
+TEST(PhysicsLayers, TheGameNamesItsLayersInTheOrderItsActorsRelyOn) {
+  test::Harness h;
+  Resources::setRoots({BW_CONTENT_DIR});
+  const std::vector<std::string> expected{"default", "hero",        "bubbles", "enemies",    "villagers",
+                                          "juice",   "projectiles", "boss",    "background", "view"};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    std::string problem;
+    EXPECT_EQ(Content::layerNumber(expected[i], problem), std::optional<int>(int(i))) << problem;
+    EXPECT_EQ(Content::layerName(int(i)), expected[i]);
+  }
+  EXPECT_EQ(Content::layerName(ArchetypeMove::kBackgroundLayer), "background");
+  EXPECT_EQ(Content::layerName(int(expected.size())), "");
+  Resources::setRoots({});
+  EXPECT_EQ(h.warnings(), 0);
 }
 
 }  // namespace

@@ -567,9 +567,10 @@ class BossDemo : public ::testing::Test {
         seen_.scoreAtWin = GameConfig::Score;
       }
     };
-    const test::GameRun run = test::runGame({"--headless", "--content", BW_CONTENT_DIR, "--scene", "BossDemo",
-                                             "--replay", recording.string(), "--data-dir", data.string()},
-                                            setup);
+    const test::GameRun run =
+        test::runGame({"--headless", "--content", BW_DEMO_CONTENT_DIR, "--content", BW_CONTENT_DIR, "--scene",
+                       "BossDemo", "--replay", recording.string(), "--data-dir", data.string()},
+                      setup);
     exitCode_ = run.exitCode;
     warnings_ = run.warnings;
     errText_ = run.err;

@@ -109,9 +109,10 @@ class HeroDemo : public ::testing::Test {
         s.bubbles[Ref<SceneObject>(b).key()] = b->transform().position();
       frames_[frame] = std::move(s);
     };
-    const test::GameRun run = test::runGame({"--headless", "--content", BW_CONTENT_DIR, "--scene", "HeroDemo",
-                                             "--replay", recordingFile.string(), "--data-dir", data.string()},
-                                            setup);
+    const test::GameRun run =
+        test::runGame({"--headless", "--content", BW_DEMO_CONTENT_DIR, "--content", BW_CONTENT_DIR, "--scene",
+                       "HeroDemo", "--replay", recordingFile.string(), "--data-dir", data.string()},
+                      setup);
     exitCode_ = run.exitCode;
     warnings_ = run.warnings;
     errors_ = run.errors;

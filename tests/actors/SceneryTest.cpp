@@ -261,7 +261,7 @@ TEST(SceneryDrawingTest, AGroundSixtyFourUnitsHighShowsItsTextureEightTimesOver)
 // The demo scene of the content: three chapter grounds side by side, each prop kind once.
 TEST(SceneryDemoTest, TheDemoShowsEveryGroundAndEveryPropWithoutAWarning) {
   UiFixture f;
-  Content::install(f.engine(), {BW_CONTENT_DIR});
+  Content::install(f.engine(), {BW_DEMO_CONTENT_DIR, BW_CONTENT_DIR});
   ASSERT_TRUE(f.engine().scenes().load("SceneryDemo"));
   f.h().step(2);
   ASSERT_EQ(f.h().warnings(), 0) << f.h().log().messages(LogLevel::Warning).front();

@@ -244,7 +244,7 @@ TEST(HitsDemo, TheFingerUnderTheVillagersFreesThemAllAndTheirJuicePowersTheHeroU
   GameConfig::RestoreStartValuesForTesting();
   test::Harness h;
   Random::seed(1);
-  Content::install(h.engine(), {BW_CONTENT_DIR});
+  Content::install(h.engine(), {BW_DEMO_CONTENT_DIR, BW_CONTENT_DIR});
   ASSERT_TRUE(h.engine().scenes().load("HitsDemo"));
   h.touch({540, 500});
   h.run(15.0);

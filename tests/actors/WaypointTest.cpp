@@ -460,7 +460,7 @@ class PathDemo : public PathTest {
  protected:
   void SetUp() override {
     GameConfig::RestoreStartValuesForTesting();
-    Content::install(h.engine(), {BW_CONTENT_DIR});
+    Content::install(h.engine(), {BW_DEMO_CONTENT_DIR, BW_CONTENT_DIR});
     ASSERT_TRUE(h.engine().scenes().load("PathDemo"));
     h.touch({540, 300});
     h.step(1, kDt);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <ostream>
 
+#include "platform/render/Renderer.h"
 #include "support/CaseName.h"
 
 namespace bw {
@@ -176,6 +177,25 @@ TEST(CommandLine, ArgvSkipsTheProgramName) {
   ASSERT_TRUE(parsed.options) << parsed.error;
   EXPECT_TRUE(parsed.options->headless);
   EXPECT_EQ(parsed.options->frames, 2);
+}
+
+// The renderer the command line asks for, as the window takes it.
+TEST(RendererChoice, TheCommandLineNamesIt) {
+  const struct {
+    const char* value;
+    RendererChoice choice;
+  } good[] = {{"auto", RendererChoice::Auto}, {"software", RendererChoice::Software}, {"gpu", RendererChoice::Gpu}};
+  for (const auto& c : good) {
+    auto parsed = CommandLine::parse({"--renderer", c.value});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(Renderer::choiceNamed(parsed.options->renderer), c.choice) << c.value;
+  }
+  auto unset = CommandLine::parse(std::vector<std::string>{});
+  ASSERT_TRUE(unset.options);
+  EXPECT_EQ(Renderer::choiceNamed(unset.options->renderer), RendererChoice::Auto);
+  auto bad = CommandLine::parse({"--renderer", "opengl"});
+  EXPECT_FALSE(bad.options);
+  EXPECT_NE(bad.error.find("--renderer expects auto, software or gpu"), std::string::npos) << bad.error;
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <string>
 
-#include "Files.h"
 #include "app/Program.h"
 #include "core/GameConfig.h"
 #include "platform/input/InputRecording.h"
+#include "support/Files.h"
 #include "support/GameRun.h"
 
 namespace bw {
@@ -50,8 +50,8 @@ test::GameRun replay(const std::string& scene, const fs::path& recording, const 
                      const fs::path& record = {}) {
   const fs::path data = test::scratchFile("bw-replay-shape", std::string("data-") + shape.name);
   fs::remove_all(data);
-  std::vector<std::string> args{"--headless", "--content",        BW_CONTENT_DIR, "--scene",    scene,
-                                "--replay",   recording.string(), "--data-dir",   data.string()};
+  std::vector<std::string> args{"--headless", "--content", BW_DEMO_CONTENT_DIR, "--content",  BW_CONTENT_DIR, "--scene",
+                                scene,        "--replay",  recording.string(),  "--data-dir", data.string()};
   if (!record.empty()) {
     args.push_back("--record");
     args.push_back(record.string());

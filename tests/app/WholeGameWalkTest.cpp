@@ -22,6 +22,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/UiLayout.h"
 #include "support/GameRun.h"
+#include "support/TapFinger.h"
 
 // The whole game from a first launch: the language chooser, the menu, each chapter's levels with
 // their stories, each level won, the ending's pages and its credits, all from one recording.
@@ -44,27 +45,7 @@ constexpr int kCreditsFrames = 120;
 
 fs::path fixture() { return fs::path(BW_SOURCE_DIR) / "tests" / "fixtures" / "walk" / "whole-game.rec"; }
 
-SceneObject* find(Engine& engine, const std::string& path) {
-  const auto slash = path.find('/');
-  SceneObject* root = engine.find(path.substr(0, slash));
-  if (!root || slash == std::string::npos) return root;
-  return root->findChild(path.substr(slash + 1));
-}
-
 bool shown(SceneObject* o) { return o && o->isActiveInTree(); }
-
-// A button the finger can press now: shown, fully faded in and grown, and in an interactable group.
-bool pressable(SceneObject* o) {
-  if (!shown(o)) return false;
-  Button* button = o->component<Button>();
-  return button && button->interactable && CanvasGroup::allowsInteraction(*o) && CanvasGroup::alphaOf(*o) >= 1.f &&
-         o->transform().localScale().x >= 0.99f;
-}
-
-Vector2 centreOf(SceneObject& o) {
-  const auto c = UiLayout::worldCorners(o);
-  return {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
-}
 
 int levelsWon() {
   int won = 0;
@@ -82,14 +63,8 @@ class WalkFinger : public InputSource {
  public:
   FrameInput sample(std::int64_t frame) override {
     Engine& engine = Engine::current();
-    if (tapLeft_ > 0) {
-      --tapLeft_;
-      return FrameInput{{tapAt_}};
-    }
-    if (settle_ > 0) {
-      --settle_;
-      return {};
-    }
+    if (FrameInput held; finger_.held(held)) return held;
+    if (finger_.settling()) return {};
     const int won = levelsWon();
     const std::string chapter = "ChaptersLevels/Chapters/Select/Chapter " + std::to_string(won / 2 + 1);
     const std::string level = "ChaptersLevels/Levels/Select/Level " + std::to_string(won % 2 + 1);
@@ -98,14 +73,14 @@ class WalkFinger : public InputSource {
           std::string("GameUI/Interstitials/PlayButton"), std::string("Interstitials/NextButton"),
           std::string("Interstitials/PlayButton"), std::string("EndingUI/Interstitials/NextButton"),
           std::string("EndingUI/Interstitials/PlayButton"), level, chapter, std::string("MainMenu/Play")}) {
-      SceneObject* o = find(engine, path);
-      if (pressable(o)) return tap(*o);
+      SceneObject* o = test::findPath(engine, path);
+      if (test::pressable(o)) return finger_.tap(*o);
     }
     // A level lost is played again.
-    const bool endShown = shown(find(engine, "GameUI/GameEndUI"));
+    const bool endShown = shown(test::findPath(engine, "GameUI/GameEndUI"));
     if (endShown && !GameConfig::GameWon) {
-      SceneObject* retry = find(engine, "GameUI/GameEndUI/Wrapper/Buttons/Retry");
-      if (pressable(retry)) return tap(*retry);
+      SceneObject* retry = test::findPath(engine, "GameUI/GameEndUI/Wrapper/Buttons/Retry");
+      if (test::pressable(retry)) return finger_.tap(*retry);
     }
     // Each level is the bot's afresh, as if it had been started by name; at its end screen it
     // taps the button that goes on.
@@ -121,18 +96,9 @@ class WalkFinger : public InputSource {
   }
 
  private:
-  FrameInput tap(SceneObject& o) {
-    tapAt_ = centreOf(o);
-    tapLeft_ = 2;
-    settle_ = 20;
-    return FrameInput{{tapAt_}};
-  }
-
   std::unique_ptr<Bot> bot_;
   std::string botScene_;
-  Vector2 tapAt_;
-  int tapLeft_ = 0;
-  int settle_ = 0;
+  test::TapFinger finger_;
 };
 
 // What a run of the whole game saw on the way.
@@ -149,7 +115,7 @@ void watch(Seen& seen, int& creditsFrames, bool quitAfterCredits) {
   Engine& engine = Engine::current();
   const std::string scene = engine.scenes().currentName();
   if (seen.scenes.empty() || seen.scenes.back() != scene) seen.scenes.push_back(scene);
-  if (shown(find(engine, "EndingUI/Credits/Buttons/Menu"))) {
+  if (shown(test::findPath(engine, "EndingUI/Credits/Buttons/Menu"))) {
     seen.creditsShown = true;
     if (quitAfterCredits && ++creditsFrames == kCreditsFrames) Application::quit();
   }

@@ -96,7 +96,7 @@ TEST_F(AudioControlTest, TheTemplateGivesOneControllerKeptAcrossScenes) {
   EXPECT_EQ(h.engine().findAllWithTag("AudioControl").size(), 1u);
 
   Ref<AudioControl> kept(control);
-  Content::install(h.engine(), {dir, BW_CONTENT_DIR});
+  Content::install(h.engine(), {dir, BW_DEMO_CONTENT_DIR, BW_CONTENT_DIR});
   ASSERT_TRUE(h.engine().scenes().load("Test"));
   h.step(2);
   ASSERT_NE(kept.get(), nullptr) << "the scene load spared it";

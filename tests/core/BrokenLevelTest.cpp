@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <string>
 
-#include "app/Files.h"
 #include "app/Program.h"
 #include "core/Events.h"
 #include "core/GameConfig.h"
 #include "core/LevelLoader.h"
 #include "core/LoadLevelEvent.h"
 #include "platform/loop/Engine.h"
+#include "support/Files.h"
 #include "support/GameRun.h"
 
 namespace bw {

@@ -28,6 +28,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/UiLayout.h"
 #include "support/GameRun.h"
+#include "support/TapFinger.h"
 
 namespace bw {
 namespace {
@@ -47,26 +48,6 @@ struct Walk {
   std::string creditsShown;  // the credits' text the roll scrolls
   int storyChapter = -1;     // the chapter the ending leaves the game in
 };
-
-SceneObject* find(Engine& engine, const std::string& path) {
-  const auto slash = path.find('/');
-  SceneObject* root = engine.find(path.substr(0, slash));
-  if (!root || slash == std::string::npos) return root;
-  return root->findChild(path.substr(slash + 1));
-}
-
-// A button the finger can press now: shown, fully faded in, and in an interactable group.
-bool pressable(SceneObject* o) {
-  if (!o || !o->isActiveInTree()) return false;
-  Button* button = o->component<Button>();
-  return button && button->interactable && CanvasGroup::allowsInteraction(*o) && CanvasGroup::alphaOf(*o) >= 1.f &&
-         o->transform().localScale().x >= 0.99f;
-}
-
-Vector2 centreOf(SceneObject& o) {
-  const auto c = UiLayout::worldCorners(o);
-  return {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
-}
 
 // The player's finger: in the level the bot plays (and taps `endButton` on the end screen), then
 // in the ending it presses next until the last page, play, and the credits' menu button, each as a
@@ -90,51 +71,36 @@ class Finger : public InputSource {
       if (GameConfig::GameWon) walk_.wonLevel = true;
       return useBot_ ? bot_.sample(frame) : FrameInput{};
     }
-    if (tapLeft_ > 0) {
-      --tapLeft_;
-      return FrameInput{{tapAt_}};
-    }
-    auto* story = find(engine, "EndingUI/Interstitials");
+    if (FrameInput held; finger_.held(held)) return held;
+    auto* story = test::findPath(engine, "EndingUI/Interstitials");
     InterstitialUI* ui = story ? story->component<InterstitialUI>() : nullptr;
     if (ui && walk_.endingPictures.empty())
       for (const auto& p : ui->pictures()) walk_.endingPictures.push_back(p ? p->name() : "");
     if (ui) walk_.storyChapter = GameConfig::CurrentChapter;
-    if (settle_ > 0) {
-      --settle_;
-      return {};
-    }
+    if (finger_.settling()) return {};
     for (const char* path :
          {"EndingUI/Interstitials/NextButton", "EndingUI/Interstitials/PlayButton", "EndingUI/Credits/Buttons/Menu"}) {
-      SceneObject* o = find(engine, path);
-      if (!pressable(o) || (ui && ui->animating())) continue;
+      SceneObject* o = test::findPath(engine, path);
+      if (!test::pressable(o) || (ui && ui->animating())) continue;
       if (std::string(path).ends_with("Menu")) {
-        SceneObject* roll = find(engine, "EndingUI/Credits/Board/Scroll View");
+        SceneObject* roll = test::findPath(engine, "EndingUI/Credits/Board/Scroll View");
         walk_.creditsRolling = roll && roll->isActiveInTree() && roll->component<CreditsRoll>();
         ScrollView* scroll = roll ? roll->component<ScrollView>() : nullptr;
         if (scroll && scroll->content.get()) walk_.creditsShown = scroll->content->name();
       } else if (ui) {
         walk_.picturesShown.push_back(ui->pictures().at(std::size_t(ui->screenCount()))->name());
       }
-      return tap(*o);
+      return finger_.tap(*o);
     }
     return {};
   }
 
  private:
-  FrameInput tap(SceneObject& o) {
-    tapAt_ = centreOf(o);
-    tapLeft_ = 2;
-    settle_ = 20;
-    return FrameInput{{tapAt_}};
-  }
-
   Walk& walk_;
   Bot bot_;
   int language_;
   bool useBot_;
-  Vector2 tapAt_;
-  int tapLeft_ = 0;
-  int settle_ = 0;
+  test::TapFinger finger_;
 };
 
 // Plays Level3.2 headless from its start: by the bot (tapping `endButton` at its end), or with
@@ -151,7 +117,7 @@ Walk walk(const std::string& endButton, int language, std::int64_t frames, bool 
   };
   setup.afterFrame = [&w, onFrame](std::int64_t frame) {
     if (onFrame) onFrame(frame);
-    if (SceneObject* end = find(Engine::current(), "GameUI/GameEndUI"))
+    if (SceneObject* end = test::findPath(Engine::current(), "GameUI/GameEndUI"))
       if (SceneObject* final = end->findChild("Wrapper/Final"))
         w.finalEndScreen = w.finalEndScreen || final->isActiveInTree();
   };

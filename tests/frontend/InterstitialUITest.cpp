@@ -80,7 +80,7 @@ class PictureFolder {
     path_ = fs::temp_directory_path() / ("bw-story-" + std::to_string(getpid()) + "-" + std::to_string(n++));
     fs::create_directories(path_ / "art" / folder);
     for (const auto& name : names)
-      fs::copy_file(fs::path(BW_CONTENT_DIR) / "art/Test/hero.png", path_ / "art" / folder / (name + ".png"));
+      fs::copy_file(fs::path(BW_DEMO_CONTENT_DIR) / "art/Test/hero.png", path_ / "art" / folder / (name + ".png"));
   }
   ~PictureFolder() {
     std::error_code ec;

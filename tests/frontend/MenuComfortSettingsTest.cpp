@@ -10,6 +10,7 @@
 #include "core/Events.h"
 #include "core/GameConfig.h"
 #include "frontend/MainMenu.h"
+#include "frontend/MenuDriver.h"
 #include "frontend/MenuUI.h"
 #include "platform/content/Content.h"
 #include "platform/io/Analytics.h"
@@ -26,9 +27,9 @@ namespace bw {
 namespace {
 
 // The game's menu with English chosen, on its settings screen, driven by taps as a player would.
-class SettingsScreen {
+class SettingsScreen : public test::MenuDriver {
  public:
-  explicit SettingsScreen(bool reducedMotionSaved = false, bool open = true) : ui(1080, 1920) {
+  explicit SettingsScreen(bool reducedMotionSaved = false, bool open = true) : MenuDriver(1080, 1920) {
     GameConfig::RestoreStartValuesForTesting();
     Events::resetInstance();
     Application::reset();
@@ -48,19 +49,8 @@ class SettingsScreen {
     Application::reset();
     GameConfig::RestoreStartValuesForTesting();
   }
-  SceneObject& at(const std::string& path) {
-    SceneObject* root = ui.engine().find("MenuUI");
-    SceneObject* o = root ? root->findChild(path) : nullptr;
-    if (!o) throw std::runtime_error("no " + path);
-    return *o;
-  }
-  void tap(const std::string& path) {
-    const auto c = UiLayout::worldCorners(at(path));
-    ui.tap({(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2});
-  }
   bool on(const std::string& toggle) { return at(toggle).component<Toggle>()->isOn(); }
   Prefs& prefs() { return ui.h().prefs(); }
-  test::UiFixture ui;
 };
 
 TEST(MenuComfortSettings, StatisticsAreOffUntilThePlayerSaysYesAndTheAnswerIsSaved) {

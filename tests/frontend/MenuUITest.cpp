@@ -16,6 +16,7 @@
 #include "core/LoadLevelEvent.h"
 #include "frontend/CreditsRoll.h"
 #include "frontend/InterstitialUI.h"
+#include "frontend/MenuDriver.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/content/Content.h"
@@ -41,12 +42,12 @@ void chosenTamil(Prefs& p) { p.setInt(GameConfig::kLanguageKey, 1); }
 
 // The game's own menu scene in a window of the given size, driven through the screen as a player
 // would. `saved` runs on the preferences before the game loads them.
-class MenuScene {
+class MenuScene : public test::MenuDriver {
  public:
   template <class Saved>
   explicit MenuScene(Saved saved, int w = 1080, int h = 1920, const char* scene = "Menu",
                      std::vector<std::string> missing = {})
-      : ui(w, h) {
+      : MenuDriver(w, h) {
     GameConfig::RestoreStartValuesForTesting();
     Events::resetInstance();
     Application::reset();
@@ -68,17 +69,7 @@ class MenuScene {
     GameConfig::RestoreStartValuesForTesting();
   }
 
-  SceneObject& at(const std::string& path) {
-    SceneObject* root = ui.engine().find("MenuUI");
-    SceneObject* o = root ? root->findChild(path) : nullptr;
-    if (!o) throw std::runtime_error("no " + path);
-    return *o;
-  }
   MenuUI& menu() { return *ui.engine().find("MenuUI")->component<MenuUI>(); }
-  void tap(const std::string& path) {
-    const auto c = UiLayout::worldCorners(at(path));
-    ui.tap({(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2});
-  }
   void back() {
     Input::setBackPressed(true);
     ui.h().step();
@@ -95,8 +86,6 @@ class MenuScene {
     const auto& s = at(path).component<Image>()->sprite;
     return s ? Resources::pathOf(s.get()) : "none";
   }
-
-  test::UiFixture ui;
 };
 
 struct WindowSize {

@@ -25,6 +25,7 @@
 #include "platform/scene/SceneObject.h"
 #include "spells/PowerUpUnderlay.h"
 #include "support/Harness.h"
+#include "support/LevelRig.h"
 
 namespace bw {
 namespace {
@@ -56,13 +57,7 @@ class HeroHitsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Resources::setRoots({BW_CONTENT_DIR});
-    SceneObject& cam = h.make("Main Camera");
-    cam.transform().setPosition({0, 0, -10});
-    Camera& camera = cam.addComponent<Camera>();
-    camera.orthographicSize = 9.6f;
-    camera.main = true;
-    cam.addComponent<Letterbox>();
-    manager = &cam.addComponent<GameManager>();
+    manager = &test::makeLevelRig(h, false);
     manager->clip = test::sineClip(3, 550, "level");
     sounds = &h.make("Sounds").addComponent<SoundLog>();
     hero = &makeHero();

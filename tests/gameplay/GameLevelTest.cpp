@@ -22,6 +22,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "support/Harness.h"
+#include "support/LevelRig.h"
 #include "support/PlayField.h"
 
 namespace bw {
@@ -61,11 +62,9 @@ class GameLevelTest : public ::testing::Test {
     SceneObject& hero = h.make("Hero");
     hero.setTag("Player");
     hero.addComponent<ArchetypePlayer>().SpellStepCount = 3;
-    SceneObject& cam = test::startPlayField(h).object();
+    GameConfig::RestoreStartValuesForTesting();
     GameConfig::GamePaused = true;  // as a level starts: waiting for the first touch
-    cam.addComponent<Letterbox>();
-    cam.addComponent<BoxCollider>(Vector3{10.8f, 19.2f, 1}).setTrigger(true);
-    cam.addComponent<GameManager>();
+    test::makeLevelRig(h);
   }
 
   test::Harness h;

@@ -25,6 +25,7 @@
 #include "platform/render/Letterbox.h"
 #include "platform/ui/UiEvents.h"
 #include "support/Harness.h"
+#include "support/LevelRig.h"
 
 namespace bw {
 namespace {
@@ -49,14 +50,7 @@ class GameManagerTest : public ::testing::Test {
       hero.transform().setPosition({0, -5, 0});
       hero_ = &hero.addComponent<ArchetypePlayer>();
     }
-    SceneObject& cam = h.make("Main Camera");
-    cam.transform().setPosition({0, 0, -10});
-    Camera& camera = cam.addComponent<Camera>();
-    camera.orthographicSize = 9.6f;
-    camera.main = true;
-    cam.addComponent<Letterbox>();
-    cam.addComponent<BoxCollider>(Vector3{10.8f, 19.2f, 1}).setTrigger(true);
-    GameManager& manager = cam.addComponent<GameManager>();
+    GameManager& manager = test::makeLevelRig(h);
     manager.clip = music;
     return manager;
   }

@@ -31,6 +31,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/UiLayout.h"
 #include "support/Harness.h"
+#include "support/LevelRig.h"
 
 namespace bw {
 namespace {
@@ -45,7 +46,7 @@ class GameUITest : public ::testing::Test {
     GameConfig::RestoreStartValuesForTesting();
     GUIManager::ResetForTesting();
     Screen::setSize(1080, 1920);
-    Content::install(h.engine(), {BW_CONTENT_DIR});
+    Content::install(h.engine(), {BW_DEMO_CONTENT_DIR, BW_CONTENT_DIR});
     h.engine().addSystem(std::make_unique<Drawing>());
     ASSERT_TRUE(h.engine().scenes().load("Test"));
     h.step();
@@ -57,14 +58,7 @@ class GameUITest : public ::testing::Test {
     SceneObject& hero = h.make("Hero");
     hero.setTag("Player");
     hero.addComponent<ArchetypePlayer>().SpellStepCount = 3;
-    SceneObject& cam = h.make("Main Camera");
-    cam.transform().setPosition({0, 0, -10});
-    Camera& camera = cam.addComponent<Camera>();
-    camera.orthographicSize = 9.6f;
-    camera.main = true;
-    cam.addComponent<Letterbox>();
-    cam.addComponent<BoxCollider>(Vector3{10.8f, 19.2f, 1}).setTrigger(true);
-    manager = &cam.addComponent<GameManager>();
+    manager = &test::makeLevelRig(h);
     hud = h.engine().find("GameUI");
     ASSERT_NE(hud, nullptr);
     ui = hud->component<GameUI>();

@@ -26,6 +26,9 @@ namespace {
 
 const fs::path kBaked = BW_CONTENT_DIR;
 const fs::path kSource = fs::path(BW_SOURCE_DIR) / "content";
+// The demo and test scenes' own pictures, baked into a folder of their own.
+const fs::path kDemoBaked = BW_DEMO_CONTENT_DIR;
+const fs::path kDemoSource = kSource / "demo";
 const fs::path kSfxScript = fs::path(BW_SOURCE_DIR) / "tools/bake/bake-sfx.sh";
 
 std::string readFile(const fs::path& path) {
@@ -131,11 +134,15 @@ class BakedContent : public ::testing::Test {
 };
 
 TEST_F(BakedContent, EveryPictureIsBakedAtItsOwnSize) {
-  auto svgs = sourcesWithExtension(kSource / "art", ".svg");
-  ASSERT_FALSE(svgs.empty());
-  for (const auto& svg : svgs) {
+  std::vector<std::pair<fs::path, fs::path>> svgs;  // with the baked folder of its content
+  for (const auto& svg : sourcesWithExtension(kSource / "art", ".svg")) svgs.emplace_back(svg, kBaked);
+  const std::size_t own = svgs.size();
+  for (const auto& svg : sourcesWithExtension(kDemoSource / "art", ".svg")) svgs.emplace_back(svg, kDemoBaked);
+  ASSERT_GT(own, 0u);
+  ASSERT_GT(svgs.size(), own);
+  for (const auto& [svg, baked] : svgs) {
     SCOPED_TRACE(svg.string());
-    fs::path png = kBaked / fs::relative(svg, kSource);
+    fs::path png = baked / fs::relative(svg, baked == kBaked ? kSource : kDemoSource);
     png.replace_extension(".png");
     int width = 0, height = 0;
     ASSERT_TRUE(svgSize(svg, width, height)) << "no size on the root element";
@@ -152,7 +159,7 @@ TEST_F(BakedContent, EveryPictureIsBakedAtItsOwnSize) {
 TEST_F(BakedContent, TitleWordsAreDrawnInEveryLanguage) {
   for (const char* name : {"title-en-us", "title-in-ta", "title-in-hi"}) {
     SCOPED_TRACE(name);
-    SurfacePtr image = loadRgba(kBaked / "art/Test" / (std::string(name) + ".png"));
+    SurfacePtr image = loadRgba(kDemoBaked / "art/Test" / (std::string(name) + ".png"));
     ASSERT_TRUE(image) << IMG_GetError();
     ASSERT_EQ(image->w, 600);
     ASSERT_EQ(image->h, 200);
@@ -248,6 +255,21 @@ TEST_F(BakedContent, DataFilesAreCopiedAsTheyAre) {
       EXPECT_EQ(readFile(copy), readFile(entry.path()));
     }
   }
+  // The demo scenes' files too, but for their index, which also lists the game's scenes.
+  int demoFiles = 0;
+  for (const char* folder : {"scenes", "templates"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(kDemoSource / folder)) {
+      if (!entry.is_regular_file() || entry.path().filename().string().starts_with(".")) continue;
+      const fs::path rel = fs::relative(entry.path(), kDemoSource);
+      if (rel == "scenes/index.json") continue;
+      SCOPED_TRACE(rel.string());
+      ASSERT_TRUE(fs::exists(kDemoBaked / rel));
+      EXPECT_EQ(readFile(kDemoBaked / rel), readFile(entry.path()));
+      EXPECT_FALSE(fs::exists(kBaked / rel)) << "a demo file in the game's content";
+      ++demoFiles;
+    }
+  }
+  EXPECT_GE(demoFiles, 11);
 }
 
 // Runs the recipe script in `dir` with a fixed argument list; returns its exit status.

@@ -40,6 +40,8 @@ using namespace probes;
 
 const fs::path kFixtures = fs::path(BW_SOURCE_DIR) / "tests/fixtures/content";
 const fs::path kBaked = BW_CONTENT_DIR;
+// The demo and test scenes and their pictures (art/Test/), searched before the game's.
+const fs::path kDemo = BW_DEMO_CONTENT_DIR;
 
 std::string readFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -75,7 +77,7 @@ SceneObject* root(const std::vector<std::unique_ptr<SceneObject>>& roots, const 
 class ContentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Resources::setRoots({kFixtures, kBaked});
+    Resources::setRoots({kFixtures, kDemo, kBaked});
     calls().clear();
   }
   void TearDown() override { Resources::setRoots({}); }
@@ -90,7 +92,7 @@ class ContentTest : public ::testing::Test {
 };
 
 TEST_F(ContentTest, EveryKindOfValueIsRead) {
-  Content::install(h.engine(), {kFixtures, kBaked});
+  Content::install(h.engine(), {kFixtures, kDemo, kBaked});
   ASSERT_TRUE(h.engine().scenes().load("Features"));
   h.step();
   EXPECT_EQ(warnings(), std::vector<std::string>{});
@@ -171,7 +173,7 @@ TEST_F(ContentTest, EveryKindOfValueIsRead) {
 }
 
 TEST_F(ContentTest, TemplateCopiesTakeTheChangesGiven) {
-  Content::install(h.engine(), {kFixtures, kBaked});
+  Content::install(h.engine(), {kFixtures, kDemo, kBaked});
   h.engine().scenes().load("Features");
   h.step();
   SceneObject* copy = h.engine().find("Panel Copy");
@@ -216,7 +218,7 @@ TEST_F(ContentTest, ReferencesInsideATemplatePointAtEachCopysOwnObjects) {
 }
 
 TEST_F(ContentTest, UiWiringCallsOperationsInOrderWithTheirArguments) {
-  Content::install(h.engine(), {kFixtures, kBaked});
+  Content::install(h.engine(), {kFixtures, kDemo, kBaked});
   h.engine().scenes().load("Features");
   h.step();
   auto* menu = root(h.engine().scene().roots(), "Canvas")->findChild("Menu")->component<ProbeMenu>();
@@ -658,7 +660,7 @@ TEST_F(ContentTest, JsonPathsEscapeSlashesAndTildes) {
 }
 
 TEST_F(ContentTest, AsynchronousLoadShowsRealProgressAndWaitsForActivation) {
-  Content::install(h.engine(), {kFixtures, kBaked});
+  Content::install(h.engine(), {kFixtures, kDemo, kBaked});
   EXPECT_EQ(h.engine().scenes().order(), (std::vector<std::string>{"Features", "Second"}));
   auto op = h.engine().scenes().loadAsync("Features");
   op->allowActivation = false;
@@ -881,7 +883,7 @@ TEST_F(ContentTest, AnAsynchronousLoadParsesABigSceneOverSeveralFrames) {
                 "scenes/Big.json: /objects/2345/components/0/HitPoints: expected a whole number, got \"many\""});
 
   Content::clearCache();
-  Content::install(h.engine(), {dir, kFixtures, kBaked});
+  Content::install(h.engine(), {dir, kFixtures, kDemo, kBaked});
   auto op = h.engine().scenes().loadAsync("Big");
   op->allowActivation = false;
   std::vector<float> seen;
@@ -911,7 +913,7 @@ TEST_F(ContentTest, AnAsynchronousLoadParsesABigSceneOverSeveralFrames) {
 }
 
 TEST_F(ContentTest, AnAsynchronousLoadBuildsWhatAnImmediateLoadBuilds) {
-  Content::install(h.engine(), {kFixtures, kBaked});
+  Content::install(h.engine(), {kFixtures, kDemo, kBaked});
   ASSERT_TRUE(h.engine().scenes().load("Features"));
   h.step();
   nlohmann::json immediate = describe(h.engine().scene().roots());
@@ -919,7 +921,7 @@ TEST_F(ContentTest, AnAsynchronousLoadBuildsWhatAnImmediateLoadBuilds) {
 
   // Forget the parsed file, so that the asynchronous load parses it again, in slices.
   Content::clearCache();
-  Content::install(h.engine(), {kFixtures, kBaked});
+  Content::install(h.engine(), {kFixtures, kDemo, kBaked});
   auto op = h.engine().scenes().loadAsync("Features");
   for (int i = 0; i < 50 && !op->done; ++i) h.step();
   ASSERT_TRUE(op->done);
@@ -963,7 +965,7 @@ TEST_F(ContentTest, TemplatesCopyingEachOtherBuildNoMoreThanTheBound) {
 }
 
 TEST_F(ContentTest, ScenesAreFoundByNameOnlyInsideTheContentFolders) {
-  Content::install(h.engine(), {kFixtures, kBaked});
+  Content::install(h.engine(), {kFixtures, kDemo, kBaked});
   auto& scenes = h.engine().scenes();
   EXPECT_TRUE(scenes.exists("Second"));
   EXPECT_FALSE(scenes.exists("Nope"));

@@ -25,6 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kBaked = BW_CONTENT_DIR;
+// The demo and test scenes and their pictures (art/Test/), searched before the game's.
+const fs::path kDemo = BW_DEMO_CONTENT_DIR;
 
 struct PathCase {
   const char* path;
@@ -108,7 +110,7 @@ TEST_F(ResourcesTest, EarlierFoldersComeFirst) {
 
 TEST_F(ResourcesTest, AFolderGivesItsPicturesInByteOrderOfTheirNames) {
   Folder f;
-  const fs::path hero = kBaked / "art/Test/hero.png";
+  const fs::path hero = kDemo / "art/Test/hero.png";
   for (const char* name : {"b", "9", "a", "10", "B"}) f.copy(hero, std::string("art/Set/") + name + ".png");
   f.write("art/Set/notes.txt", "not a picture");
   Resources::setRoots({f.path()});
@@ -122,7 +124,7 @@ TEST_F(ResourcesTest, AFolderGivesItsPicturesInByteOrderOfTheirNames) {
 }
 
 TEST_F(ResourcesTest, EachKindIsFoundByItsPath) {
-  Resources::setRoots({kBaked});
+  Resources::setRoots({kDemo, kBaked});
   auto hero = Resources::loadSprite("Test/hero");
   ASSERT_NE(hero, nullptr);
   EXPECT_GT(hero->width(), 0);
@@ -189,7 +191,7 @@ TEST_F(ResourcesTest, ATemplateFileIsParsedOnce) {
 // sound is read in full when first used; a file gone by then is reported once, when it is missed.
 TEST_F(ResourcesTest, PicturesAndSoundsAreReadInFullOnlyWhenFirstUsed) {
   Folder f;
-  f.copy(kBaked / "art/Test/hero.png", "art/Hero.png");
+  f.copy(kDemo / "art/Test/hero.png", "art/Hero.png");
   ASSERT_TRUE(test::writeOggClip(f.path() / "audio/SFX/beep.ogg", std::vector<std::int16_t>(22050, 8000), 44100));
   Resources::setRoots({f.path()});
 

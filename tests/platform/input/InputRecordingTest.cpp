@@ -10,11 +10,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/Files.h"
 #include "platform/input/InputRecorder.h"
 #include "platform/input/RecordingPlayer.h"
 #include "platform/io/Log.h"
 #include "platform/render/Screen.h"
+#include "support/Files.h"
 
 namespace bw {
 namespace {

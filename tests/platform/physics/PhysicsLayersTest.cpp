@@ -9,7 +9,6 @@
 #include <string>
 
 #include "PhysicsTestSupport.h"
-#include "actors/ArchetypeMove.h"
 #include "platform/content/Content.h"
 #include "platform/content/Resources.h"
 #include "platform/io/Log.h"
@@ -254,24 +253,6 @@ TEST(PhysicsLayers, LayersAreWrittenByTheirNamesOrNumbers) {
     for (std::size_t i = 0; i < warned.size(); ++i)
       EXPECT_NE(warned[i].find(c.warnings[i]), std::string::npos) << warned[i];
   }
-}
-
-// The game's own names: the level rig and the templates write them, and a background actor is still
-// known by the number its behaviour looks for.
-TEST(PhysicsLayers, TheGameNamesItsLayersInTheOrderItsActorsRelyOn) {
-  Harness h;
-  Resources::setRoots({BW_CONTENT_DIR});
-  const std::vector<std::string> expected{"default", "hero",        "bubbles", "enemies",    "villagers",
-                                          "juice",   "projectiles", "boss",    "background", "view"};
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    std::string problem;
-    EXPECT_EQ(Content::layerNumber(expected[i], problem), std::optional<int>(int(i))) << problem;
-    EXPECT_EQ(Content::layerName(int(i)), expected[i]);
-  }
-  EXPECT_EQ(Content::layerName(ArchetypeMove::kBackgroundLayer), "background");
-  EXPECT_EQ(Content::layerName(int(expected.size())), "");
-  Resources::setRoots({});
-  EXPECT_EQ(h.warnings(), 0);
 }
 
 }  // namespace

@@ -8,11 +8,11 @@
 #include <fstream>
 #include <string>
 
-#include "app/Files.h"
 #include "platform/render/Picture.h"
 #include "platform/render/RenderFixture.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Sprite.h"
+#include "support/Files.h"
 
 namespace bw {
 namespace {

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "app/CommandLine.h"
 #include "platform/io/Log.h"
 #include "platform/render/RenderFixture.h"
 #include "platform/render/Renderer.h"
@@ -27,24 +26,6 @@ TEST(RendererChoice, SoftwareGlDriversAreKnownByTheirNames) {
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(Renderer::softwareGlIn(c.glRenderer), c.mark) << c.glRenderer;
-}
-
-TEST(RendererChoice, TheCommandLineNamesIt) {
-  const struct {
-    const char* value;
-    RendererChoice choice;
-  } good[] = {{"auto", RendererChoice::Auto}, {"software", RendererChoice::Software}, {"gpu", RendererChoice::Gpu}};
-  for (const auto& c : good) {
-    auto parsed = CommandLine::parse({"--renderer", c.value});
-    ASSERT_TRUE(parsed.options) << parsed.error;
-    EXPECT_EQ(Renderer::choiceNamed(parsed.options->renderer), c.choice) << c.value;
-  }
-  auto unset = CommandLine::parse(std::vector<std::string>{});
-  ASSERT_TRUE(unset.options);
-  EXPECT_EQ(Renderer::choiceNamed(unset.options->renderer), RendererChoice::Auto);
-  auto bad = CommandLine::parse({"--renderer", "opengl"});
-  EXPECT_FALSE(bad.options);
-  EXPECT_NE(bad.error.find("--renderer expects auto, software or gpu"), std::string::npos) << bad.error;
 }
 
 // SDL's dummy video driver has no graphics card: whatever is asked for, the window draws in

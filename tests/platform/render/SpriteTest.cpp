@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/Files.h"
 #include "platform/render/RenderFixture.h"
 #include "platform/render/Sprite.h"
+#include "support/Files.h"
 
 namespace bw {
 namespace {

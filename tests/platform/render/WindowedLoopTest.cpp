@@ -10,14 +10,13 @@
 
 #include "platform/render/Application.h"
 #include "platform/render/Drawing.h"
-#include "platform/render/NoDisplay.h"
 #include "platform/render/RenderFixture.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
 #include "platform/render/Window.h"
 #include "platform/render/WindowedLoop.h"
 #include "support/Harness.h"
-#include "platform/render/NoDisplay.h"
+#include "support/NoDisplay.h"
 
 namespace bw {
 namespace {

@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -29,11 +27,13 @@
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
 #include "support/GameRun.h"
+#include "support/Json.h"
 
 namespace bw {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Json;
 
 // The first level played headless from the start to its end with a recorded finger (see the
 // recording's header for what it does when), its HUD buttons and overlay tapped by that finger.
@@ -67,8 +67,8 @@ struct LevelRun {
   std::map<std::int64_t, FrameState> frames;
   std::vector<std::string> warnings, errors;
   std::vector<AnalyticsEvent> analytics;
-  std::vector<nlohmann::json> sinkLines;
-  nlohmann::json dump;
+  std::vector<Json> sinkLines;
+  Json dump;
   std::string err;
   // Frame on which each analytics event was first seen.
   std::map<std::string, std::int64_t> sentAt;
@@ -140,10 +140,9 @@ LevelRun play(bool win) {
   run.errors = std::move(game.errors);
   run.analytics = Analytics::sent();
   run.err = std::move(game.err);
-  run.dump = nlohmann::json::parse(game.out, nullptr, false);
+  run.dump = Json::parse(game.out);
   std::ifstream sink(data / "analytics.jsonl");
-  for (std::string line; std::getline(sink, line);)
-    run.sinkLines.push_back(nlohmann::json::parse(line, nullptr, false));
+  for (std::string line; std::getline(sink, line);) run.sinkLines.push_back(Json::parse(line));
   std::error_code ec;
   fs::remove_all(data, ec);
   GameConfig::RestoreStartValuesForTesting();
@@ -280,32 +279,35 @@ TEST_F(Level11, TheBossFallingEndsTheLevelWonWithItsPoints) {
 
 // The same events reach the file of JSON lines and the state dump with the same keys and kinds.
 TEST_F(Level11, TheReportsKeepTheirKeysAndValueKindsInTheSinkAndTheDump) {
-  using Kind = nlohmann::json::value_t;
+  enum class Kind { String, Integer, Float, Boolean, Other };
   const std::map<std::string, std::map<std::string, Kind>> expected{
-      {"levelStart", {{"level", Kind::string}, {"playCount", Kind::number_integer}}},
+      {"levelStart", {{"level", Kind::String}, {"playCount", Kind::Integer}}},
       {"levelEnd",
-       {{"finishedLevel", Kind::boolean},
-        {"time", Kind::number_float},
-        {"level", Kind::string},
-        {"killerName", Kind::string},
-        {"wonCount", Kind::number_integer},
-        {"lostCount", Kind::number_integer}}},
+       {{"finishedLevel", Kind::Boolean},
+        {"time", Kind::Float},
+        {"level", Kind::String},
+        {"killerName", Kind::String},
+        {"wonCount", Kind::Integer},
+        {"lostCount", Kind::Integer}}},
   };
-  auto kindOf = [](const nlohmann::json& v) {
-    return v.type() == Kind::number_unsigned ? Kind::number_integer : v.type();
+  auto kindOf = [](const Json& v) {
+    if (v.isString()) return Kind::String;
+    if (v.isBool()) return Kind::Boolean;
+    if (v.isNumber()) return v.isInteger() ? Kind::Integer : Kind::Float;
+    return Kind::Other;
   };
-  ASSERT_TRUE(lost_.dump.is_object()) << "the state dump is JSON";
-  ASSERT_TRUE(lost_.dump["analytics"].is_array());
-  const std::vector<nlohmann::json> dumped = lost_.dump["analytics"];
-  const std::vector<const std::vector<nlohmann::json>*> sources{&lost_.sinkLines, &dumped};
-  for (const std::vector<nlohmann::json>* lines : sources) {
+  ASSERT_TRUE(lost_.dump.isObject()) << "the state dump is JSON";
+  ASSERT_TRUE(lost_.dump["analytics"].isArray());
+  const std::vector<Json> dumped = lost_.dump["analytics"].elements();
+  const std::vector<const std::vector<Json>*> sources{&lost_.sinkLines, &dumped};
+  for (const std::vector<Json>* lines : sources) {
     ASSERT_EQ(lines->size(), 2u);
-    for (const nlohmann::json& line : *lines) {
+    for (const Json& line : *lines) {
       const std::string name = line.value("event", "");
       SCOPED_TRACE(name);
       ASSERT_EQ(expected.count(name), 1u);
       std::map<std::string, Kind> kinds;
-      for (const auto& [key, value] : line.at("values").items()) kinds[key] = kindOf(value);
+      for (const auto& [key, value] : line["values"].members()) kinds[key] = kindOf(value);
       EXPECT_EQ(kinds, expected.at(name));
     }
   }

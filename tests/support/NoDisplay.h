@@ -1,8 +1,5 @@
 #pragma once
 
-#include <SDL.h>
-
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -10,21 +7,12 @@ namespace bw::test {
 
 // While it lives, the process has no display: DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER are
 // unset, and SDL is asked for `driver` when one is named (empty: SDL chooses). Everything comes
-// back as it was afterwards.
+// back as it was afterwards. Made among the engine tests, so that a test of the program needs no
+// SDL of its own.
 class NoDisplay {
  public:
-  explicit NoDisplay(const char* driver) {
-    for (int i = 0; i < kCount; ++i) {
-      if (const char* v = std::getenv(kVariables[i])) saved_[i] = v;
-      ::unsetenv(kVariables[i]);
-    }
-    if (driver && *driver) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-  }
-  ~NoDisplay() {
-    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-    for (int i = 0; i < kCount; ++i)
-      if (saved_[i]) ::setenv(kVariables[i], saved_[i]->c_str(), 1);
-  }
+  explicit NoDisplay(const char* driver);
+  ~NoDisplay();
   NoDisplay(const NoDisplay&) = delete;
   NoDisplay& operator=(const NoDisplay&) = delete;
 
@@ -33,5 +21,18 @@ class NoDisplay {
   static constexpr const char* kVariables[kCount] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
   std::optional<std::string> saved_[kCount];
 };
+
+// While it lives, SDL opens its windows on its dummy video driver: real windows with no display.
+class DummyVideo {
+ public:
+  DummyVideo();
+  ~DummyVideo();
+  DummyVideo(const DummyVideo&) = delete;
+  DummyVideo& operator=(const DummyVideo&) = delete;
+};
+
+// Queues a press of the mouse's left button at a window point (pixels from the top left), as a
+// player's click arrives.
+void pushLeftButtonDown(int x, int y);
 
 }  // namespace bw::test

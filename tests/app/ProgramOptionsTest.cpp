@@ -3,24 +3,24 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "app/Files.h"
 #include "app/Program.h"
 #include "core/GameConfig.h"
 #include "frontend/LocalizedSprite.h"
 #include "gameplay/GameLevel.h"
 #include "platform/io/Prefs.h"
 #include "platform/render/Application.h"
+#include "support/Files.h"
 #include "support/GameRun.h"
+#include "support/Json.h"
 
 namespace bw {
 namespace {
 
 namespace fs = std::filesystem;
-using json = nlohmann::json;
+using test::Json;
 
 class ProgramOptionsTest : public ::testing::Test {
  protected:
@@ -35,7 +35,8 @@ class ProgramOptionsTest : public ::testing::Test {
   }
 
   int run(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--headless", "--content", BW_CONTENT_DIR, "--data-dir", (root_ / "data").string()});
+    args.insert(args.begin(), {"--headless", "--content", BW_DEMO_CONTENT_DIR, "--content", BW_CONTENT_DIR,
+                               "--data-dir", (root_ / "data").string()});
     ProgramSetup setup;
     setup.afterFrame = afterFrame;
     last_ = test::runGame(args, setup);
@@ -43,7 +44,7 @@ class ProgramOptionsTest : public ::testing::Test {
   }
 
   // Names of the dumped objects, depth first.
-  static void names(const json& list, std::vector<std::string>& out) {
+  static void names(const Json& list, std::vector<std::string>& out) {
     for (const auto& o : list) {
       out.push_back(o.value("name", ""));
       if (o.contains("children")) names(o["children"], out);
@@ -51,15 +52,15 @@ class ProgramOptionsTest : public ::testing::Test {
   }
   std::vector<std::string> dumpedNames() const {
     std::vector<std::string> out;
-    names(json::parse(last_.out)["objects"], out);
+    names(Json::parse(last_.out)["objects"], out);
     return out;
   }
 
-  static const json* findObject(const json& list, const std::string& name) {
+  static const Json* findObject(const Json& list, const std::string& name) {
     for (const auto& o : list) {
       if (o.value("name", "") == name) return &o;
       if (o.contains("children"))
-        if (const json* found = findObject(o["children"], name)) return found;
+        if (const Json* found = findObject(o["children"], name)) return found;
     }
     return nullptr;
   }
@@ -94,8 +95,8 @@ TEST_F(ProgramOptionsTest, APseudoLanguageRunShowsEveryLabelWidenedAndEnglishPic
       << last_.err;
   const std::string dumped = last_.out;
   EXPECT_NE(dumped.find("[Šçöŕé:~~ "), std::string::npos) << "the English score label, rewritten";
-  const json state = json::parse(dumped);
-  const json* header = findObject(state["objects"], "Super!");
+  const Json state = Json::parse(dumped);
+  const Json* header = findObject(state["objects"], "Super!");
   ASSERT_NE(header, nullptr);
   EXPECT_EQ((*header)["components"][0]["sprite"]["sprite"], "GameEnd/header-won-en-us");
   EXPECT_FALSE(LocalizedSprite::EnglishOnly) << "the next run shows the player's language again";

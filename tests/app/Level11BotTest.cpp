@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -27,12 +25,13 @@
 #include "platform/loop/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "support/GameRun.h"
+#include "support/Json.h"
 
 namespace bw {
 namespace {
 
 namespace fs = std::filesystem;
-using json = nlohmann::json;
+using test::Json;
 
 // What the first level holds: fifteen villagers placed in it, and six its three spawners bring
 // (one, then two cycles of two plus the first again, then one cycle plus the first again).
@@ -70,7 +69,7 @@ struct Track {
 // own, watched after every frame.
 struct ProgramRun {
   int exitCode = -1;
-  json dump;
+  Json dump;
   std::string err;
   std::vector<std::string> warnings, errors;
 };
@@ -92,7 +91,7 @@ ProgramRun runLevel(const std::string& name, std::vector<std::string> args,
   run.warnings = std::move(game.warnings);
   run.errors = std::move(game.errors);
   run.err = std::move(game.err);
-  run.dump = json::parse(game.out, nullptr, false);
+  run.dump = Json::parse(game.out);
   std::error_code ec;
   fs::remove_all(data, ec);
   GameConfig::RestoreStartValuesForTesting();
@@ -203,15 +202,15 @@ TEST_P(Level11Bot, WinsTheLevelWithEveryVillagerSavedAndNoProblem) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.errors, std::vector<std::string>{});
   EXPECT_EQ(r.warnings, std::vector<std::string>{});
-  ASSERT_TRUE(r.dump.is_object());
-  const json& config = r.dump["GameConfig"];
-  EXPECT_TRUE(config["GameOver"].get<bool>());
-  EXPECT_TRUE(config["GameWon"].get<bool>());
-  const json& end = r.dump["analytics"].back();
+  ASSERT_TRUE(r.dump.isObject());
+  const Json& config = r.dump["GameConfig"];
+  EXPECT_TRUE(config["GameOver"].boolean());
+  EXPECT_TRUE(config["GameWon"].boolean());
+  const Json& end = r.dump["analytics"].back();
   EXPECT_EQ(end["event"], "levelEnd");
-  EXPECT_TRUE(end["values"]["finishedLevel"].get<bool>());
+  EXPECT_TRUE(end["values"]["finishedLevel"].boolean());
   // Two to three minutes of play.
-  const float time = end["values"]["time"].get<float>();
+  const float time = float(end["values"]["time"].number());
   EXPECT_GT(time, 120.f);
   EXPECT_LT(time, 180.f);
   EXPECT_LT(r.wonAt, kFrames - 600) << "the end screen had time to count";
@@ -219,12 +218,12 @@ TEST_P(Level11Bot, WinsTheLevelWithEveryVillagerSavedAndNoProblem) {
 
 TEST_P(Level11Bot, TheVillagerTotalIsTheVillagersTheLevelReallyPlaces) {
   const BotLevelRun& r = run();
-  const json& config = r.dump["GameConfig"];
+  const Json& config = r.dump["GameConfig"];
   EXPECT_EQ(int(r.villagers.size()), kPlacedVillagers + kSpawnedVillagers);
   EXPECT_EQ(int(r.spawnedVillagers.size()), kSpawnedVillagers);
-  EXPECT_EQ(config["Multiplier"].get<int>(), int(r.villagers.size()));
+  EXPECT_EQ(config["Multiplier"].integer(), int(r.villagers.size()));
   // Three stars: every one of them freed.
-  EXPECT_EQ(config["VillagersSaved"].get<int>(), config["Multiplier"].get<int>());
+  EXPECT_EQ(config["VillagersSaved"].integer(), config["Multiplier"].integer());
   EXPECT_EQ(int(r.spawnedFlies.size()), kSpawnedFlies);
 }
 
@@ -274,7 +273,7 @@ TEST_P(Level11Bot, JuiceFillsTheMetersAndTheWizardMovesShootsAndPaysItsPoints) {
 TEST_P(Level11Bot, TheHeroIsTouchedOnTheWay) {
   const BotLevelRun& r = run();
   int bumps = 0;
-  for (const json& sound : r.dump["sounds"]) bumps += sound == "obstacle" ? 1 : 0;
+  for (const Json& sound : r.dump["sounds"]) bumps += sound == "obstacle" ? 1 : 0;
   EXPECT_GE(bumps + r.hurts, 1);
 }
 
@@ -313,13 +312,13 @@ TEST(Level11Obstacles, TheFirstRockBumpsTheHeroAndTheFirstThornBushTakesItsLife)
   ASSERT_FALSE(bumps.empty());
   EXPECT_NEAR(double(bumps.front()), double(closestRockAt), 60) << "bumped as the rock went by";
   EXPECT_GT(hurtAt, closestRockAt + 300) << "the rock took nothing; the thorn bush came later";
-  const json& dump = run.dump;
-  ASSERT_TRUE(dump.is_object());
-  EXPECT_FALSE(dump["GameConfig"]["GameWon"].get<bool>());
-  EXPECT_TRUE(dump["GameConfig"]["GameOver"].get<bool>());
-  const json& end = dump["analytics"].back();
+  const Json& dump = run.dump;
+  ASSERT_TRUE(dump.isObject());
+  EXPECT_FALSE(dump["GameConfig"]["GameWon"].boolean());
+  EXPECT_TRUE(dump["GameConfig"]["GameOver"].boolean());
+  const Json& end = dump["analytics"].back();
   EXPECT_EQ(end["event"], "levelEnd");
-  EXPECT_FALSE(end["values"]["finishedLevel"].get<bool>());
+  EXPECT_FALSE(end["values"]["finishedLevel"].boolean());
   EXPECT_EQ(end["values"]["killerName"], "Thorn Bush Actor 1");
 }
 
@@ -330,11 +329,11 @@ TEST(Level11BotReplay, ARecordedBotRunReplaysToTheSameStateDump) {
   ASSERT_EQ(played.exitCode, 0) << played.err;
   const BotLevelRun replayed = play(4, {"--replay", rec.string()});
   ASSERT_EQ(replayed.exitCode, 0) << replayed.err << " (3: a state check of the recording did not match)";
-  json a = played.dump, b = replayed.dump;
-  a.erase("run");
-  b.erase("run");
-  EXPECT_EQ(b.dump(1), a.dump(1));
-  EXPECT_TRUE(a["GameConfig"]["GameWon"].get<bool>());
+  Json a = played.dump, b = replayed.dump;
+  a = a.without("run");
+  b = b.without("run");
+  EXPECT_EQ(b.text(), a.text());
+  EXPECT_TRUE(a["GameConfig"]["GameWon"].boolean());
   std::error_code ec;
   fs::remove(rec, ec);
 }

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-#include <sndfile.h>
 #include <unistd.h>
 #include <ostream>
 
@@ -11,11 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 
-#include "app/Files.h"
 #include "app/StateDump.h"
 #include "core/GameConfig.h"
 #include "platform/audio/AudioDevice.h"
@@ -23,16 +19,19 @@
 #include "platform/input/InputRecording.h"
 #include "platform/input/InputSource.h"
 #include "platform/io/Log.h"
-#include "platform/render/NoDisplay.h"
 #include "support/CaseName.h"
+#include "support/Files.h"
+#include "support/Json.h"
+#include "support/NoDisplay.h"
+#include "support/SoundFiles.h"
 
 namespace bw {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Json;
 using test::readFile;
 using test::writeFile;
-using json = nlohmann::json;
 
 // Touches from a script, standing in for the bot.
 class Scripted : public InputSource {
@@ -78,9 +77,9 @@ class ProgramTest : public ::testing::Test {
     return Program::main(int(argv.size()), argv.data(), setup);
   }
 
-  json dump() const { return json::parse(out_.str()); }
+  Json dump() const { return Json::parse(out_.str()); }
 
-  static const json* findObject(const json& list, const std::string& name) {
+  static const Json* findObject(const Json& list, const std::string& name) {
     for (const auto& o : list)
       if (o["name"] == name) return &o;
     return nullptr;
@@ -101,7 +100,7 @@ TEST_F(ProgramTest, AHeadlessRunStepsTheFramesAndDumpsTheWholeState) {
   });
   ASSERT_EQ(run({"--headless", "--frames", "30", "--dt", "0.02", "--dump-state"}), 0) << err_.str();
   StateDump::removeSection("Game");
-  const json d = dump();
+  const Json d = dump();
   for (const char* key :
        {"run", "Game", "timeScale", "time", "analytics", "sounds", "warnings", "input", "scene", "objects"})
     EXPECT_TRUE(d.contains(key)) << key;
@@ -110,22 +109,22 @@ TEST_F(ProgramTest, AHeadlessRunStepsTheFramesAndDumpsTheWholeState) {
   EXPECT_EQ(d["run"]["headless"], true);
   EXPECT_EQ(d["run"]["firstScene"], "Boot");
   EXPECT_EQ(d["scene"], "Boot");
-  EXPECT_NEAR(d["time"]["time"].get<double>(), 0.6, 1e-5);
+  EXPECT_NEAR(d["time"]["time"].number(), 0.6, 1e-5);
   EXPECT_EQ(d["timeScale"], 1.0);
   EXPECT_EQ(d["input"]["framesSampled"], 30);
-  EXPECT_TRUE(d["analytics"].is_array());
-  EXPECT_TRUE(d["sounds"].is_array());
-  EXPECT_TRUE(d["warnings"].is_array());
+  EXPECT_TRUE(d["analytics"].isArray());
+  EXPECT_TRUE(d["sounds"].isArray());
+  EXPECT_TRUE(d["warnings"].isArray());
 
-  const json* hero = findObject(d["objects"], "Hero");
-  ASSERT_NE(hero, nullptr) << d["objects"].dump();
+  const Json* hero = findObject(d["objects"], "Hero");
+  ASSERT_NE(hero, nullptr) << d["objects"].text();
   EXPECT_EQ((*hero)["tag"], "Player");
   EXPECT_EQ((*hero)["active"], true);
-  EXPECT_EQ((*hero)["position"], json::parse("[1.0, 2.0, 0.0]"));
-  const json* hat = findObject((*hero)["children"], "Hat");
+  EXPECT_EQ((*hero)["position"], Json::parse("[1.0, 2.0, 0.0]"));
+  const Json* hat = findObject((*hero)["children"], "Hat");
   ASSERT_NE(hat, nullptr);
   EXPECT_EQ((*hat)["active"], false);
-  EXPECT_EQ((*hat)["position"], json::parse("[1.0, 3.0, 0.0]")) << "world positions";
+  EXPECT_EQ((*hat)["position"], Json::parse("[1.0, 3.0, 0.0]")) << "world positions";
 }
 
 TEST_F(ProgramTest, TheNamedSceneIsTheFirst) {
@@ -192,7 +191,7 @@ TEST_F(ProgramTest, ARecordedRunReplaysTheSameTouchesFrameByFrame) {
                  "--dump-state"}),
             0)
       << err_.str();
-  const json recorded = dump();
+  const Json recorded = dump();
   makeBot = nullptr;
 
   std::string error;
@@ -206,7 +205,7 @@ TEST_F(ProgramTest, ARecordedRunReplaysTheSameTouchesFrameByFrame) {
 
   // The replay takes its length, frame time and seed from the recording.
   ASSERT_EQ(run({"--headless", "--replay", rec.string(), "--dump-state"}), 0) << err_.str();
-  const json replayed = dump();
+  const Json replayed = dump();
   EXPECT_EQ(replayed["run"]["frames"], 8);
   EXPECT_EQ(replayed["run"]["seed"], 77);
   EXPECT_EQ(replayed["run"]["dt"], recorded["run"]["dt"]);
@@ -235,14 +234,14 @@ TEST_F(ProgramTest, ScreenshotsOfHeadlessFramesArePngFiles) {
 TEST_F(ProgramTest, TheSoundMixOfAHeadlessRunIsWrittenToAWaveFile) {
   const fs::path mix = root_ / "mix.wav";
   ASSERT_EQ(run({"--headless", "--frames", "30", "--dt", "0.02", "--audio-out", mix.string()}), 0) << err_.str();
-  SF_INFO info{};
-  SNDFILE* f = sf_open(mix.string().c_str(), SFM_READ, &info);
-  ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
-  sf_close(f);
-  EXPECT_EQ(info.channels, 2);
-  EXPECT_EQ(info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_WAV);
+  const test::SoundSamples sound = test::readSoundFile(mix);
+  ASSERT_GT(sound.rate, 0) << "a readable sound file";
+  EXPECT_EQ(readFile(mix).substr(0, 4), "RIFF");
+  EXPECT_EQ(readFile(mix).substr(8, 4), "WAVE");
+  EXPECT_EQ(sound.channels, 2);
   // Within two samples: each frame mixes its whole samples and carries the rest to the next.
-  EXPECT_NEAR(double(info.frames) / info.samplerate, 30 * 0.02, 2.0 / info.samplerate);
+  const double frames = double(sound.samples.size()) / sound.channels;
+  EXPECT_NEAR(frames / sound.rate, 30 * 0.02, 2.0 / sound.rate);
 
   EXPECT_EQ(run({"--headless", "--frames", "3", "--audio-out", (root_ / "no/such/folder/mix.wav").string()}), 2);
   EXPECT_NE(err_.str().find("--audio-out: cannot write"), std::string::npos) << err_.str();
@@ -257,11 +256,9 @@ TEST_F(ProgramTest, AMixPastTheWaveFilesLimitEndsTheFileAndFailsTheRun) {
   EXPECT_EQ(run({"--headless", "--frames", "30", "--audio-out", mix.string()}), 1);
   EXPECT_NE(err_.str().find("--audio-out " + mix.string() + ": the mix grew past the 19200 bytes"), std::string::npos)
       << err_.str();
-  SF_INFO info{};
-  SNDFILE* f = sf_open(mix.string().c_str(), SFM_READ, &info);
-  ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
-  sf_close(f);
-  EXPECT_EQ(std::uint64_t(info.frames) * 2 * std::uint64_t(info.channels), kLimit);
+  const test::SoundSamples sound = test::readSoundFile(mix);
+  ASSERT_GT(sound.rate, 0) << "a readable sound file";
+  EXPECT_EQ(std::uint64_t(sound.samples.size()) * 2, kLimit);
   EXPECT_EQ(fs::file_size(mix), 44 + kLimit) << "the header's sizes match what is there";
 }
 
@@ -295,8 +292,7 @@ TEST_F(ProgramTest, AScreenshotOfAFrameNeverReachedIsAFailure) {
 // SDL's dummy video driver gives a real window with no display.
 class WindowedProgramTest : public ProgramTest {
  protected:
-  WindowedProgramTest() { SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy"); }
-  ~WindowedProgramTest() override { SDL_ResetHint(SDL_HINT_VIDEODRIVER); }
+  test::DummyVideo video_;
 };
 
 TEST_F(WindowedProgramTest, AWindowedRunTakesClicksAsTouches) {
@@ -305,25 +301,20 @@ TEST_F(WindowedProgramTest, AWindowedRunTakesClicksAsTouches) {
   afterFrame = [&silent](std::int64_t frame) {
     silent = AudioDevice::current() && AudioDevice::current()->isLoopback();
     if (frame != 1) return;
-    SDL_Event down{};
-    down.type = SDL_MOUSEBUTTONDOWN;
-    down.button.button = SDL_BUTTON_LEFT;
-    down.button.x = 100;
-    down.button.y = 160;
-    SDL_PushEvent(&down);
+    test::pushLeftButtonDown(100, 160);
   };
   const fs::path rec = root_ / "clicks.rec";
   ASSERT_EQ(run({"--frames", "3", "--dt", "0.02", "--record", rec.string(), "--dump-state"}), 0) << err_.str();
-  const json d = dump();
+  const Json d = dump();
   EXPECT_EQ(d["run"]["headless"], false);
   EXPECT_EQ(d["run"]["frames"], 3);
   EXPECT_EQ(d["input"]["framesTouched"], 2);
   EXPECT_TRUE(silent) << "a window nobody sees gets no real sound output";
   // A 540 x 960 window: the click's point centre, from the bottom-left.
-  EXPECT_EQ(d["input"]["touches"], json::parse("[[100.5, 799.5]]"));
+  EXPECT_EQ(d["input"]["touches"], Json::parse("[[100.5, 799.5]]"));
   // The recording keeps it in the game's reference units, twice the half-size window's pixels.
   const std::string text = readFile(rec);
-  const std::string seed = std::to_string(d["run"]["seed"].get<std::uint32_t>());
+  const std::string seed = std::to_string(d["run"]["seed"].integer());
   const std::string expected =
       "bubblewake-input 2\ndt 0.02\nseed " + seed + "\n1 0\n2 1 201 1599\n3 1 201 1599\ncheck 3 ";
   EXPECT_EQ(text.substr(0, expected.size()), expected);
@@ -333,8 +324,8 @@ TEST_F(WindowedProgramTest, AWindowedRunTakesClicksAsTouches) {
   // Played back without a window, on the full-size screen: the finger is where it was on the
   // window, and every checked state matches.
   ASSERT_EQ(run({"--headless", "--replay", rec.string(), "--dump-state"}), 0) << err_.str();
-  const json replayed = dump();
-  EXPECT_EQ(replayed["input"]["touches"], json::parse("[[201.0, 1599.0]]"));
+  const Json replayed = dump();
+  EXPECT_EQ(replayed["input"]["touches"], Json::parse("[[201.0, 1599.0]]"));
   EXPECT_EQ(replayed["run"]["frames"], 3);
   EXPECT_EQ(replayed["time"], d["time"]);
   EXPECT_EQ(replayed["objects"], d["objects"]);
@@ -378,8 +369,8 @@ TEST_F(ProgramTest, TheDemoRecordingReplaysWithEveryCheckMatching) {
   EXPECT_EQ(parsed->checks.size(), 10u);
   GameConfig::RestoreStartValuesForTesting();
   // A data folder of its own: the saved language is part of the state the checks cover.
-  EXPECT_EQ(run({"--headless", "--content", BW_CONTENT_DIR, "--data-dir", (root_ / "data").string(), "--scene",
-                 "HeroDemo", "--replay", rec.string()},
+  EXPECT_EQ(run({"--headless", "--content", BW_DEMO_CONTENT_DIR, "--content", BW_CONTENT_DIR, "--data-dir",
+                 (root_ / "data").string(), "--scene", "HeroDemo", "--replay", rec.string()},
                 false),
             0)
       << err_.str();
@@ -400,8 +391,9 @@ TEST_F(ProgramTest, RecordingAReplayAgainWritesTodaysChecksInsteadOfCheckingTheO
     text += (line.rfind("check ", 0) == 0 ? line.substr(0, line.rfind(' ')) + " 0" : line) + "\n";
   const fs::path stale = root_ / "stale.rec", fresh = root_ / "fresh.rec";
   writeFile(stale, text);
-  const std::vector<std::string> base{
-      "--headless", "--content", BW_CONTENT_DIR, "--data-dir", (root_ / "data").string(), "--scene", "HeroDemo"};
+  const std::vector<std::string> base{"--headless",   "--content",  BW_DEMO_CONTENT_DIR,       "--content",
+                                      BW_CONTENT_DIR, "--data-dir", (root_ / "data").string(), "--scene",
+                                      "HeroDemo"};
   auto with = [&](std::vector<std::string> extra) {
     std::vector<std::string> args = base;
     args.insert(args.end(), extra.begin(), extra.end());
@@ -422,9 +414,9 @@ TEST_F(ProgramTest, RecordingAReplayAgainWritesTodaysChecksInsteadOfCheckingTheO
 
 TEST_F(ProgramTest, AFrameTimeLongerThanAFrameMayBeIsCutWithOneWarning) {
   ASSERT_EQ(run({"--headless", "--frames", "3", "--dt", "100000", "--dump-state"}), 0) << err_.str();
-  const json d = dump();
-  EXPECT_NEAR(d["time"]["frameTime"].get<double>(), 1.0 / 3.0, 1e-6);
-  EXPECT_NEAR(d["time"]["time"].get<double>(), 1.0, 1e-5);
+  const Json d = dump();
+  EXPECT_NEAR(d["time"]["frameTime"].number(), 1.0 / 3.0, 1e-6);
+  EXPECT_NEAR(d["time"]["time"].number(), 1.0, 1e-5);
   EXPECT_EQ(log_.count(LogLevel::Warning), 1) << log_.messages(LogLevel::Warning).front();
   EXPECT_TRUE(log_.contains("--dt 100000"));
 
@@ -433,7 +425,7 @@ TEST_F(ProgramTest, AFrameTimeLongerThanAFrameMayBeIsCutWithOneWarning) {
   writeFile(rec, "bubblewake-input 2\n1 0 dt=50\n2 0 dt=60\nend\n");
   log_.clear();
   ASSERT_EQ(run({"--headless", "--replay", rec.string(), "--dump-state"}), 0) << err_.str();
-  EXPECT_NEAR(dump()["time"]["time"].get<double>(), 2.0 / 3.0, 1e-5);
+  EXPECT_NEAR(dump()["time"]["time"].number(), 2.0 / 3.0, 1e-5);
   EXPECT_EQ(log_.count(LogLevel::Warning), 1);
 }
 

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,7 +24,9 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiFixture.h"
 #include "platform/ui/UiLayout.h"
+#include "support/Files.h"
 #include "support/Harness.h"
+#include "support/Json.h"
 
 namespace bw {
 namespace {
@@ -36,12 +37,16 @@ const fs::path kSource = fs::path(BW_SOURCE_DIR) / "content";
 const char* const kSuffixes[] = {"-en-us", "-in-ta", "-in-hi"};
 const char* const kLabelNames[] = {"English", "Tamil", "Hindi"};
 
-// Content files under content/<folder> by resource path, without the extension.
-std::vector<std::string> filesIn(const std::string& folder) {
+// The game's content and the demo scenes' own (content/demo/): both hold localised pictures and labels.
+const fs::path kRoots[] = {kSource, kSource / "demo"};
+
+// Content files under <root>/<folder> by resource path, without the extension.
+std::vector<std::string> filesIn(const fs::path& root, const std::string& folder) {
   std::vector<std::string> out;
-  for (const auto& e : fs::recursive_directory_iterator(kSource / folder)) {
+  if (!fs::exists(root / folder)) return out;
+  for (const auto& e : fs::recursive_directory_iterator(root / folder)) {
     if (!e.is_regular_file() || e.path().extension() != ".json") continue;
-    std::string rel = fs::relative(e.path(), kSource / folder).replace_extension().generic_string();
+    std::string rel = fs::relative(e.path(), root / folder).replace_extension().generic_string();
     if (folder == "scenes" && rel == "index") continue;
     out.push_back(rel);
   }
@@ -49,60 +54,67 @@ std::vector<std::string> filesIn(const std::string& folder) {
   return out;
 }
 
-nlohmann::json readJson(const fs::path& p) {
-  std::ifstream in(p);
-  return nlohmann::json::parse(in);
+using test::Json;
+
+Json readJson(const fs::path& p) {
+  Json j = Json::parse(test::readFile(p));
+  EXPECT_FALSE(j.isDiscarded()) << p << ": " << j;
+  return j;
 }
 
 template <class Fn>
-void eachObject(const nlohmann::json& o, const std::string& where, Fn&& fn) {
-  if (o.is_array()) {
+void eachObject(const Json& o, const std::string& where, Fn&& fn) {
+  if (o.isArray()) {
     for (const auto& r : o) eachObject(r, where, fn);
     return;
   }
-  if (!o.is_object()) return;
-  fn(o, where + "/" + o.value("name", std::string("?")));
-  if (auto c = o.find("children"); c != o.end())
-    for (const auto& child : *c) eachObject(child, where + "/" + o.value("name", std::string("?")), fn);
-  if (auto r = o.find("roots"); r != o.end()) eachObject(*r, where, fn);
-  if (auto r = o.find("objects"); r != o.end()) eachObject(*r, where, fn);
+  if (!o.isObject()) return;
+  fn(o, where + "/" + o.value("name", "?"));
+  for (const auto& child : o["children"]) eachObject(child, where + "/" + o.value("name", "?"), fn);
+  eachObject(o["roots"], where, fn);
+  eachObject(o["objects"], where, fn);
 }
 
 // Every scene and template file with its objects, as written.
 template <class Fn>
 void eachContentObject(Fn&& fn) {
-  for (const char* folder : {"scenes", "templates"})
-    for (const auto& path : filesIn(folder)) eachObject(readJson(kSource / folder / (path + ".json")), path, fn);
+  for (const fs::path& root : kRoots)
+    for (const char* folder : {"scenes", "templates"})
+      for (const auto& path : filesIn(root, folder)) eachObject(readJson(root / folder / (path + ".json")), path, fn);
 }
 
 TEST(LocalisedContent, EveryLocalisedPictureHasItsThreeLanguages) {
-  std::set<std::string> bases;
-  for (const auto& e : fs::recursive_directory_iterator(kSource / "art")) {
-    if (e.path().extension() != ".svg") continue;
-    std::string rel = fs::relative(e.path(), kSource / "art").replace_extension().generic_string();
-    for (const char* s : kSuffixes)
-      if (rel.size() > std::string(s).size() && rel.ends_with(s)) bases.insert(rel.substr(0, rel.size() - 6));
+  std::set<fs::path> bases;
+  for (const fs::path& root : kRoots) {
+    if (!fs::exists(root / "art")) continue;
+    for (const auto& e : fs::recursive_directory_iterator(root / "art")) {
+      if (e.path().extension() != ".svg") continue;
+      std::string rel = fs::relative(e.path(), root / "art").replace_extension().generic_string();
+      for (const char* s : kSuffixes)
+        if (rel.size() > std::string(s).size() && rel.ends_with(s))
+          bases.insert(root / "art" / rel.substr(0, rel.size() - 6));
+    }
   }
   ASSERT_FALSE(bases.empty());
   for (const auto& base : bases)
-    for (const char* s : kSuffixes) EXPECT_TRUE(fs::exists(kSource / "art" / (base + s + ".svg"))) << base << s;
+    for (const char* s : kSuffixes) EXPECT_TRUE(fs::exists(base.string() + s + ".svg")) << base << s;
 }
 
 TEST(LocalisedContent, EveryLocalisedImageNamesItsThreePicturesOfOneSet) {
   int images = 0;
-  eachContentObject([&](const nlohmann::json& o, const std::string& where) {
-    for (const auto& c : o.value("components", nlohmann::json::array())) {
+  eachContentObject([&](const Json& o, const std::string& where) {
+    for (const auto& c : o["components"]) {
       if (c.value("type", "") != "LocalizedSprite") continue;
       ++images;
       std::string base;
       const char* fields[] = {"EnglishSprite", "TamilSprite", "HindiSprite"};
       for (int i = 0; i < 3; ++i) {
-        const auto f = c.find(fields[i]);
-        if (f == c.end() || !f->is_object()) {
+        const Json& f = c[fields[i]];
+        if (!f.isObject()) {
           ADD_FAILURE() << where << " has no " << fields[i];
           continue;
         }
-        const std::string sprite = f->value("sprite", "");
+        const std::string sprite = f.value("sprite", "");
         EXPECT_TRUE(sprite.ends_with(kSuffixes[i])) << where << ": " << sprite;
         const std::string own = sprite.substr(0, sprite.size() - 6);
         if (i == 0) base = own;
@@ -115,12 +127,12 @@ TEST(LocalisedContent, EveryLocalisedImageNamesItsThreePicturesOfOneSet) {
 
 TEST(LocalisedContent, EveryLocalisedLabelHasItsThreeLanguages) {
   int sets = 0;
-  eachContentObject([&](const nlohmann::json& o, const std::string& where) {
+  eachContentObject([&](const Json& o, const std::string& where) {
     std::set<std::string> present;
-    for (const auto& child : o.value("children", nlohmann::json::array()))
+    for (const auto& child : o["children"])
       for (const char* name : kLabelNames)
         if (child.value("name", "") == name) {
-          for (const auto& c : child.value("components", nlohmann::json::array())) {
+          for (const auto& c : child["components"]) {
             if (c.value("type", "") != "Text") continue;
             present.insert(name);
           }
@@ -148,7 +160,7 @@ class PseudoLanguageFit : public ::testing::Test {
   void SetUp() override {
     GameConfig::RestoreStartValuesForTesting();
     Screen::setSize(1080, 1920);
-    Content::install(h.engine(), {BW_CONTENT_DIR});
+    Content::install(h.engine(), {BW_DEMO_CONTENT_DIR, BW_CONTENT_DIR});
   }
   void TearDown() override {
     GameConfig::RestoreStartValuesForTesting();
@@ -185,7 +197,12 @@ class PseudoLanguageFit : public ::testing::Test {
 TEST_F(PseudoLanguageFit, NoLabelOverflowsItsBox) {
   std::vector<std::string> overflows;
   int measured = 0;
-  for (const auto& path : filesIn("templates")) {
+  std::vector<std::string> templates, scenes;
+  for (const fs::path& root : kRoots) {
+    for (auto& path : filesIn(root, "templates")) templates.push_back(path);
+    for (auto& name : filesIn(root, "scenes")) scenes.push_back(name);
+  }
+  for (const auto& path : templates) {
     SceneObject& canvas = h.make("Canvas");
     canvas.makeRect();
     canvas.addComponent<Canvas>();
@@ -198,7 +215,7 @@ TEST_F(PseudoLanguageFit, NoLabelOverflowsItsBox) {
     h.engine().destroy(&canvas);
     h.step();
   }
-  for (const auto& name : filesIn("scenes")) {
+  for (const auto& name : scenes) {
     ASSERT_TRUE(h.engine().scenes().load(name)) << name;
     h.step();
     for (const auto& root : h.engine().scene().roots()) {

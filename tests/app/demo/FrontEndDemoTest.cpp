@@ -1,4 +1,4 @@
-#include "frontend/FrontEndDemo.h"
+#include "app/demo/FrontEndDemo.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ class Showcase {
     Events::resetInstance();
     saved(ui.h().prefs());
     GameConfig::InitializePrefs();
-    Content::install(ui.engine(), {BW_CONTENT_DIR});
+    Content::install(ui.engine(), {BW_DEMO_CONTENT_DIR, BW_CONTENT_DIR});
     EXPECT_TRUE(ui.engine().scenes().load("FrontEndDemo"));
     // The switch happens at the end of this frame; the scene's first frame is the next one.
     ui.h().step(2);

@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -23,13 +21,15 @@
 #include "platform/loop/Engine.h"
 #include "platform/render/Application.h"
 #include "platform/scene/SceneObject.h"
+#include "support/Files.h"
 #include "support/GameRun.h"
+#include "support/Json.h"
 
 namespace bw {
 namespace {
 
 namespace fs = std::filesystem;
-using json = nlohmann::json;
+using test::Json;
 
 // Longer than any level's three minutes of play; a won run stops once its end screen has counted.
 constexpr std::int64_t kFrames = 15000;
@@ -41,12 +41,11 @@ const std::map<std::string, std::string> kVillagersNotAllFreed = {};
 
 // Every level of the game: the scenes of the content's index whose names start with "Level".
 std::vector<std::string> levelScenes() {
-  std::ifstream in(fs::path(BW_CONTENT_DIR) / "scenes/index.json");
-  const json index = json::parse(in, nullptr, false);
+  const Json index = Json::parse(test::readFile(fs::path(BW_CONTENT_DIR) / "scenes/index.json"));
   std::vector<std::string> levels;
-  if (!index.is_object() || !index["scenes"].is_array()) return levels;
-  for (const json& name : index["scenes"])
-    if (name.is_string() && name.get<std::string>().rfind("Level", 0) == 0) levels.push_back(name.get<std::string>());
+  if (!index.isObject() || !index["scenes"].isArray()) return levels;
+  for (const Json& name : index["scenes"])
+    if (name.isString() && name.string().rfind("Level", 0) == 0) levels.push_back(name.string());
   return levels;
 }
 
@@ -58,7 +57,7 @@ std::string caseName(std::string s) {
 
 struct Played {
   test::GameRun game;
-  json dump;
+  Json dump;
   std::set<std::uint64_t> villagers;  // every villager that was in the scene
   std::int64_t wonAt = -1;
 };
@@ -89,7 +88,7 @@ Played play(const std::string& level, std::uint32_t seed, std::vector<std::strin
     if (!replaying && p.wonAt > 0 && frame >= p.wonAt + kFramesAfterTheWin) Application::quit();
   };
   p.game = test::runGame(args, setup);
-  p.dump = json::parse(p.game.out, nullptr, false);
+  p.dump = Json::parse(p.game.out);
   std::error_code ec;
   fs::remove_all(data, ec);
   GameConfig::RestoreStartValuesForTesting();
@@ -119,27 +118,27 @@ TEST_P(LevelBot, WinsWithEveryVillagerFreedInTwoToThreeMinutes) {
   ASSERT_EQ(p.game.exitCode, 0) << p.game.err;
   EXPECT_EQ(p.game.warnings, std::vector<std::string>{});
   EXPECT_EQ(p.game.errors, std::vector<std::string>{});
-  ASSERT_TRUE(p.dump.is_object());
-  const json& config = p.dump["GameConfig"];
-  ASSERT_TRUE(config["GameWon"].get<bool>())
+  ASSERT_TRUE(p.dump.isObject());
+  const Json& config = p.dump["GameConfig"];
+  ASSERT_TRUE(config["GameWon"].boolean())
       << "score " << config["Score"] << ", lost to " << p.dump["analytics"].back()["values"].value("killerName", "?");
-  const json& end = p.dump["analytics"].back();
+  const Json& end = p.dump["analytics"].back();
   EXPECT_EQ(end["event"], "levelEnd");
-  EXPECT_TRUE(end["values"]["finishedLevel"].get<bool>());
+  EXPECT_TRUE(end["values"]["finishedLevel"].boolean());
   // Started by name, the level reports itself as the menu's loader would have named it.
   EXPECT_EQ(end["values"]["level"], c.level);
   EXPECT_EQ(end["values"].value("wonCount", 0), 1);
   EXPECT_EQ(p.dump["analytics"].front()["values"]["level"], c.level);
-  const float time = end["values"]["time"].get<float>();
+  const float time = float(end["values"]["time"].number());
   EXPECT_GT(time, 120.f);
   EXPECT_LT(time, 180.f);
   EXPECT_GT(p.villagers.size(), 0u);
-  EXPECT_EQ(config["Multiplier"].get<int>(), int(p.villagers.size())) << "the end screen's total";
+  EXPECT_EQ(config["Multiplier"].integer(), int(p.villagers.size())) << "the end screen's total";
   if (auto reason = kVillagersNotAllFreed.find(c.level); reason != kVillagersNotAllFreed.end()) {
     GTEST_LOG_(INFO) << c.level << ": " << config["VillagersSaved"] << " of " << config["Multiplier"]
                      << " villagers freed: " << reason->second;
   } else {
-    EXPECT_EQ(config["VillagersSaved"].get<int>(), config["Multiplier"].get<int>());
+    EXPECT_EQ(config["VillagersSaved"].integer(), config["Multiplier"].integer());
   }
   GTEST_LOG_(INFO) << c.level << " seed " << c.seed << ": won on frame " << p.wonAt << ", score " << config["Score"]
                    << ", " << config["VillagersSaved"] << " villagers, " << time << " s";
@@ -173,8 +172,8 @@ TEST_P(LevelBotReplay, TheRecordedBotRunMeetsEveryCheckAndWins) {
   ASSERT_EQ(p.game.exitCode, 0) << p.game.err << " (3: a state check of the recording did not match; the README "
                                 << "says how to record it again after a deliberate change)";
   EXPECT_EQ(p.game.warnings, std::vector<std::string>{});
-  ASSERT_TRUE(p.dump.is_object());
-  EXPECT_TRUE(p.dump["GameConfig"]["GameWon"].get<bool>());
+  ASSERT_TRUE(p.dump.isObject());
+  EXPECT_TRUE(p.dump["GameConfig"]["GameWon"].boolean());
   EXPECT_EQ(p.dump["GameConfig"]["VillagersSaved"], p.dump["GameConfig"]["Multiplier"]);
 }
 
@@ -197,13 +196,13 @@ TEST(LevelBotClock, ASlowMachinePlaysTheSameGame) {
   });
   ASSERT_EQ(steady.game.exitCode, 0) << steady.game.err;
   ASSERT_EQ(slow.game.exitCode, 0) << slow.game.err;
-  json a = steady.dump, b = slow.dump;
-  ASSERT_TRUE(a.is_object());
-  ASSERT_TRUE(b.is_object());
-  EXPECT_GT(a["input"]["framesTouched"].get<int>(), 600) << "the bot played";
-  a.erase("run");
-  b.erase("run");
-  EXPECT_EQ(b.dump(1), a.dump(1));
+  Json a = steady.dump, b = slow.dump;
+  ASSERT_TRUE(a.isObject());
+  ASSERT_TRUE(b.isObject());
+  EXPECT_GT(a["input"]["framesTouched"].integer(), 600) << "the bot played";
+  a = a.without("run");
+  b = b.without("run");
+  EXPECT_EQ(b.text(), a.text());
 }
 
 }  // namespace

@@ -23,7 +23,6 @@ class EndScreenDemo : public Behaviour {
   int level = 0;
   int language = 0;
 
-
  protected:
   void onFirstFrame() override;
 };

@@ -1,4 +1,4 @@
-#include "hud/EndScreenDemo.h"
+#include "app/demo/EndScreenDemo.h"
 
 #include "core/GameConfig.h"
 #include "hud/GameEndUI.h"

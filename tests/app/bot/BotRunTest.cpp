@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -24,12 +22,13 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/CanvasGroup.h"
 #include "support/GameRun.h"
+#include "support/Json.h"
 
 namespace bw {
 namespace {
 
 namespace fs = std::filesystem;
-using json = nlohmann::json;
+using test::Json;
 
 // The bot playing the game's own scenes headless, as `bubblewake --bot` does.
 class BotRun : public ::testing::Test {
@@ -46,7 +45,8 @@ class BotRun : public ::testing::Test {
 
   // Runs `bubblewake --headless --content <the game's> args...`, the bot playing from `seed`.
   int run(std::vector<std::string> args, std::uint32_t seed = 1) {
-    args.insert(args.begin(), {"--headless", "--content", BW_CONTENT_DIR, "--data-dir", (root_ / "data").string()});
+    args.insert(args.begin(), {"--headless", "--content", BW_DEMO_CONTENT_DIR, "--content", BW_CONTENT_DIR,
+                               "--data-dir", (root_ / "data").string()});
     GameConfig::RestoreStartValuesForTesting();
     ProgramSetup setup;
     setup.makeBot = [this, seed] { return std::make_unique<Bot>(seed, endButton_); };
@@ -57,9 +57,9 @@ class BotRun : public ::testing::Test {
 
   // The state dump without the run's own description (which names the recording or the replay).
   std::string playedState() const {
-    json d = json::parse(last_.out);
-    d.erase("run");
-    return d.dump(1);
+    const Json d = Json::parse(last_.out);
+    EXPECT_TRUE(d.isObject()) << "the state dump is JSON";
+    return d.without("run").text();
   }
 
   fs::path root_;
@@ -170,8 +170,8 @@ TEST_F(BotRun, AtTheEndScreenTheBotTapsOnlyTheButtonItIsAskedTo) {
   const std::vector<std::string> args{"--scene",     "Level1.1", "--bot", "--frames", std::to_string(kLast),
                                       "--dump-state"};
   ASSERT_EQ(run(args), 0) << last_.err;
-  const json stayed = json::parse(last_.out);
-  EXPECT_TRUE(stayed["GameConfig"]["GameWon"].get<bool>());
+  const Json stayed = Json::parse(last_.out);
+  EXPECT_TRUE(stayed["GameConfig"]["GameWon"].boolean());
   EXPECT_EQ(stayed["input"]["touches"].size(), 0u) << "the finger is off the screen";
   EXPECT_FALSE(locked) << "no button was tapped";
 

@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -22,12 +20,13 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/UiLayout.h"
 #include "support/GameRun.h"
+#include "support/Json.h"
 
 namespace bw {
 namespace {
 
 namespace fs = std::filesystem;
-using json = nlohmann::json;
+using test::Json;
 
 // A level's end screen, reached by losing or by winning, and one of its buttons pressed by a finger
 // on the screen as a player presses it: the bot's, which lets go of the play and taps the button's
@@ -53,7 +52,7 @@ struct Watched {
   bool heroAfter = false, gameOverAfter = true;
   int chapterAfter = -1, levelAfter = -1;
   test::GameRun run;
-  json dump;
+  Json dump;
 };
 
 Watched play(const ButtonCase& c) {
@@ -100,7 +99,7 @@ Watched play(const ButtonCase& c) {
   w.run = test::runGame({"--headless", "--content", BW_CONTENT_DIR, "--data-dir", data.string(), "--scene", c.level,
                          "--bot", "--seed", "1", "--frames", std::to_string(frames), "--dump-state"},
                         setup);
-  w.dump = json::parse(w.run.out, nullptr, false);
+  w.dump = Json::parse(w.run.out);
   std::error_code ec;
   fs::remove_all(data, ec);
   GameConfig::RestoreStartValuesForTesting();
@@ -117,9 +116,9 @@ TEST_P(EndScreenButtons, ThePressedButtonLeadsOnFromInsideTheLevel) {
   EXPECT_EQ(w.run.errors, std::vector<std::string>{});
   ASSERT_GT(w.endAt, 0) << "the end screen came";
   EXPECT_EQ(w.sceneAfter, c.sceneAfter);
-  ASSERT_TRUE(w.dump.is_object());
+  ASSERT_TRUE(w.dump.isObject());
   int starts = 0;
-  for (const json& e : w.dump["analytics"]) starts += e["event"] == "levelStart" ? 1 : 0;
+  for (const Json& e : w.dump["analytics"]) starts += e["event"] == "levelStart" ? 1 : 0;
   if (c.leads == Leads::Story) {
     // The chapter's last level leads to the next chapter's story, whose play button goes on.
     ASSERT_GT(w.storyAt, w.endAt + 200) << "the story opened after the press";

@@ -1,4 +1,4 @@
-#include "frontend/FrontEndDemo.h"
+#include "app/demo/FrontEndDemo.h"
 
 #include "frontend/LanguageSelect.h"
 #include "platform/content/ComponentTypes.h"

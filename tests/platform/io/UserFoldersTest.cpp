@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/Files.h"
 #include "platform/io/Log.h"
+#include "support/Files.h"
 
 namespace bw {
 namespace {

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -22,14 +20,16 @@
 #include "app/Program.h"
 #include "app/bot/Bot.h"
 #include "core/GameConfig.h"
+#include "support/Files.h"
 #include "support/GameRun.h"
+#include "support/Json.h"
 #include "support/SoundFiles.h"
 
 namespace bw {
 namespace {
 
 namespace fs = std::filesystem;
-using json = nlohmann::json;
+using test::Json;
 
 // Long enough for the bot to reach the boss, beat it and hear the end screen's sounds.
 constexpr std::int64_t kFrames = 10200;
@@ -46,12 +46,11 @@ constexpr double kSilentSecond = -45;
 double decibels(double amplitude) { return amplitude > 0 ? 20 * std::log10(amplitude) : -200; }
 
 std::vector<std::string> levelScenes() {
-  std::ifstream in(fs::path(BW_CONTENT_DIR) / "scenes/index.json");
-  const json index = json::parse(in, nullptr, false);
+  const Json index = Json::parse(test::readFile(fs::path(BW_CONTENT_DIR) / "scenes/index.json"));
   std::vector<std::string> levels;
-  if (!index.is_object() || !index.contains("scenes")) return levels;
+  if (!index.isObject() || !index.contains("scenes")) return levels;
   for (const auto& name : index["scenes"])
-    if (name.is_string() && name.get<std::string>().rfind("Level", 0) == 0) levels.push_back(name.get<std::string>());
+    if (name.isString() && name.string().rfind("Level", 0) == 0) levels.push_back(name.string());
   return levels;
 }
 
@@ -86,11 +85,11 @@ LevelMix playAndListen(const std::string& level, std::vector<std::string> input 
   GameConfig::RestoreStartValuesForTesting();
   mix.exitCode = run.exitCode;
   mix.err = run.err;
-  const json dump = json::parse(run.out, nullptr, false);
-  if (dump.is_object()) {
-    mix.won = dump.value("GameConfig", json::object()).value("GameWon", false);
-    for (const auto& name : dump.value("sounds", json::array()))
-      if (name.is_string()) mix.heard.insert(name.get<std::string>());
+  const Json dump = Json::parse(run.out);
+  if (dump.isObject()) {
+    mix.won = dump["GameConfig"].value("GameWon", false);
+    for (const auto& name : dump["sounds"])
+      if (name.isString()) mix.heard.insert(name.string());
   }
 
   const test::SoundSamples sound = test::readSoundFile(wav);

@@ -1,0 +1,18 @@
+# cmake -DGAME=<game index> -DDEMO=<demo index> -DOUT=<file> -P DemoIndex.cmake
+# Writes the demo folder's scene index: the game's scenes in their order, then the demo scenes.
+file(READ "${GAME}" game)
+file(READ "${DEMO}" demo)
+set(names "")
+foreach(index game demo)
+  string(JSON count LENGTH "${${index}}" scenes)
+  if(count EQUAL 0)
+    continue()
+  endif()
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE ${last})
+    string(JSON name GET "${${index}}" scenes ${i})
+    list(APPEND names "\"${name}\"")
+  endforeach()
+endforeach()
+list(JOIN names ", " names)
+file(WRITE "${OUT}" "{\"scenes\": [${names}]}\n")
