@@ -517,7 +517,7 @@ void Renderer::copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& 
     plainCopy(texture, src, dst, angle, centre, flip);
     return;
   }
-  if (angle == 0 && flip == 0 && sw == w && sh == h) {
+  if (angle == 0 && flip == 0 && sw == w && sh == h && !convertsEachPixel(texture)) {
     plainCopy(texture, src, dst, angle, centre, flip);
     return;
   }
@@ -527,8 +527,10 @@ void Renderer::copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& 
   MadeUp& m = it->second;
   if (!m.texture) {
     // Drawn on one frame only, a made-up picture would cost more than it saves: it is made when
-    // it is asked for again on a later frame.
-    const bool again = !fresh && m.lastFrame != frame_;
+    // it is asked for again on a later frame. One at the picture's own size is made at once: its
+    // size never changes from frame to frame, and so a still screen is still from its second frame.
+    const bool ownSize = angle == 0 && flip == 0 && sw == w && sh == h;
+    const bool again = ownSize || (!fresh && m.lastFrame != frame_);
     m.lastFrame = frame_;
     if (!again || madeUpPixels_ + std::size_t(w) * std::size_t(h) * 2 > kMadeUpBudget ||
         !makeUp(key, src, dst, centre, m)) {
@@ -555,6 +557,19 @@ void Renderer::copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& 
     out.y = int(std::lround(middleY - m.h * 0.5));
   }
   plainCopy(m.texture, nullptr, SDL_FRect{float(out.x), float(out.y), float(out.w), float(out.h)}, 0, nullptr, 0);
+}
+
+bool Renderer::convertsEachPixel(SDL_Texture* texture) const {
+  // An opaque picture with an alpha channel, copied straight at full alpha onto a frame without
+  // one, goes through a conversion of every pixel (a full-screen ground at its own size costs
+  // more than all the rest of the frame): kept made up in the frame's own layout, it is copied row
+  // by row. Faded, it is blended as it is, so that it blends as it always did.
+  if ((serialOf(texture) & 1) == 0) return false;
+  Uint8 a = 255;
+  Uint32 format = 0;
+  if (SDL_GetTextureAlphaMod(texture, &a) != 0 || a != 255) return false;
+  if (SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) != 0 || format == SDL_PIXELFORMAT_RGB888) return false;
+  return frameIsRgb();
 }
 
 SDL_Texture* Renderer::makeUp(const MadeUpKey& key, const SDL_Rect* src, const SDL_FRect& dst,

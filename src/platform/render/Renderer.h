@@ -248,6 +248,7 @@ class Renderer {
                  int flip);
   SDL_Texture* makeUp(const MadeUpKey& key, const SDL_Rect* src, const SDL_FRect& dst, const SDL_FPoint* centre,
                       MadeUp& into);
+  bool convertsEachPixel(SDL_Texture* texture) const;
   void dropMadeUp(SDL_Texture* source);
   // Drops the resized copies `gone(key, copy)` picks, their textures and their share of the budget.
   template <class Pred>

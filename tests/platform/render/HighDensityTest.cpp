@@ -26,7 +26,11 @@ class HighDensity : public ::testing::TestWithParam<Density> {};
 std::shared_ptr<Sprite> baked(int w, int h) {
   std::vector<std::uint32_t> px(std::size_t(w) * std::size_t(h));
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) px[std::size_t(y) * std::size_t(w) + std::size_t(x)] = (x + y) % 2 ? 0xFF2020FFu : 0x20FF20FFu;
+    for (int x = 0; x < w; ++x) {
+      // A sprite's outline: see-through around it.
+      const bool inside = x > 2 && y > 2 && x < w - 3 && y < h - 3;
+      px[std::size_t(y) * std::size_t(w) + std::size_t(x)] = !inside ? 0u : (x + y) % 2 ? 0xFF2020FFu : 0x20FF20FFu;
+    }
   auto s = Sprite::fromPixels(w, h, px.data(), "baked");
   s->setPixelsPerUnit(100);
   return s;

@@ -108,6 +108,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, FillsUnderCover,
                              CoverCase{"SeeThrough", 200, 200, 0, 1, true, false, 200u * 200u}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(StraightCopies, AnOpaquePictureAtItsOwnSizeIsKeptInTheFramesLayoutAndDrawsTheSame) {
+  struct Case {
+    const char* what;
+    Color tint;
+    std::size_t kept;
+  };
+  const Case cases[] = {{"untinted", {1, 1, 1, 1}, 1}, {"tinted", {0.6f, 0.9f, 0.3f, 1}, 1}, {"faded: blended as ever", {1, 1, 1, 0.6f}, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto frameOf = [&](bool keep, std::size_t& kept) {
+      DrawFixture f;
+      f.renderer().keepMadeUp(keep);
+      f.camera().background = {0.2f, 0.3f, 0.4f, 1};
+      auto& r = f.sprite("ground", opaqueGround(160, 120), {0.05f, -0.1f, 0});
+      r.color = c.tint;
+      f.h().step(3);
+      kept = f.renderer().madeUpCount();
+      return f.renderer().capture();
+    };
+    std::size_t kept = 0, plain = 0;
+    auto a = frameOf(true, kept);
+    auto b = frameOf(false, plain);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(kept, c.kept);
+    EXPECT_EQ(plain, 0u);
+    EXPECT_EQ(differing(a.get(), b.get()), 0);
+  }
+}
+
 struct RunsCase {
   const char* name;
   Vector3 at;     // of the picture's middle
