@@ -59,14 +59,24 @@ void snap(float& start, float& length) {
   length = end - start;
 }
 
-// sx, sy: pixels per local unit, negative when mirrored; angle in degrees counter-clockwise.
-void blit(Renderer& r, SDL_Texture* t, const Piece& p, float px, float py, float sx, float sy, float angle) {
+// Output pixels a camera draws into.
+struct ClipBox {
+  float x0, y0, x1, y1;
+};
+
+// sx, sy: pixels per local unit, negative when mirrored; angle in degrees counter-clockwise. An
+// unturned piece that lands wholly outside `within` is left out: it would draw nothing there.
+void blit(Renderer& r, SDL_Texture* t, const Piece& p, float px, float py, float sx, float sy, float angle,
+          const ClipBox* within = nullptr) {
   const float ax = p.x0 * sx, bx = p.x1 * sx;
   const float ay = p.y0 * sy, by = p.y1 * sy;
   SDL_FRect dst{px + std::min(ax, bx), py - std::max(ay, by), std::fabs(bx - ax), std::fabs(by - ay)};
   snap(dst.x, dst.w);
   snap(dst.y, dst.h);
   if (dst.w <= 0 || dst.h <= 0) return;
+  if (within && angle == 0 &&
+      (dst.x >= within->x1 || dst.y >= within->y1 || dst.x + dst.w <= within->x0 || dst.y + dst.h <= within->y0))
+    return;
   const int flip = (sx < 0 ? SDL_FLIP_HORIZONTAL : 0) | (sy < 0 ? SDL_FLIP_VERTICAL : 0);
   if (angle == 0 && flip == 0) {
     r.copy(t, p.whole ? nullptr : &p.src, dst);
@@ -560,7 +570,9 @@ void Drawing::drawSprite(const View& v, const Item& it) {
   } else {
     slicedPieces(sprite, size, gPieces);
   }
-  for (const Piece& p : gPieces) blit(*renderer_, tex, p, px, py, sx, sy, it.angle);
+  // A long tiled ground is mostly off the screen.
+  const ClipBox view{v.clipX0, v.clipY0, v.clipX1, v.clipY1};
+  for (const Piece& p : gPieces) blit(*renderer_, tex, p, px, py, sx, sy, it.angle, &view);
 }
 
 void Drawing::drawParticles(const View& v, const Item& it) {

@@ -7,7 +7,7 @@ namespace {
 // A sleep can overrun by about a millisecond on a busy system, so the long sleep stops short by
 // that much and the rest goes in naps this long.
 constexpr double kSlack = 2e-3;
-constexpr double kNap = 2e-4;
+constexpr double kNap = 1e-3;
 // Closer than this to the deadline is on time: another nap would overrun by more.
 constexpr double kOnTime = 5e-5;
 // A frame this close to its due time is on time: working vsync shows frames a period apart give

@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -38,6 +42,9 @@ std::uint64_t hashBytes(std::uint64_t h, const void* data, std::size_t n) {
 }
 
 constexpr std::uint64_t kHashStart = 0xCBF29CE484222325ull;
+
+// A coordinate on a whole pixel, as the software renderer takes it without cutting anything off.
+bool whole(float v) { return std::floor(v) == v && std::fabs(v) < 1e7f; }
 
 }  // namespace
 
@@ -180,14 +187,175 @@ Renderer::~Renderer() {
   forgetNoted();
   dropAllMadeUp();
   for (auto& [key, t] : textures_)
-    if (t.texture) SDL_DestroyTexture(t.texture);
+    if (t.texture) destroyTexture(t.texture);
   textures_.clear();
   destroyRetired();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (target_) SDL_FreeSurface(target_);
 }
 
-void Renderer::setupTextures() { SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND); }
+void Renderer::setupTextures() {
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  ownBlits_ = software_ && frameIsRgb() && blendsAsSdl();
+}
+
+namespace {
+
+// A picture's pixel blended over the frame's by the picture's alpha, as SDL's own blend of a
+// picture with an alpha channel onto a frame without one computes it: each channel is
+// s * a / 256 + d * (255 - a) / 256, both rounded down, and the top byte s's 255 in place of a.
+inline std::uint32_t blendPixel(std::uint32_t s, std::uint32_t d) {
+  const std::uint32_t a = s >> 24, keep = 255 - a;
+  // Red and blue side by side, then green: no channel's sum reaches the next.
+  const std::uint32_t rb = (((s & 0xFF00FFu) * a) >> 8 & 0xFF00FFu) + (((d & 0xFF00FFu) * keep) >> 8 & 0xFF00FFu);
+  const std::uint32_t g = (((s & 0xFF00u) * a) >> 8 & 0xFF00u) + (((d & 0xFF00u) * keep) >> 8 & 0xFF00u);
+  const std::uint32_t top = ((a * 255) >> 8) + (((d >> 24) * keep) >> 8);
+  return top << 24 | rb | g;
+}
+
+// Blends a run of pixels none of which is opaque or see-through.
+void blendRun(std::uint32_t* out, const std::uint32_t* px, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  // Alpha multiplies the colour channels; the top byte takes 255.
+  const __m128i colours = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+  const __m128i top = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+  const __m128i full = _mm_set1_epi16(255);
+  auto two = [&](__m128i s, __m128i d) {
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+    const __m128i mul = _mm_or_si128(_mm_and_si128(a, colours), top);
+    const __m128i keep = _mm_sub_epi16(full, a);
+    return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s, mul), 8), _mm_srli_epi16(_mm_mullo_epi16(d, keep), 8));
+  };
+  for (; i + 4 <= n; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + i));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+    const __m128i lo = two(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+    const __m128i hi = two(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) out[i] = blendPixel(px[i], out[i]);
+}
+
+// Runs along a row: a word of kind and length, then the pixels of an opaque or blended run.
+constexpr std::uint32_t kSkipRun = 0, kCopyRun = 1, kBlendRun = 2;
+
+}  // namespace
+
+bool Renderer::blendsAsSdl() {
+  // Every alpha over a spread of colours, through SDL's blend and through ours: ours is used only
+  // where the two agree to the bit (another SDL, or one without the same blend, would differ).
+  constexpr int kW = 256, kH = 16;
+  SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGB888);
+  bool same = src && dst;
+  std::vector<std::uint32_t> under(std::size_t(kW) * kH), over(std::size_t(kW) * kH);
+  if (same) {
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        const std::size_t i = std::size_t(y) * kW + std::size_t(x);
+        over[i] = std::uint32_t(x) << 24 | (next() >> 8);
+        under[i] = next();
+        static_cast<std::uint32_t*>(src->pixels)[std::size_t(y) * std::size_t(src->pitch / 4) + std::size_t(x)] = over[i];
+        static_cast<std::uint32_t*>(dst->pixels)[std::size_t(y) * std::size_t(dst->pitch / 4) + std::size_t(x)] = under[i];
+      }
+    }
+    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
+    same = SDL_BlitSurface(src, nullptr, dst, nullptr) == 0;
+  }
+  for (int y = 0; same && y < kH; ++y) {
+    // Runs as the drawing makes them, of every length from one pixel on.
+    std::uint32_t* mine = under.data() + std::size_t(y) * kW;
+    const std::uint32_t* picture = over.data() + std::size_t(y) * kW;
+    for (int x = 0; x < kW;) {
+      const std::uint32_t a = picture[x] >> 24;
+      int n = 1;
+      if (a == 255) {
+        mine[x] = picture[x];
+      } else if (a != 0) {
+        while (x + n < kW && n < y + 1 && (picture[x + n] >> 24) != 0 && (picture[x + n] >> 24) != 255) ++n;
+        blendRun(mine + x, picture + x, n);
+      }
+      x += n;
+    }
+    const auto* sdl = static_cast<const std::uint32_t*>(dst->pixels) + std::size_t(y) * std::size_t(dst->pitch / 4);
+    same = std::memcmp(sdl, mine, kW * sizeof(std::uint32_t)) == 0;
+  }
+  if (src) SDL_FreeSurface(src);
+  if (dst) SDL_FreeSurface(dst);
+  return same;
+}
+
+void Renderer::makeRuns(SDL_Texture* t, const std::uint32_t* pixels, int w, int h, int pitchPixels) {
+  Runs runs;
+  runs.w = w;
+  runs.h = h;
+  runs.rows.reserve(std::size_t(h));
+  for (int y = 0; y < h; ++y) {
+    runs.rows.push_back(std::uint32_t(runs.data.size()));
+    const std::uint32_t* row = pixels + std::ptrdiff_t(y) * pitchPixels;
+    for (int x = 0; x < w;) {
+      auto kindOf = [](std::uint32_t p) {
+        const std::uint32_t a = p >> 24;
+        return a == 0 ? kSkipRun : a == 255 ? kCopyRun : kBlendRun;
+      };
+      const std::uint32_t kind = kindOf(row[x]);
+      int n = 1;
+      while (x + n < w && kindOf(row[x + n]) == kind) ++n;
+      runs.data.push_back(kind << 30 | std::uint32_t(n));
+      if (kind != kSkipRun) runs.data.insert(runs.data.end(), row + x, row + x + n);
+      x += n;
+    }
+  }
+  runs.data.shrink_to_fit();
+  runs_[t] = std::move(runs);
+}
+
+bool Renderer::blitRuns(const Runs& runs, const Command& c) {
+  SDL_Surface* frame = target_ ? target_ : SDL_GetWindowSurface(SDL_RenderGetWindow(renderer_));
+  if (!frame || frame->format->format != SDL_PIXELFORMAT_RGB888 || SDL_MUSTLOCK(frame)) return false;
+  // A clip of no size is left to SDL, which may read it otherwise.
+  const SDL_Rect clip{runClip_[0], runClip_[1], runClip_[2], runClip_[3]};
+  if (runClipped_ && (clip.w <= 0 || clip.h <= 0)) return false;
+  SDL_Rect area{0, 0, frame->w, frame->h};
+  if (runClipped_ && !SDL_IntersectRect(&area, &clip, &area)) return true;
+  const int dx = int(c.dst[0]), dy = int(c.dst[1]);
+  const int x0 = std::max(dx, area.x), x1 = std::min(dx + runs.w, area.x + area.w);
+  const int y0 = std::max(dy, area.y), y1 = std::min(dy + runs.h, area.y + area.h);
+  if (x0 >= x1 || y0 >= y1) return true;
+  // What SDL has queued lands first.
+  SDL_RenderFlush(renderer_);
+  for (int y = y0; y < y1; ++y) {
+    auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(frame->pixels) + std::ptrdiff_t(y) * frame->pitch);
+    const std::uint32_t* p = runs.data.data() + runs.rows[std::size_t(y - dy)];
+    for (int x = dx; x < x1;) {
+      const std::uint32_t head = *p++;
+      const std::uint32_t kind = head >> 30;
+      const int n = int(head & 0x3FFFFFFFu);
+      const std::uint32_t* px = p;
+      if (kind != kSkipRun) p += n;
+      const int a = std::max(x, x0), b = std::min(x + n, x1);
+      if (a < b) {
+        if (kind == kCopyRun) {
+          std::memcpy(out + a, px + (a - x), std::size_t(b - a) * 4);
+        } else if (kind == kBlendRun) {
+          blendRun(out + a, px + (a - x), b - a);
+        }
+      }
+      x += n;
+    }
+  }
+  return true;
+}
+
+void Renderer::destroyTexture(SDL_Texture* t) {
+  if (!runs_.empty()) runs_.erase(t);
+  SDL_DestroyTexture(t);
+}
 
 void Renderer::refreshSize() {
   int w = 0, h = 0;
@@ -229,6 +397,10 @@ SDL_Texture* Renderer::textureOf(const Sprite& sprite) {
     Log::warning("No texture for \"" + sprite.name() + "\": " + SDL_GetError());
     return nullptr;
   }
+  Uint32 textureFormat = 0;
+  if (drawsRuns() && !covers && pixels->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(pixels) &&
+      SDL_QueryTexture(t, &textureFormat, nullptr, nullptr, nullptr) == 0 && textureFormat == SDL_PIXELFORMAT_ARGB8888)
+    makeRuns(t, static_cast<const std::uint32_t*>(pixels->pixels), pixels->w, pixels->h, pixels->pitch / 4);
   // The texture has its own copy, in the graphics memory or, drawing in software, the renderer's.
   picture->releasePixels();
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -289,7 +461,7 @@ void Renderer::dropTextures() {
   invalidate();
   dropAllMadeUp();
   for (auto& [key, t] : textures_)
-    if (t.texture) SDL_DestroyTexture(t.texture);
+    if (t.texture) destroyTexture(t.texture);
   textures_.clear();
 }
 
@@ -345,7 +517,7 @@ void Renderer::copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& 
     plainCopy(texture, src, dst, angle, centre, flip);
     return;
   }
-  if (angle == 0 && flip == 0 && sw == w && sh == h) {
+  if (angle == 0 && flip == 0 && sw == w && sh == h && !convertsEachPixel(texture)) {
     plainCopy(texture, src, dst, angle, centre, flip);
     return;
   }
@@ -355,8 +527,10 @@ void Renderer::copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& 
   MadeUp& m = it->second;
   if (!m.texture) {
     // Drawn on one frame only, a made-up picture would cost more than it saves: it is made when
-    // it is asked for again on a later frame.
-    const bool again = !fresh && m.lastFrame != frame_;
+    // it is asked for again on a later frame. One at the picture's own size is made at once: its
+    // size never changes from frame to frame, and so a still screen is still from its second frame.
+    const bool ownSize = angle == 0 && flip == 0 && sw == w && sh == h;
+    const bool again = ownSize || (!fresh && m.lastFrame != frame_);
     m.lastFrame = frame_;
     if (!again || madeUpPixels_ + std::size_t(w) * std::size_t(h) * 2 > kMadeUpBudget ||
         !makeUp(key, src, dst, centre, m)) {
@@ -383,6 +557,19 @@ void Renderer::copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& 
     out.y = int(std::lround(middleY - m.h * 0.5));
   }
   plainCopy(m.texture, nullptr, SDL_FRect{float(out.x), float(out.y), float(out.w), float(out.h)}, 0, nullptr, 0);
+}
+
+bool Renderer::convertsEachPixel(SDL_Texture* texture) const {
+  // An opaque picture with an alpha channel, copied straight at full alpha onto a frame without
+  // one, goes through a conversion of every pixel (a full-screen ground at its own size costs
+  // more than all the rest of the frame): kept made up in the frame's own layout, it is copied row
+  // by row. Faded, it is blended as it is, so that it blends as it always did.
+  if ((serialOf(texture) & 1) == 0) return false;
+  Uint8 a = 255;
+  Uint32 format = 0;
+  if (SDL_GetTextureAlphaMod(texture, &a) != 0 || a != 255) return false;
+  if (SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) != 0 || format == SDL_PIXELFORMAT_RGB888) return false;
+  return frameIsRgb();
 }
 
 SDL_Texture* Renderer::makeUp(const MadeUpKey& key, const SDL_Rect* src, const SDL_FRect& dst,
@@ -429,6 +616,11 @@ SDL_Texture* Renderer::makeUp(const MadeUpKey& key, const SDL_Rect* src, const S
       ok = SDL_RenderCopyEx(renderer_, source, src, &d, double(key.angle), nullptr, SDL_RendererFlip(key.flip)) == 0;
     }
     SDL_RenderFlush(renderer_);
+    if (ok && drawsRuns() && !covers) {
+      std::vector<std::uint32_t> made(std::size_t(W) * std::size_t(H));
+      if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, made.data(), W * 4) == 0)
+        makeRuns(t, made.data(), W, H, W);
+    }
     SDL_SetRenderTarget(renderer_, before);
     SDL_SetTextureBlendMode(source, sourceBlend);
     SDL_SetTextureColorMod(source, r, g, b);
@@ -437,7 +629,7 @@ SDL_Texture* Renderer::makeUp(const MadeUpKey& key, const SDL_Rect* src, const S
     SDL_SetRenderDrawColor(renderer_, dr, dg, db, da);
   }
   if (!ok) {
-    SDL_DestroyTexture(t);
+    destroyTexture(t);
     return nullptr;
   }
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -574,20 +766,40 @@ void Renderer::run(const Command& c) {
   switch (c.op) {
     case Op::Clip: {
       const SDL_Rect r{c.src[0], c.src[1], c.src[2], c.src[3]};
+      runClipped_ = c.hasClip;
+      runClip_[0] = r.x;
+      runClip_[1] = r.y;
+      runClip_[2] = r.w;
+      runClip_[3] = r.h;
       SDL_RenderSetClipRect(renderer_, c.hasClip ? &r : nullptr);
       break;
     }
     case Op::Fill: {
+      if (c.count == 0) break;
+      for (int k = 0; k < c.count; ++k) {
+        const int* r = rects_.data() + std::size_t(c.first + k) * 4;
+        pixelsFilled_ += std::uint64_t(std::max(0, r[2])) * std::uint64_t(std::max(0, r[3]));
+      }
       SDL_SetRenderDrawBlendMode(renderer_, c.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
       SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
       SDL_RenderFillRects(renderer_, reinterpret_cast<const SDL_Rect*>(rects_.data() + c.first * 4), c.count);
       break;
     }
     case Op::Copy: {
-      SDL_SetTextureColorMod(c.texture, c.r, c.g, c.b);
-      SDL_SetTextureAlphaMod(c.texture, c.a);
       // An opaque picture drawn at full alpha covers what is under it: a straight copy, no blend.
       const bool cover = (c.serial & 1) != 0 && c.a == 255;
+      // A picture with see-through parts, at its own size, untinted: its kept runs skip what is
+      // see-through and copy what is opaque, where SDL would blend every pixel.
+      if (!cover && runsOn_ && !runs_.empty() && c.angle == 0 && c.flip == 0 && c.a == 255 && c.r == 255 && c.g == 255 &&
+          c.b == 255 && whole(c.dst[0]) && whole(c.dst[1])) {
+        const auto it = runs_.find(c.texture);
+        if (it != runs_.end() && int(c.dst[2]) == it->second.w && int(c.dst[3]) == it->second.h &&
+            (!c.hasSrc || (c.src[0] == 0 && c.src[1] == 0 && c.src[2] == it->second.w && c.src[3] == it->second.h)) &&
+            c.dst[2] == float(it->second.w) && c.dst[3] == float(it->second.h) && blitRuns(it->second, c))
+          break;
+      }
+      SDL_SetTextureColorMod(c.texture, c.r, c.g, c.b);
+      SDL_SetTextureAlphaMod(c.texture, c.a);
       if (cover) SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_NONE);
       const SDL_Rect src{c.src[0], c.src[1], c.src[2], c.src[3]};
       const SDL_FRect dst{c.dst[0], c.dst[1], c.dst[2], c.dst[3]};
@@ -618,9 +830,116 @@ void Renderer::run(const Command& c) {
   }
 }
 
+namespace {
+
+// Takes `hole` out of a set of disjoint rectangles, which stay disjoint.
+void cutOut(std::vector<SDL_Rect>& pieces, const SDL_Rect& hole) {
+  if (hole.w <= 0 || hole.h <= 0) return;
+  const std::size_t n = pieces.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    SDL_Rect& p = pieces[i];
+    SDL_Rect common;
+    if (!SDL_IntersectRect(&p, &hole, &common)) continue;
+    const SDL_Rect whole = p;
+    p.w = 0;  // replaced by what is left around the hole
+    const int top = common.y - whole.y, bottom = whole.y + whole.h - (common.y + common.h);
+    const int left = common.x - whole.x, right = whole.x + whole.w - (common.x + common.w);
+    if (top > 0) pieces.push_back({whole.x, whole.y, whole.w, top});
+    if (bottom > 0) pieces.push_back({whole.x, common.y + common.h, whole.w, bottom});
+    if (left > 0) pieces.push_back({whole.x, common.y, left, common.h});
+    if (right > 0) pieces.push_back({common.x + common.w, common.y, right, common.h});
+  }
+  std::erase_if(pieces, [](const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; });
+}
+
+}  // namespace
+
+bool Renderer::covering(const Command& c, const SDL_Rect* clip, SDL_Rect& out) const {
+  if (c.op == Op::Fill) {
+    // A fill of one rectangle that replaces what is there.
+    if (c.blend || c.count != 1) return false;
+    out = {rects_[std::size_t(c.first) * 4], rects_[std::size_t(c.first) * 4 + 1], rects_[std::size_t(c.first) * 4 + 2],
+           rects_[std::size_t(c.first) * 4 + 3]};
+  } else if (c.op == Op::Copy) {
+    // An opaque picture copied straight at full alpha onto whole pixels writes every pixel of its
+    // rectangle, whatever was there.
+    if ((c.serial & 1) == 0 || c.a != 255 || c.angle != 0 || c.flip != 0) return false;
+    if (!whole(c.dst[0]) || !whole(c.dst[1]) || !whole(c.dst[2]) || !whole(c.dst[3])) return false;
+    if (c.hasSrc) {
+      // Cut from outside the picture, the copy would shrink to the part that is in it.
+      int tw = 0, th = 0;
+      if (SDL_QueryTexture(c.texture, nullptr, nullptr, &tw, &th) != 0) return false;
+      if (c.src[0] < 0 || c.src[1] < 0 || c.src[2] <= 0 || c.src[3] <= 0 || c.src[0] + c.src[2] > tw ||
+          c.src[1] + c.src[3] > th)
+        return false;
+    }
+    out = {int(c.dst[0]), int(c.dst[1]), int(c.dst[2]), int(c.dst[3])};
+  } else {
+    return false;
+  }
+  if (out.w <= 0 || out.h <= 0) return false;
+  if (clip && !SDL_IntersectRect(&out, clip, &out)) out = {0, 0, 0, 0};
+  return true;
+}
+
+void Renderer::skipCovered() {
+  // What a fill puts where a later replacing fill or opaque copy lands is never seen: the camera's
+  // background under a level's ground, the black under a full-screen picture. Those parts are
+  // left out, so each pixel is written about once. Blending in between changes nothing, since the
+  // later copy replaces the pixel whatever it holds.
+  SDL_Rect clip{};
+  bool clipped = false;
+  for (std::size_t i = 0; i < commands_.size(); ++i) {
+    Command& f = commands_[i];
+    if (f.op == Op::Clip) {
+      clipped = f.hasClip;
+      clip = {f.src[0], f.src[1], f.src[2], f.src[3]};
+      continue;
+    }
+    if (f.op != Op::Fill) continue;
+    coverPieces_.clear();
+    bool plain = true;
+    for (int k = 0; k < f.count; ++k) {
+      const int* r = rects_.data() + std::size_t(f.first + k) * 4;
+      SDL_Rect piece{r[0], r[1], r[2], r[3]};
+      // SDL fills a rectangle of no size as one pixel wide: such fills are left as they are.
+      if (piece.w <= 0 || piece.h <= 0) plain = false;
+      if (clipped && !SDL_IntersectRect(&piece, &clip, &piece)) continue;
+      coverPieces_.push_back(piece);
+    }
+    if (!plain) continue;
+    const std::size_t before = coverPieces_.size();
+    bool cut = false;
+    SDL_Rect laterClip = clip;
+    bool laterClipped = clipped;
+    for (std::size_t j = i + 1; j < commands_.size() && !coverPieces_.empty(); ++j) {
+      const Command& c = commands_[j];
+      if (c.op == Op::Clip) {
+        laterClipped = c.hasClip;
+        laterClip = {c.src[0], c.src[1], c.src[2], c.src[3]};
+      } else if (c.op == Op::Clear) {
+        coverPieces_.clear();
+        cut = true;
+      } else {
+        SDL_Rect hole;
+        if (covering(c, laterClipped ? &laterClip : nullptr, hole) && hole.w > 0 && hole.h > 0) {
+          cutOut(coverPieces_, hole);
+          cut = true;
+        }
+      }
+    }
+    if (!cut && coverPieces_.size() == before) continue;
+    f.first = int(rects_.size() / 4);
+    f.count = int(coverPieces_.size());
+    for (const SDL_Rect& p : coverPieces_) rects_.insert(rects_.end(), {p.x, p.y, p.w, p.h});
+  }
+}
+
 void Renderer::flush() {
   if (commands_.empty()) return;
+  if (software_ && leaveOutCovered_) skipCovered();
   for (const Command& c : commands_) run(c);
+  runClipped_ = false;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   commands_.clear();
   rects_.clear();
@@ -671,14 +990,14 @@ bool Renderer::opaque(SDL_Surface* pixels) {
 
 void Renderer::retire(SDL_Texture* t) {
   if (commands_.empty()) {
-    SDL_DestroyTexture(t);
+    destroyTexture(t);
   } else {
     retired_.push_back(t);
   }
 }
 
 void Renderer::destroyRetired() {
-  for (SDL_Texture* t : retired_) SDL_DestroyTexture(t);
+  for (SDL_Texture* t : retired_) destroyTexture(t);
   retired_.clear();
 }
 

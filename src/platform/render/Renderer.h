@@ -91,6 +91,17 @@ class Renderer {
   std::size_t madeUpPixels() const { return madeUpPixels_; }
   // Whether copy keeps made-up pictures (on by default for a software renderer).
   void keepMadeUp(bool on);
+  // Drawing in software, a picture with see-through parts drawn at its own size and untinted is
+  // copied from runs along its rows kept when its texture is made: see-through runs are skipped,
+  // opaque ones copied, only the rest blended, to the same bits as SDL's blend. On by default where
+  // a check at the start finds SDL's blend to be ours; textures made while off have no runs.
+  void drawRuns(bool on) { runsOn_ = on; }
+  bool drawsRuns() const { return ownBlits_ && runsOn_; }
+  // Drawing in software, what a fill puts where later drawing replaces every pixel (a camera's
+  // background under an opaque ground) is left out (on by default).
+  void leaveOutCovered(bool on) { leaveOutCovered_ = on; }
+  // Pixels filled (backgrounds, dims) in the frames drawn so far.
+  std::uint64_t pixelsFilled() const { return pixelsFilled_; }
 
   // What is drawn goes through these calls, which note it down; it is drawn when the frame is
   // shown (or read back). A frame that notes down the same drawing as the one on the screen, with
@@ -200,6 +211,30 @@ class Renderer {
   std::uint64_t serials_ = 0;
   std::vector<SDL_Texture*> retired_;  // destroyed once nothing noted down can use them
   void note(Command& c);
+  // Leaves out what fills put where later drawing replaces every pixel.
+  void skipCovered();
+  // The pixels (within `clip`) a command replaces whatever they held; false when it blends or may
+  // leave some as they were.
+  bool covering(const Command& c, const SDL_Rect* clip, SDL_Rect& out) const;
+  std::vector<SDL_Rect> coverPieces_;
+  // A picture with see-through parts kept along its rows, for drawing in software: see-through
+  // runs are skipped, opaque runs copied, only the rest blended.
+  struct Runs {
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> data;  // per run: kind and length, then the pixels of a drawn run
+    std::vector<std::uint32_t> rows;  // where each row starts in data
+  };
+  std::unordered_map<SDL_Texture*, Runs> runs_;
+  bool ownBlits_ = false;  // our blend gives SDL's to the bit, into a frame of this layout
+  bool runsOn_ = true;
+  bool leaveOutCovered_ = true;
+  std::uint64_t pixelsFilled_ = 0;
+  bool runClipped_ = false;
+  int runClip_[4] = {0, 0, 0, 0};  // x, y, w, h
+  static bool blendsAsSdl();
+  void makeRuns(SDL_Texture* t, const std::uint32_t* pixels, int w, int h, int pitchPixels);
+  bool blitRuns(const Runs& runs, const Command& c);
+  void destroyTexture(SDL_Texture* t);
   void run(const Command& c);
   void retire(SDL_Texture* t);
   void destroyRetired();
@@ -213,6 +248,7 @@ class Renderer {
                  int flip);
   SDL_Texture* makeUp(const MadeUpKey& key, const SDL_Rect* src, const SDL_FRect& dst, const SDL_FPoint* centre,
                       MadeUp& into);
+  bool convertsEachPixel(SDL_Texture* texture) const;
   void dropMadeUp(SDL_Texture* source);
   // Drops the resized copies `gone(key, copy)` picks, their textures and their share of the budget.
   template <class Pred>

@@ -66,13 +66,13 @@ Window::~Window() {
 float Window::pixelScaleX() const {
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
-  return w > 0 ? float(renderer_->width()) / float(w) : 1.f;
+  return pixelsPerPoint(renderer_->width(), w);
 }
 
 float Window::pixelScaleY() const {
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
-  return h > 0 ? float(renderer_->height()) / float(h) : 1.f;
+  return pixelsPerPoint(renderer_->height(), h);
 }
 
 void Window::syncSize() {

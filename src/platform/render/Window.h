@@ -36,6 +36,9 @@ class Window {
   // Drawable pixels per window point; pointer positions in window points multiply by it.
   float pixelScaleX() const;
   float pixelScaleY() const;
+  // Drawable pixels per point along one side: 2 for a window drawn at twice the density, 1 when
+  // either size is unknown.
+  static float pixelsPerPoint(int pixels, int points) { return points > 0 && pixels > 0 ? float(pixels) / float(points) : 1.f; }
   // Reads the drawable size again (after a resize) and hands it to Screen.
   void syncSize();
 

@@ -85,6 +85,24 @@ TEST(FramePacer, ALateFrameIsNotMadeUpWithHurriedOnes) {
   for (std::size_t i = 12; i < shown.size(); ++i) EXPECT_NEAR(shown[i] - shown[i - 1], period, 2e-4) << i;
 }
 
+TEST(FramePacer, AWaitTakesAFewSleepsNotASpinOfNaps) {
+  // Every wake-up costs the processor: a paused or idle screen that wakes ten times a frame uses a
+  // good share of what it costs to draw one.
+  FakeClock fake;
+  FramePacer pacer(fake.clock());
+  const double period = 1.0 / 60;
+  pacer.setPeriod(period);
+  pacer.frameShown();
+  for (int frame = 0; frame < 60; ++frame) {
+    fake.t += 0.002;
+    const int before = fake.sleeps;
+    const double from = fake.t;
+    pacer.frameShown();
+    EXPECT_LE(fake.sleeps - before, 4) << frame;
+    EXPECT_NEAR(fake.t - from, period - 0.002, 1e-4) << "and the frame is still on time";
+  }
+}
+
 TEST(FramePacer, NoPeriodNoWaitAndAResetStartsAgain) {
   FakeClock fake;
   FramePacer pacer(fake.clock());
