@@ -87,7 +87,7 @@ TEST_P(HighDensity, AClickLandsOnTheWorldPointUnderItAtEveryDensity) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, HighDensity,
                          ::testing::Values(Density{"OnePixelAPoint", 540, 960}, Density{"TwoPixelsAPoint", 1080, 1920}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace
 }  // namespace bw

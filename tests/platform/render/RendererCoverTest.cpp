@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FillsUnderCover,
                              CoverCase{"OpaqueFaded", 200, 200, 0, 0.5f, false, true, 200u * 200u},
                              // With see-through parts, it covers nothing.
                              CoverCase{"SeeThrough", 200, 200, 0, 1, true, false, 200u * 200u}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 TEST(StraightCopies, AnOpaquePictureAtItsOwnSizeIsKeptInTheFramesLayoutAndDrawsTheSame) {
   struct Case {
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunsDraw,
                                            RunsCase{"TurnedMadeUp", {0, 0, 0}, {0.8f, 0.8f, 1}, 33, {}, {1, 1, 1, 1}},
                                            // Tinted or faded, SDL blends it itself.
                                            RunsCase{"Tinted", {0, 0, 0}, {1, 1, 1}, 0, {}, {1, 0.5f, 0.8f, 0.7f}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace
 }  // namespace bw
