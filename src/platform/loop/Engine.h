@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/loop/DelayedCalls.h"
+#include "platform/loop/EngineServices.h"
 #include "platform/loop/EngineSystem.h"
 #include "platform/loop/RoutineScheduler.h"
 #include "platform/loop/Time.h"
@@ -43,6 +44,11 @@ class Engine {
   RoutineScheduler& routines() { return routines_; }
   DelayedCalls& delayedCalls() { return delayedCalls_; }
   Tweens& tweens() { return tweens_; }
+  // What the parts above the loop keep once per engine (draw lists, the screen), made on first use.
+  template <class T>
+  T& service() {
+    return services_.get<T>();
+  }
 
   // A new empty object, active, at the scene's root or under `parent`.
   SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
@@ -146,6 +152,8 @@ class Engine {
   template <class Fn>
   void guarded(Behaviour& b, const char* step, Fn&& fn);
 
+  // First, so that it outlives the objects whose components are listed in it.
+  EngineServices services_;
   Time time_;
   Scenes scenes_;
   std::unique_ptr<Scene> scene_;

@@ -247,16 +247,16 @@ void Drawing::advance(Engine& engine) {
   const Time& time = engine.time();
   // Indexed, not iterated: nothing here should make a component join or leave, but it would be
   // no crash if something did.
-  const auto& letterboxes = DrawList<Letterbox>::all();
+  const auto& letterboxes = DrawList<Letterbox>::of(engine);
   for (std::size_t i = 0; i < letterboxes.size(); ++i)
     if (Letterbox* l = letterboxes[i]; liveIn(engine, *l)) l->apply();
-  const auto& animators = DrawList<Animator>::all();
+  const auto& animators = DrawList<Animator>::of(engine);
   for (std::size_t i = 0; i < animators.size(); ++i) {
     Animator* a = animators[i];
     if (liveIn(engine, *a))
       a->advance(a->updateMode == AnimatorUpdateMode::Unscaled ? time.realFrameTime() : time.frameTime());
   }
-  const auto& systems = DrawList<ParticleSystem>::all();
+  const auto& systems = DrawList<ParticleSystem>::of(engine);
   for (std::size_t i = 0; i < systems.size(); ++i) {
     ParticleSystem* p = systems[i];
     if (p->enabled && liveIn(engine, *p)) p->simulate(p->useUnscaledTime ? time.realFrameTime() : time.frameTime());
@@ -265,13 +265,13 @@ void Drawing::advance(Engine& engine) {
 
 void Drawing::collect(Engine& engine) {
   items_.clear();
-  const auto& sprites = DrawList<SpriteRenderer>::all();
+  const auto& sprites = DrawList<SpriteRenderer>::of(engine);
   for (std::size_t i = 0; i < sprites.size(); ++i) {
     SpriteRenderer* s = sprites[i];
     if (s->enabled && s->sprite && liveIn(engine, *s))
       items_.push_back({0, s->order, s->object().layer(), s, nullptr, -1, {}, {}, 0, 0, 0});
   }
-  const auto& systems = DrawList<ParticleSystem>::all();
+  const auto& systems = DrawList<ParticleSystem>::of(engine);
   for (std::size_t i = 0; i < systems.size(); ++i) {
     ParticleSystem* p = systems[i];
     if (p->enabled && liveIn(engine, *p))
