@@ -127,13 +127,10 @@ class RunScope {
       : threshold_(Log::threshold()),
         prefs_(Prefs::active()),
         hadAudio_(AudioDevice::current() != nullptr),
-        screenWidth_(Screen::width()),
-        screenHeight_(Screen::height()),
         tuning_(GameLevel::PanelWanted),
         reducedMotion_(Comfort::reducedMotion()) {}
   ~RunScope() {
     GameLevel::PanelWanted = tuning_;
-    Screen::setSize(screenWidth_, screenHeight_);
     Prefs::setActive(prefs_);
     Analytics::setFile({});
     Comfort::setReducedMotion(reducedMotion_);
@@ -147,8 +144,6 @@ class RunScope {
   LogLevel threshold_;
   Prefs* prefs_;
   bool hadAudio_;
-  int screenWidth_;
-  int screenHeight_;
   bool tuning_;
   bool reducedMotion_;
 };
@@ -455,7 +450,7 @@ class Run {
     const bool sized = setup_.headlessWidth > 0 && setup_.headlessHeight > 0;
     const int width = sized ? setup_.headlessWidth : Screen::kReferenceWidth;
     const int height = sized ? setup_.headlessHeight : Screen::kReferenceHeight;
-    Screen::setSize(width, height);
+    engine_->screen().setSize(width, height);
     if (o_.screenshots.empty()) return 0;
     offscreen_ = Renderer::offscreen(width, height, error);
     if (!offscreen_) return fail(1, error);

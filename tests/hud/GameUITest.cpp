@@ -44,7 +44,7 @@ class GameUITest : public ::testing::Test {
   void SetUp() override {
     GameConfig::RestoreStartValuesForTesting();
     GUIManager::ResetForTesting();
-    Screen::setSize(1080, 1920);
+    h.engine().screen().setSize(1080, 1920);
     Content::install(h.engine(), {BW_CONTENT_DIR});
     h.engine().addSystem(std::make_unique<Drawing>());
     ASSERT_TRUE(h.engine().scenes().load("Test"));
@@ -80,7 +80,6 @@ class GameUITest : public ::testing::Test {
     GUIManager::ResetForTesting();
     GameConfig::RestoreStartValuesForTesting();
     Resources::setRoots({});
-    Screen::reset();
   }
 
   SceneObject& part(const std::string& path) { return *hud->findChild(path); }

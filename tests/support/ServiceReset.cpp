@@ -21,7 +21,6 @@
 #include "platform/loop/Engine.h"
 #include "platform/render/Application.h"
 #include "platform/render/Letterbox.h"
-#include "platform/render/Screen.h"
 #include "platform/scene/Scenes.h"
 
 namespace bw::test {
@@ -51,7 +50,6 @@ DataHome& dataHome() {
 // no test sees what the one before it left, whatever order they run in.
 void resetServices() {
   dataHome().empty();
-  Screen::reset();
   Letterbox::allowTallViews(false);
   Scenes::setGate(nullptr);
   Application::reset();

@@ -45,6 +45,7 @@ void InputSystem::sampleInput(Engine& engine) {
   ++frame_;
   FrameInput in;
   if (source_ && !source_->finished(frame_)) {
+    source_->setScreen(&engine.screen());
     in = source_->sample(frame_);
     // Live events meanwhile are dropped, so that they do not all land at once when the source ends.
     live_.releaseAll();
@@ -60,7 +61,7 @@ void InputSystem::sampleInput(Engine& engine) {
     Log::debug("Frame " + std::to_string(frame_) + ": " + describe(in));
   if (in.back) Log::debug("Frame " + std::to_string(frame_) + ": back");
   if (!in.touches.empty()) ++framesTouched_;
-  if (recorder_) recorder_->write(frame_, in, engine.time().realFrameTime());
+  if (recorder_) recorder_->write(frame_, in, engine.time().realFrameTime(), engine.screen());
   Input::setTouches(in.touches);
   Input::setBackPressed(in.back);
   last_ = std::move(in);

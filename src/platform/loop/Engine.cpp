@@ -5,6 +5,7 @@
 
 #include "platform/io/Log.h"
 #include "platform/io/Prefs.h"
+#include "platform/render/Screen.h"
 #include "platform/scene/Behaviour.h"
 
 namespace bw {
@@ -15,6 +16,7 @@ Engine* gCurrent = nullptr;
 
 Engine::Engine()
     : scene_(std::make_unique<Scene>()), routines_(time_), delayedCalls_(time_), tweens_(time_), previous_(gCurrent) {
+  screen_ = std::make_unique<Screen>();
   gCurrent = this;
 }
 
@@ -35,6 +37,12 @@ Engine::~Engine() {
   }
   systems_.clear();
   gCurrent = previous_;
+}
+
+void Engine::addSystem(std::unique_ptr<EngineSystem> system) {
+  EngineSystem& added = *system;
+  systems_.push_back(std::move(system));
+  added.added(*this);
 }
 
 Engine& Engine::current() {

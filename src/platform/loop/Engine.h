@@ -21,6 +21,7 @@ namespace bw {
 
 class Behaviour;
 class Component;
+class Screen;
 
 // Owns the scene tree and runs the frame loop. One engine is current at a time; game code reaches
 // it through Engine::current().
@@ -44,6 +45,8 @@ class Engine {
   RoutineScheduler& routines() { return routines_; }
   DelayedCalls& delayedCalls() { return delayedCalls_; }
   Tweens& tweens() { return tweens_; }
+  // What this engine draws into.
+  Screen& screen() const { return *screen_; }
   // What the parts above the loop keep once per engine (draw lists, the screen), made on first use.
   template <class T>
   T& service() {
@@ -103,7 +106,7 @@ class Engine {
   }
   const std::vector<std::unique_ptr<SceneObject>>& keptObjects() const { return kept_; }
 
-  void addSystem(std::unique_ptr<EngineSystem> system) { systems_.push_back(std::move(system)); }
+  void addSystem(std::unique_ptr<EngineSystem> system);
   template <class T>
   T* system() const {
     for (auto& s : systems_)
@@ -154,6 +157,7 @@ class Engine {
 
   // First, so that it outlives the objects whose components are listed in it.
   EngineServices services_;
+  std::unique_ptr<Screen> screen_;
   Time time_;
   Scenes scenes_;
   std::unique_ptr<Scene> scene_;

@@ -26,6 +26,13 @@ bool usable(Camera* c) {
 
 constexpr float kTiny = 1e-6f;
 
+// The screen of the engine the camera lives in; the reference size for one outside any engine.
+const Screen& screenOf(const Camera& c) {
+  static const Screen reference;
+  const Engine* e = c.object().engine();
+  return e ? e->screen() : reference;
+}
+
 }  // namespace
 
 void Camera::activationChanged(bool active) {
@@ -63,7 +70,8 @@ Camera::Layout Camera::layout() const {
   l.rect.w = std::max(l.rect.w, kTiny);
   l.rect.h = std::max(l.rect.h, kTiny);
   if (keptAspect_ > 0) {
-    const float shown = (l.rect.w * float(Screen::width())) / (l.rect.h * float(Screen::height()));
+    const Screen& screen = screenOf(*this);
+    const float shown = (l.rect.w * float(screen.width())) / (l.rect.h * float(screen.height()));
     // The view shows the same part of the world on every screen; what is left over are bars.
     if (shown > keptAspect_) {
       // Wider than wanted: bars left and right.
@@ -86,25 +94,29 @@ float Camera::viewHalfWidth() const { return viewHalfHeight() * aspect(); }
 
 float Camera::aspect() const {
   ViewportRect r = layout().rect;
-  return (r.w * float(Screen::width())) / (r.h * float(Screen::height()));
+  const Screen& screen = screenOf(*this);
+  return (r.w * float(screen.width())) / (r.h * float(screen.height()));
 }
 
 Camera::PixelRect Camera::pixelRect() const {
   ViewportRect r = layout().rect;
-  const float sw = float(Screen::width()), sh = float(Screen::height());
+  const Screen& screen = screenOf(*this);
+  const float sw = float(screen.width()), sh = float(screen.height());
   return {r.x * sw, r.y * sh, r.w * sw, r.h * sh};
 }
 
 Vector3 Camera::worldToViewport(Vector3 world) const {
   const Layout l = layout();
-  const float halfWidth = l.halfHeight * (l.rect.w * float(Screen::width())) / (l.rect.h * float(Screen::height()));
+  const Screen& screen = screenOf(*this);
+  const float halfWidth = l.halfHeight * (l.rect.w * float(screen.width())) / (l.rect.h * float(screen.height()));
   const Vector3 eye = transform().position();
   return {(world.x - eye.x) / (2 * halfWidth) + 0.5f, (world.y - eye.y) / (2 * l.halfHeight) + 0.5f, world.z - eye.z};
 }
 
 Vector3 Camera::viewportToWorld(Vector3 viewport) const {
   const Layout l = layout();
-  const float halfWidth = l.halfHeight * (l.rect.w * float(Screen::width())) / (l.rect.h * float(Screen::height()));
+  const Screen& screen = screenOf(*this);
+  const float halfWidth = l.halfHeight * (l.rect.w * float(screen.width())) / (l.rect.h * float(screen.height()));
   const Vector3 eye = transform().position();
   return {eye.x + (viewport.x - 0.5f) * 2 * halfWidth, eye.y + (viewport.y - 0.5f) * 2 * l.halfHeight,
           eye.z + viewport.z};

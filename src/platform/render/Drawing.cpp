@@ -13,6 +13,7 @@
 #include "platform/render/Letterbox.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/Screen.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 
@@ -172,6 +173,26 @@ struct Drawing::View {
 Drawing::Drawing(Renderer* renderer) : renderer_(renderer) {}
 Drawing::~Drawing() = default;
 
+namespace {
+
+// What the renderer draws into is the engine's screen; a renderer that could not tell its size
+// leaves the screen as it was.
+void sizeScreen(Screen& screen, const Renderer& renderer) {
+  if (renderer.width() > 0 && renderer.height() > 0) screen.setSize(renderer.width(), renderer.height());
+}
+
+}  // namespace
+
+void Drawing::added(Engine& engine) {
+  screen_ = &engine.screen();
+  if (renderer_) sizeScreen(*screen_, *renderer_);
+}
+
+void Drawing::setRenderer(Renderer* renderer) {
+  renderer_ = renderer;
+  if (renderer_ && screen_) sizeScreen(*screen_, *renderer_);
+}
+
 std::shared_ptr<Sprite> Drawing::particleDot() {
   static const std::shared_ptr<Sprite> dot = [] {
     constexpr int kSize = 32;
@@ -315,6 +336,7 @@ void Drawing::draw(Engine& engine) {
   advance(engine);
   if (!renderer_) return;
   renderer_->refreshSize();
+  sizeScreen(engine.screen(), *renderer_);
   collectPieces(engine);
 
   for (Item& it : items_) {

@@ -42,7 +42,8 @@ void Letterbox::apply() {
   if (view && active_) {
     if (authoredSize_ < 0 || view->orthographicSize != setSize_) authoredSize_ = view->orthographicSize;
     const ViewportRect r = view->authoredRect();
-    const float sw = float(Screen::width()) * r.w, sh = float(Screen::height()) * r.h;
+    const Screen& screen = object().engine()->screen();
+    const float sw = float(screen.width()) * r.w, sh = float(screen.height()) * r.h;
     const float shown = shownAspect(sh > 0 ? sw / sh : 0);
     view->keepAspect(shown);
     // The same width of the world on a taller view: the half height grows as the aspect narrows.
@@ -61,7 +62,7 @@ void Letterbox::apply() {
 }
 
 Camera::PixelRect Letterbox::gameArea(Engine* engine) {
-  if (!engine) return {0, 0, float(Screen::width()), float(Screen::height())};
+  if (!engine) return {0, 0, float(Screen::kReferenceWidth), float(Screen::kReferenceHeight)};
   const auto& all = DrawList<Letterbox>::of(*engine);
   for (std::size_t i = 0; i < all.size(); ++i) {
     Letterbox* l = all[i];
@@ -69,7 +70,7 @@ Camera::PixelRect Letterbox::gameArea(Engine* engine) {
     const Camera* view = l->object().component<Camera>();
     if (view && view->enabled && view->object().isActiveInTree()) return view->pixelRect();
   }
-  return {0, 0, float(Screen::width()), float(Screen::height())};
+  return {0, 0, float(engine->screen().width()), float(engine->screen().height())};
 }
 
 BW_COMPONENT(Letterbox) {

@@ -10,6 +10,7 @@
 #include "platform/loop/Time.h"
 #include "platform/render/Application.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/Screen.h"
 #include "platform/render/Window.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/BrowserPage.h"
@@ -76,6 +77,8 @@ void WindowedLoop::handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
           window_.syncSize();
+          if (window_.renderer().width() > 0 && window_.renderer().height() > 0)
+            engine_.screen().setSize(window_.renderer().width(), window_.renderer().height());
           break;
         default:
           break;

@@ -147,13 +147,12 @@ class PseudoLanguageFit : public ::testing::Test {
  protected:
   void SetUp() override {
     GameConfig::RestoreStartValuesForTesting();
-    Screen::setSize(1080, 1920);
+    h.engine().screen().setSize(1080, 1920);
     Content::install(h.engine(), {BW_CONTENT_DIR});
   }
   void TearDown() override {
     GameConfig::RestoreStartValuesForTesting();
     Resources::setRoots({});
-    Screen::reset();
   }
 
   static bool english(const std::string& s) {

@@ -54,14 +54,13 @@ class WindowedLoopTest : public ::testing::Test {
     SDL_PushEvent(&e);
   }
 
-  test::ScreenGuard screen;
   test::Harness h;
   std::unique_ptr<Window> window;
 };
 
 TEST_F(WindowedLoopTest, OpensPortraitAndReportsTheDrawableSize) {
-  EXPECT_EQ(Screen::width(), 540);
-  EXPECT_EQ(Screen::height(), 960);
+  EXPECT_EQ(h.engine().screen().width(), 540);
+  EXPECT_EQ(h.engine().screen().height(), 960);
   EXPECT_EQ(window->renderer().width(), 540);
   EXPECT_FLOAT_EQ(window->pixelScaleX(), 1.f);
 }
@@ -122,8 +121,8 @@ TEST_F(WindowedLoopTest, ResizingUpdatesTheScreenSize) {
   WindowedLoop loop(h.engine(), *window);
   SDL_SetWindowSize(window->sdl(), 300, 700);
   loop.turn({0.02f, -1});
-  EXPECT_EQ(Screen::width(), 300);
-  EXPECT_EQ(Screen::height(), 700);
+  EXPECT_EQ(h.engine().screen().width(), 300);
+  EXPECT_EQ(h.engine().screen().height(), 700);
 }
 
 TEST_F(WindowedLoopTest, ScreenshotOfTheWindowFrame) {
