@@ -774,7 +774,7 @@ void MenuUI::AskQuit() {
   Tween::scaleFrom(*confirm, {.from = Vector3::zero(), .time = 0.5f, .ease = Ease::EaseOutBack});
 }
 
-void MenuUI::ConfirmQuit() { Application::quit(); }
+void MenuUI::ConfirmQuit() { engine().application().quit(); }
 
 void MenuUI::CancelQuit() { setActive(QuitConfirm.get(), false); }
 

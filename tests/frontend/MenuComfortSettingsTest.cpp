@@ -31,7 +31,6 @@ class SettingsScreen {
   explicit SettingsScreen(bool reducedMotionSaved = false, bool open = true) : ui(1080, 1920) {
     GameConfig::RestoreStartValuesForTesting();
     Events::resetInstance();
-    Application::reset();
     ui.h().prefs().setInt(GameConfig::kLanguageKey, 0);
     if (reducedMotionSaved) ui.h().prefs().setInt(Comfort::kReducedMotionKey, 1);
     Comfort::setReducedMotion(reducedMotionSaved);  // as the program sets it from the saved value
@@ -45,7 +44,6 @@ class SettingsScreen {
   }
   ~SettingsScreen() {
     Events::resetInstance();
-    Application::reset();
     GameConfig::RestoreStartValuesForTesting();
   }
   SceneObject& at(const std::string& path) {

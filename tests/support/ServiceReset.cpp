@@ -19,7 +19,6 @@
 #include "platform/io/Prefs.h"
 #include "platform/io/Random.h"
 #include "platform/loop/Engine.h"
-#include "platform/render/Application.h"
 #include "platform/render/Letterbox.h"
 #include "platform/scene/Scenes.h"
 
@@ -52,7 +51,6 @@ void resetServices() {
   dataHome().empty();
   Letterbox::allowTallViews(false);
   Scenes::setGate(nullptr);
-  Application::reset();
   Input::reset();
   Log::reset();
   Random::reset();

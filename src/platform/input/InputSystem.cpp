@@ -25,13 +25,18 @@ std::string describe(const FrameInput& in) {
 
 }  // namespace
 
-InputSystem::InputSystem() {
-  appListener_ = Application::addListener([this](Application::Change c) {
+InputSystem::InputSystem() = default;
+
+void InputSystem::added(Engine& engine) {
+  application_ = &engine.application();
+  appListener_ = application_->addListener([this](Application::Change c) {
     if (c == Application::Change::FocusLost || c == Application::Change::EnteredBackground) live_.releaseAll();
   });
 }
 
-InputSystem::~InputSystem() { Application::removeListener(appListener_); }
+InputSystem::~InputSystem() {
+  if (application_) application_->removeListener(appListener_);
+}
 
 bool InputSystem::handleEvent(const SDL_Event& event, Window& window) {
   PointerSpace s;

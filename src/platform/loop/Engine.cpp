@@ -5,6 +5,7 @@
 
 #include "platform/io/Log.h"
 #include "platform/io/Prefs.h"
+#include "platform/render/Application.h"
 #include "platform/render/Screen.h"
 #include "platform/scene/Behaviour.h"
 
@@ -17,6 +18,7 @@ Engine* gCurrent = nullptr;
 Engine::Engine()
     : scene_(std::make_unique<Scene>()), routines_(time_), delayedCalls_(time_), tweens_(time_), previous_(gCurrent) {
   screen_ = std::make_unique<Screen>();
+  application_ = std::make_unique<Application>();
   gCurrent = this;
 }
 

@@ -19,6 +19,7 @@
 
 namespace bw {
 
+class Application;
 class Behaviour;
 class Component;
 class Screen;
@@ -47,6 +48,8 @@ class Engine {
   Tweens& tweens() { return tweens_; }
   // What this engine draws into.
   Screen& screen() const { return *screen_; }
+  // The program this engine runs in: focus, background, quitting.
+  Application& application() const { return *application_; }
   // What the parts above the loop keep once per engine (draw lists, the screen), made on first use.
   template <class T>
   T& service() {
@@ -158,6 +161,7 @@ class Engine {
   // First, so that it outlives the objects whose components are listed in it.
   EngineServices services_;
   std::unique_ptr<Screen> screen_;
+  std::unique_ptr<Application> application_;
   Time time_;
   Scenes scenes_;
   std::unique_ptr<Scene> scene_;

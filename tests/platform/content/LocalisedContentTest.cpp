@@ -237,7 +237,6 @@ TEST_F(PseudoLanguageFit, NoLabelOverflowsItsBox) {
 TEST(LocalisedContent, TheMenuReadsOnlyThePicturesOfThePlayersLanguage) {
   GameConfig::RestoreStartValuesForTesting();
   Events::resetInstance();
-  Application::reset();
   {
     test::UiFixture ui(540, 960, true);
     ui.h().prefs().setInt(GameConfig::kLanguageKey, 1);
@@ -264,7 +263,6 @@ TEST(LocalisedContent, TheMenuReadsOnlyThePicturesOfThePlayersLanguage) {
     EXPECT_EQ(ui.h().warnings(), 0);
   }
   Events::resetInstance();
-  Application::reset();
   GameConfig::RestoreStartValuesForTesting();
 }
 
