@@ -18,7 +18,6 @@
 #include "platform/io/Log.h"
 #include "platform/io/Prefs.h"
 #include "platform/io/Random.h"
-#include "platform/loop/Engine.h"
 #include "platform/render/Letterbox.h"
 #include "platform/scene/Scenes.h"
 
@@ -62,7 +61,6 @@ void resetServices() {
   AudioDevice::clearPlayedLog();
   AudioDevice::setMasterVolume(1.f);
   AudioDevice::setMixFileLimit(AudioDevice::kMaxMixFileBytes);
-  Engine::setLiveObjectLimit(0);
   GameConfig::RestoreStartValuesForTesting();
   Events::resetInstance();
 }

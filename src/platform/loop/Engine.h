@@ -64,8 +64,9 @@ class Engine {
   // made (null), with one warning naming the bound, so that a scene that keeps making objects
   // cannot take all the memory there is.
   static constexpr std::size_t kMaxLiveObjects = 500000;
-  // Another bound than kMaxLiveObjects, for tools and tests; 0 puts the usual one back.
-  static void setLiveObjectLimit(std::size_t limit);
+  // Another bound than kMaxLiveObjects for this engine, for tools and tests; 0 puts the usual one
+  // back.
+  void setLiveObjectLimit(std::size_t limit);
 
   // Builds the template and places the copy at a world position and rotation.
   SceneObject* instantiate(const ObjectTemplate& tmpl, Vector3 position, Quaternion rotation,
@@ -137,6 +138,7 @@ class Engine {
   // The object's children as they are now, to walk while steps may move them.
   static std::vector<Ref<SceneObject>> childrenOf(const SceneObject& object);
 
+  bool mayInstantiate(const ObjectTemplate& tmpl);
   void ensureCreated(Behaviour& b);
   void runFirstFrames();
   void runFrameSteps();
@@ -181,6 +183,8 @@ class Engine {
   std::vector<Timed> timedDestroy_;
   // While a pass of destructions runs: the torn-down behaviours whose routines and calls stop.
   std::vector<const Behaviour*>* stopping_ = nullptr;
+  std::size_t liveObjectLimit_ = kMaxLiveObjects;
+  bool warnedLiveObjects_ = false;
   bool inFrame_ = false;
   bool tearingDown_ = false;
   Engine* previous_ = nullptr;

@@ -13,16 +13,14 @@ namespace bw {
 
 namespace {
 
-// Cameras that are active in some engine, in the order they became active.
-std::vector<Ref<Camera>>& activeCameras() {
-  static std::vector<Ref<Camera>> cameras;
-  return cameras;
-}
+// The cameras that are active in one engine, in the order they became active.
+struct ActiveCameras {
+  std::vector<Ref<Camera>> cameras;
+};
 
-bool usable(Camera* c) {
-  if (!c || !c->enabled || c->isDestroying()) return false;
-  return c->object().engine() == Engine::currentOrNull() && c->object().isActiveInTree();
-}
+std::vector<Ref<Camera>>& activeCameras(Engine& engine) { return engine.service<ActiveCameras>().cameras; }
+
+bool usable(Camera* c) { return c && c->enabled && !c->isDestroying() && c->object().isActiveInTree(); }
 
 constexpr float kTiny = 1e-6f;
 
@@ -36,7 +34,7 @@ const Screen& screenOf(const Camera& c) {
 }  // namespace
 
 void Camera::activationChanged(bool active) {
-  auto& list = activeCameras();
+  auto& list = activeCameras(*object().engine());
   std::erase_if(list, [](const Ref<Camera>& r) { return r == nullptr; });
   if (active && !registered_) {
     list.push_back(Ref<Camera>(this));
@@ -50,7 +48,12 @@ void Camera::activationChanged(bool active) {
 }
 
 Camera* Camera::mainCamera() {
-  for (auto& r : activeCameras()) {
+  Engine* engine = Engine::currentOrNull();
+  return engine ? mainCamera(*engine) : nullptr;
+}
+
+Camera* Camera::mainCamera(Engine& engine) {
+  for (auto& r : activeCameras(engine)) {
     Camera* c = r.get();
     if (usable(c) && (c->main || c->object().hasTag("MainCamera"))) return c;
   }
@@ -58,8 +61,13 @@ Camera* Camera::mainCamera() {
 }
 
 std::vector<Camera*> Camera::drawingCameras() {
+  Engine* engine = Engine::currentOrNull();
+  return engine ? drawingCameras(*engine) : std::vector<Camera*>{};
+}
+
+std::vector<Camera*> Camera::drawingCameras(Engine& engine) {
   std::vector<Camera*> out;
-  for (auto& r : activeCameras())
+  for (auto& r : activeCameras(engine))
     if (Camera* c = r.get(); usable(c)) out.push_back(c);
   std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->drawOrder < b->drawOrder; });
   return out;

@@ -352,7 +352,7 @@ void Drawing::draw(Engine& engine) {
   stats_.items = int(items_.size() - pieces_.size());
   sortItems(engine);
 
-  const std::vector<Camera*> cameras = Camera::drawingCameras();
+  const std::vector<Camera*> cameras = Camera::drawingCameras(engine);
   fillScreen(engine, cameras);
   renderer_->setClip(nullptr);
 }
