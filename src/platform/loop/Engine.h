@@ -24,8 +24,10 @@ class Behaviour;
 class Component;
 class Screen;
 
-// Owns the scene tree and runs the frame loop. One engine is current at a time; game code reaches
-// it through Engine::current().
+// Owns the scene tree, runs the frame loop and keeps what its parts share: the screen, the
+// application, the draw lists. Game code reaches the engine it runs in through its behaviour or
+// object; the most recently made engine still alive is the current one, for the few places that
+// have neither.
 class Engine {
  public:
   Engine();

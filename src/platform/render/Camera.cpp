@@ -60,11 +60,6 @@ Camera* Camera::mainCamera(Engine& engine) {
   return nullptr;
 }
 
-std::vector<Camera*> Camera::drawingCameras() {
-  Engine* engine = Engine::currentOrNull();
-  return engine ? drawingCameras(*engine) : std::vector<Camera*>{};
-}
-
 std::vector<Camera*> Camera::drawingCameras(Engine& engine) {
   std::vector<Camera*> out;
   for (auto& r : activeCameras(engine))

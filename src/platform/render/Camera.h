@@ -68,8 +68,7 @@ class Camera : public Component {
   // in `engine`; null when there is none.
   static Camera* mainCamera();
   static Camera* mainCamera(Engine& engine);
-  // Active, enabled cameras of the current engine (or of `engine`) in drawing order.
-  static std::vector<Camera*> drawingCameras();
+  // Active, enabled cameras of `engine` in drawing order.
   static std::vector<Camera*> drawingCameras(Engine& engine);
 
  protected:
