@@ -41,8 +41,8 @@ struct HudFrame {
   int frames = 0;
 
   bool setUp(bool draws, int actors, std::string& error) {
-    Screen::setSize(540, 960);
     engine = std::make_unique<Engine>();
+    engine->screen().setSize(540, 960);
     if (draws) {
       renderer = Renderer::offscreen(540, 960, error);
       if (!renderer) return false;
@@ -88,7 +88,6 @@ struct HudFrame {
     }
     engine->step(1.f / 60);
   }
-  ~HudFrame() { Screen::setSize(Screen::kReferenceWidth, Screen::kReferenceHeight); }
 };
 
 void run(benchmark::State& state, bool draws) {

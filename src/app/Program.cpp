@@ -128,13 +128,10 @@ class RunScope {
       : threshold_(Log::threshold()),
         prefs_(Prefs::active()),
         hadAudio_(AudioDevice::current() != nullptr),
-        screenWidth_(Screen::width()),
-        screenHeight_(Screen::height()),
         tuning_(GameLevel::PanelWanted),
         reducedMotion_(Comfort::reducedMotion()) {}
   ~RunScope() {
     GameLevel::PanelWanted = tuning_;
-    Screen::setSize(screenWidth_, screenHeight_);
     Prefs::setActive(prefs_);
     Analytics::setFile({});
     Comfort::setReducedMotion(reducedMotion_);
@@ -148,8 +145,6 @@ class RunScope {
   LogLevel threshold_;
   Prefs* prefs_;
   bool hadAudio_;
-  int screenWidth_;
-  int screenHeight_;
   bool tuning_;
   bool reducedMotion_;
 };
@@ -183,7 +178,7 @@ class Run {
   }
 
   ~Run() {
-    Application::removeListener(prefsListener_);
+    if (engine_) engine_->application().removeListener(prefsListener_);
     // The engine goes before the window and pictures its drawing uses.
     engine_.reset();
     if (haptics_) Device::stopHaptics();
@@ -194,7 +189,6 @@ class Run {
   // warned about is forgotten.
   void startFresh() {
     if (o_.verbose) Log::setThreshold(LogLevel::Debug);
-    Application::reset();
     Analytics::clear();
     AudioDevice::clearPlayedLog();
     Log::clearProblems();
@@ -245,7 +239,7 @@ class Run {
     if (!data.empty()) Analytics::setFile(data / "analytics.jsonl");
     openStatistics(data);
     // A game sent away may never come back (a phone reclaims it): what the player set is kept now.
-    prefsListener_ = Application::addListener([this](Application::Change c) {
+    prefsListener_ = engine_->application().addListener([this](Application::Change c) {
       if (c != Application::Change::FocusLost && c != Application::Change::EnteredBackground) return;
       if (prefs_ && prefs_->changed()) prefs_->save();
     });
@@ -456,7 +450,7 @@ class Run {
     const bool sized = setup_.headlessWidth > 0 && setup_.headlessHeight > 0;
     const int width = sized ? setup_.headlessWidth : Screen::kReferenceWidth;
     const int height = sized ? setup_.headlessHeight : Screen::kReferenceHeight;
-    Screen::setSize(width, height);
+    engine_->screen().setSize(width, height);
     if (o_.screenshots.empty()) return 0;
     offscreen_ = Renderer::offscreen(width, height, error);
     if (!offscreen_) return fail(1, error);
@@ -494,7 +488,7 @@ class Run {
       engine_->step(dt);
       ++stepped_;
       if (shot) shoot(*offscreen_, i);
-      if (!frameDone(i) || Application::quitRequested()) break;
+      if (!frameDone(i) || engine_->application().quitRequested()) break;
     }
   }
 
@@ -506,7 +500,7 @@ class Run {
       const bool goOn = frameDone(frame);
       const bool replayOver = player_ && !o_.frames && frame >= player_->recording().lastFrame();
       if (replayOver && goOn) Log::info("The replay ended after frame " + std::to_string(frame));
-      if (!goOn || replayOver) Application::quit();
+      if (!goOn || replayOver) engine_->application().quit();
     };
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> times(nullptr, std::fclose);
     if (!o_.frameTimes.empty()) {
@@ -529,6 +523,17 @@ class Run {
       step(frame);
     };
     web::whenFramesEnd([this] { return finish(); });
+    web::whenShownOrHidden([this](bool hidden) {
+      if (!engine_) return;
+      Application& app = engine_->application();
+      if (hidden) {
+        app.report(Application::Change::FocusLost);
+        app.report(Application::Change::EnteredBackground);
+      } else {
+        app.report(Application::Change::EnteredForeground);
+        app.report(Application::Change::FocusGained);
+      }
+    });
     web::offerState([this] { return engine_ ? stateText() : std::string(); });
     // A level's scene is named after it; there the page keeps the screen awake.
     web::offerLevelRunning([this] { return engine_ && engine_->scenes().currentName().rfind("Level", 0) == 0; });

@@ -2,6 +2,7 @@
 
 #include "platform/content/ComponentTypes.h"
 #include "platform/io/Log.h"
+#include "platform/loop/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
 #include "platform/scene/SceneObject.h"
@@ -16,7 +17,7 @@ void AspectRatio::onFirstFrame() {
   }
   // A letterboxed camera keeps its own 9:16 frame with bars around it; there is nothing to fit.
   if (camera->keptAspect() > 0) return;
-  const float screenAspect = float(Screen::width()) / float(Screen::height());
+  const float screenAspect = float(engine().screen().width()) / float(engine().screen().height());
   const float q = screenAspect / targetAspect;
   if (q < 1.f) camera->orthographicSize /= q;
 }

@@ -83,12 +83,13 @@ std::vector<std::shared_ptr<Sprite>> InterstitialUI::PicturesFor(const std::vect
 void InterstitialUI::OpenInterstitial(int level) { OpenLevelInterstitial(level, false); }
 
 void InterstitialUI::OpenLevelInterstitial(int level, bool hideBack) {
-  const int w = Screen::width();
+  const Screen& screen = engine().screen();
+  const int w = screen.width();
   if (CanvasGroup* right = paddingRight.get()) {
     const auto corners = UiLayout::worldCorners(right->object());
     if (corners[1].x > float(w)) setActive(objectOf(paddingLeft), false);
   }
-  if (w >= kTallScreenWidth && Screen::height() >= kTallScreenHeight) {
+  if (w >= kTallScreenWidth && screen.height() >= kTallScreenHeight) {
     setActive(objectOf(paddingTop), true);
     setActive(objectOf(paddingBottom), true);
   }

@@ -87,7 +87,8 @@ Vector2 MenuUI::screenSize() const {
     const Vector2 size = canvas->size();
     return {std::round(size.x), std::round(size.y)};
   }
-  return {float(bw::Screen::width()), float(bw::Screen::height())};
+  const bw::Screen& screen = engine().screen();
+  return {float(screen.width()), float(screen.height())};
 }
 
 HorizontalLayout* MenuUI::languageStrip() const { return _settingsLanguage.get(); }
@@ -773,7 +774,7 @@ void MenuUI::AskQuit() {
   Tween::scaleFrom(*confirm, {.from = Vector3::zero(), .time = 0.5f, .ease = Ease::EaseOutBack});
 }
 
-void MenuUI::ConfirmQuit() { Application::quit(); }
+void MenuUI::ConfirmQuit() { engine().application().quit(); }
 
 void MenuUI::CancelQuit() { setActive(QuitConfirm.get(), false); }
 

@@ -73,7 +73,7 @@ void GameManager::onCreate() {
   AudioController = AudioControl::FindOrCreate();
 
   Ref<GameManager> self(this);
-  _appListener = Application::addListener([self](Application::Change c) {
+  _appListener = engine().application().addListener([self](Application::Change c) {
     if (c != Application::Change::FocusLost && c != Application::Change::EnteredBackground) return;
     if (GameManager* m = self.get()) m->PauseForAbsence();
   });
@@ -166,7 +166,7 @@ Routine GameManager::UnPause() {
 }
 
 void GameManager::onDestroy() {
-  Application::removeListener(_appListener);
+  engine().application().removeListener(_appListener);
   _appListener = 0;
   // Time stopped for this level's overlay must not hold the next scene still.
   if (_slowMo) engine().time().setTimeScale(1);

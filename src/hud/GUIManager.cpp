@@ -131,7 +131,8 @@ void GUIManager::Initialize() {
 }
 
 void GUIManager::NewSpell(SceneObject& spellBar) {
-  if (SceneObject* shown = Engine::current().findWithTag("SpellBar")) {
+  Engine* engine = spellBar.engine();
+  if (SceneObject* shown = engine ? engine->findWithTag("SpellBar") : nullptr) {
     _bar = shown;
     shown->setActive(false);
   }

@@ -187,7 +187,7 @@ class Tapper : public InputSource {
       ++next_;
       return {};
     }
-    return {{Vector2{float(Screen::width()) / 2, float(Screen::height()) * 0.15f}}};
+    return {{Vector2{float(screen()->width()) / 2, float(screen()->height()) * 0.15f}}};
   }
 
  private:

@@ -85,7 +85,7 @@ Played play(const std::string& level, std::uint32_t seed, std::vector<std::strin
       p.villagers.insert(Ref<SceneObject>(&v->object()).key());
     if (p.wonAt < 0 && GameConfig::GameWon) p.wonAt = frame;
     if (hook) hook(frame);
-    if (!replaying && p.wonAt > 0 && frame >= p.wonAt + kFramesAfterTheWin) Application::quit();
+    if (!replaying && p.wonAt > 0 && frame >= p.wonAt + kFramesAfterTheWin) Engine::current().application().quit();
   };
   p.game = test::runGame(args, setup);
   p.dump = Json::parse(p.game.out);

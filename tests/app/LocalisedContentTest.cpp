@@ -159,13 +159,12 @@ class PseudoLanguageFit : public ::testing::Test {
  protected:
   void SetUp() override {
     GameConfig::RestoreStartValuesForTesting();
-    Screen::setSize(1080, 1920);
+    h.engine().screen().setSize(1080, 1920);
     Content::install(h.engine(), {BW_DEMO_CONTENT_DIR, BW_CONTENT_DIR});
   }
   void TearDown() override {
     GameConfig::RestoreStartValuesForTesting();
     Resources::setRoots({});
-    Screen::reset();
   }
 
   static bool english(const std::string& s) {
@@ -255,7 +254,6 @@ TEST_F(PseudoLanguageFit, NoLabelOverflowsItsBox) {
 TEST(LocalisedContent, TheMenuReadsOnlyThePicturesOfThePlayersLanguage) {
   GameConfig::RestoreStartValuesForTesting();
   Events::resetInstance();
-  Application::reset();
   {
     test::UiFixture ui(540, 960, true);
     ui.h().prefs().setInt(GameConfig::kLanguageKey, 1);
@@ -282,7 +280,6 @@ TEST(LocalisedContent, TheMenuReadsOnlyThePicturesOfThePlayersLanguage) {
     EXPECT_EQ(ui.h().warnings(), 0);
   }
   Events::resetInstance();
-  Application::reset();
   GameConfig::RestoreStartValuesForTesting();
 }
 

@@ -11,6 +11,7 @@
 #include "frontend/LocalizedSprite.h"
 #include "gameplay/GameLevel.h"
 #include "platform/io/Prefs.h"
+#include "platform/loop/Engine.h"
 #include "platform/render/Application.h"
 #include "support/Files.h"
 #include "support/GameRun.h"
@@ -111,11 +112,11 @@ TEST_F(ProgramOptionsTest, SettingsChangedAreWrittenTheMomentTheGameLosesTheFocu
     if (frame != 5) return;
     // Changed after this frame's own save, as a settings control changes them in the next one.
     Prefs::active()->setFloat("volume", 0.25f);
-    Application::report(Application::Change::FocusLost);
-    Application::report(Application::Change::EnteredBackground);
+    Engine::current().application().report(Application::Change::FocusLost);
+    Engine::current().application().report(Application::Change::EnteredBackground);
     onDisk = test::readFile(root_ / "data/prefs.json");
-    Application::report(Application::Change::EnteredForeground);
-    Application::report(Application::Change::FocusGained);
+    Engine::current().application().report(Application::Change::EnteredForeground);
+    Engine::current().application().report(Application::Change::FocusGained);
   };
   ASSERT_EQ(run({"--scene", "HudDemo", "--frames", "8"}), 0) << last_.err;
   ASSERT_FALSE(onDisk.empty());

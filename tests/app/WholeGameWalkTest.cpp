@@ -117,7 +117,7 @@ void watch(Seen& seen, int& creditsFrames, bool quitAfterCredits) {
   if (seen.scenes.empty() || seen.scenes.back() != scene) seen.scenes.push_back(scene);
   if (shown(test::findPath(engine, "EndingUI/Credits/Buttons/Menu"))) {
     seen.creditsShown = true;
-    if (quitAfterCredits && ++creditsFrames == kCreditsFrames) Application::quit();
+    if (quitAfterCredits && ++creditsFrames == kCreditsFrames) engine.application().quit();
   }
   seen.language = GameConfig::CurrentLanguage;
 }

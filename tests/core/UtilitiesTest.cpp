@@ -10,12 +10,6 @@
 namespace bw {
 namespace {
 
-// Puts the screen back to the reference size for the tests that run after.
-struct ScreenSize {
-  ScreenSize(int w, int h) { Screen::setSize(w, h); }
-  ~ScreenSize() { Screen::setSize(Screen::kReferenceWidth, Screen::kReferenceHeight); }
-};
-
 Camera& makeCamera(test::Harness& h, Vector3 at, float size) {
   SceneObject& o = h.make("Main Camera");
   o.transform().setPosition(at);
@@ -60,8 +54,8 @@ const ClampCase kClampCases[] = {
 TEST(UtilitiesClampToScreen, TableOfPointsScreensAndCameras) {
   for (const auto& c : kClampCases) {
     SCOPED_TRACE(c.what);
-    ScreenSize screen(c.screenW, c.screenH);
     test::Harness h;
+    h.engine().screen().setSize(c.screenW, c.screenH);
     Camera& camera = makeCamera(h, c.cameraAt, 9.6f);
     const Vector3 got = Utilities::ClampToScreen(c.point, camera);
     EXPECT_NEAR(got.x, c.expected.x, 1e-4);
@@ -114,8 +108,8 @@ const AspectCase kAspectCases[] = {
 TEST(AspectRatio, FitsNarrowScreensOnItsFirstFrame) {
   for (const auto& c : kAspectCases) {
     SCOPED_TRACE(c.what);
-    ScreenSize screen(c.screenW, c.screenH);
     test::Harness h;
+    h.engine().screen().setSize(c.screenW, c.screenH);
     Camera& camera = makeCamera(h, {0, 0, -10}, 9.6f);
     camera.object().addComponent<AspectRatio>();
     EXPECT_EQ(camera.orthographicSize, 9.6f) << "nothing happens before the first frame";
@@ -129,8 +123,8 @@ TEST(AspectRatio, FitsNarrowScreensOnItsFirstFrame) {
 }
 
 TEST(AspectRatio, LeavesALetterboxedCameraAloneAndWarnsWithoutACamera) {
-  ScreenSize screen(1080, 2400);
   test::Harness h;
+  h.engine().screen().setSize(1080, 2400);
   Camera& camera = makeCamera(h, {0, 0, -10}, 9.6f);
   camera.keepAspect(9.f / 16.f);
   camera.object().addComponent<AspectRatio>();

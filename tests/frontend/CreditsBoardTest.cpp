@@ -32,7 +32,6 @@ TEST(CreditsBoard, TheVersionSitsInsideTheBoardBelowTheCredits) {
     SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
     GameConfig::RestoreStartValuesForTesting();
     Events::resetInstance();
-    Application::reset();
     test::UiFixture ui(w, h);
     Content::install(ui.engine(), {BW_CONTENT_DIR});
     ASSERT_TRUE(ui.engine().scenes().load("Menu"));
@@ -65,7 +64,6 @@ TEST(CreditsBoard, TheVersionSitsInsideTheBoardBelowTheCredits) {
     EXPECT_LE(text->preferredSize().x, version->rect()->sizeDelta.x);
     EXPECT_EQ(ui.h().warnings(), 0);
     Events::resetInstance();
-    Application::reset();
   }
   GameConfig::RestoreStartValuesForTesting();
 }

@@ -32,7 +32,6 @@ class SettingsScreen : public test::MenuDriver {
   explicit SettingsScreen(bool reducedMotionSaved = false, bool open = true) : MenuDriver(1080, 1920) {
     GameConfig::RestoreStartValuesForTesting();
     Events::resetInstance();
-    Application::reset();
     ui.h().prefs().setInt(GameConfig::kLanguageKey, 0);
     if (reducedMotionSaved) ui.h().prefs().setInt(Comfort::kReducedMotionKey, 1);
     Comfort::setReducedMotion(reducedMotionSaved);  // as the program sets it from the saved value
@@ -46,7 +45,6 @@ class SettingsScreen : public test::MenuDriver {
   }
   ~SettingsScreen() {
     Events::resetInstance();
-    Application::reset();
     GameConfig::RestoreStartValuesForTesting();
   }
   bool on(const std::string& toggle) { return at(toggle).component<Toggle>()->isOn(); }

@@ -50,7 +50,6 @@ class MenuScene : public test::MenuDriver {
       : MenuDriver(w, h) {
     GameConfig::RestoreStartValuesForTesting();
     Events::resetInstance();
-    Application::reset();
     saved(ui.h().prefs());
     Content::install(ui.engine(), {BW_CONTENT_DIR});
     // Scenes the game is taken to lack, whatever the content holds.
@@ -65,7 +64,6 @@ class MenuScene : public test::MenuDriver {
   MenuScene() : MenuScene(chosenTamil) {}
   ~MenuScene() {
     Events::resetInstance();
-    Application::reset();
     GameConfig::RestoreStartValuesForTesting();
   }
 
@@ -466,18 +464,18 @@ TEST(MenuUI, TheBackKeyStepsBackOneScreenAndAsksBeforeQuitting) {
   EXPECT_FALSE(s.at("QuitConfirm").isActive());
   s.back();
   EXPECT_TRUE(s.at("QuitConfirm").isActive());
-  EXPECT_FALSE(Application::quitRequested());
+  EXPECT_FALSE(s.ui.engine().application().quitRequested());
   s.run(0.6);
   s.tap("QuitConfirm/Board/No");
   EXPECT_FALSE(s.at("QuitConfirm").isActive());
-  EXPECT_FALSE(Application::quitRequested());
+  EXPECT_FALSE(s.ui.engine().application().quitRequested());
   s.back();
   s.back();
   EXPECT_FALSE(s.at("QuitConfirm").isActive()) << "a second back press closes the question too";
   s.back();
   s.run(0.6);
   s.tap("QuitConfirm/Board/Yes");
-  EXPECT_TRUE(Application::quitRequested());
+  EXPECT_TRUE(s.ui.engine().application().quitRequested());
   EXPECT_EQ(s.ui.h().warnings(), 0);
 }
 

@@ -20,7 +20,6 @@ class SceneInWindow {
   SceneInWindow(const char* scene, int w, int h) : ui(w, h, true) {
     GameConfig::RestoreStartValuesForTesting();
     Events::resetInstance();
-    Application::reset();
     ui.h().prefs().setInt(GameConfig::kLanguageKey, 0);
     Content::install(ui.engine(), {BW_CONTENT_DIR});
     EXPECT_TRUE(ui.engine().scenes().load(scene));
@@ -28,7 +27,6 @@ class SceneInWindow {
   }
   ~SceneInWindow() {
     Events::resetInstance();
-    Application::reset();
     GameConfig::RestoreStartValuesForTesting();
   }
   SceneObject& at(const std::string& root, const std::string& path) {

@@ -54,11 +54,6 @@ namespace {
 // A binary fraction: 32 frames make exactly the default half-second interval.
 constexpr float kDt = 1.f / 64;
 
-struct ScreenSize {
-  ScreenSize(int w, int h) { Screen::setSize(w, h); }
-  ~ScreenSize() { Screen::setSize(Screen::kReferenceWidth, Screen::kReferenceHeight); }
-};
-
 // One fired bubble as the template saw it being built.
 struct Shot {
   std::int64_t frame;
@@ -271,7 +266,7 @@ const ClampCase kClampCases[] = {
 TEST_F(HeroTest, StaysOnTheScreenAndWithinTheSideBounds) {
   for (const auto& c : kClampCases) {
     SCOPED_TRACE(c.what);
-    ScreenSize screen(c.screenW, c.screenH);
+    h.engine().screen().setSize(c.screenW, c.screenH);
     ArchetypePlayer& p = makeHero({0, 0, 0});
     h.touch(c.finger);
     for (int i = 0; i < 128; ++i) {

@@ -37,7 +37,7 @@ class GameLevelTest : public ::testing::Test {
     GameConfig::RestoreStartValuesForTesting();
     GUIManager::ResetForTesting();
     GameLevel::PanelWanted = false;
-    Screen::setSize(1080, 1920);
+    h.engine().screen().setSize(1080, 1920);
     Content::install(h.engine(), {BW_CONTENT_DIR});
   }
   void TearDown() override {
@@ -45,7 +45,6 @@ class GameLevelTest : public ::testing::Test {
     GUIManager::ResetForTesting();
     GameConfig::RestoreStartValuesForTesting();
     Resources::setRoots({});
-    Screen::reset();
   }
 
   // The game's own panel, as the level's HUD gets it.

@@ -45,7 +45,7 @@ class GameUITest : public ::testing::Test {
   void SetUp() override {
     GameConfig::RestoreStartValuesForTesting();
     GUIManager::ResetForTesting();
-    Screen::setSize(1080, 1920);
+    h.engine().screen().setSize(1080, 1920);
     Content::install(h.engine(), {BW_DEMO_CONTENT_DIR, BW_CONTENT_DIR});
     h.engine().addSystem(std::make_unique<Drawing>());
     ASSERT_TRUE(h.engine().scenes().load("Test"));
@@ -68,13 +68,12 @@ class GameUITest : public ::testing::Test {
   }
   void TearDown() override {
     Input::setBackPressed(false);
-    Application::report(Application::Change::EnteredForeground);
-    Application::report(Application::Change::FocusGained);
+    h.engine().application().report(Application::Change::EnteredForeground);
+    h.engine().application().report(Application::Change::FocusGained);
     Events::instance().RemoveListener(this);
     GUIManager::ResetForTesting();
     GameConfig::RestoreStartValuesForTesting();
     Resources::setRoots({});
-    Screen::reset();
   }
 
   SceneObject& part(const std::string& path) { return *hud->findChild(path); }
@@ -454,13 +453,14 @@ TEST_F(GameUITest, LosingTheFocusPausesTheLevelAndLetsGoOfTheFinger) {
     SetUp();
     play();
     const bool soundOn = GameConfig::SoundOn, musicOn = GameConfig::MusicOn;
-    for (C change : c.away) Application::report(change);
-    EXPECT_EQ(AudioDevice::current()->isPaused(), Application::inBackground()) << "silent only in the background";
+    for (C change : c.away) h.engine().application().report(change);
+    EXPECT_EQ(AudioDevice::current()->isPaused(), h.engine().application().inBackground())
+        << "silent only in the background";
     EXPECT_EQ(Input::touchCount(), 0);
     EXPECT_TRUE(GameConfig::GamePaused);
     EXPECT_EQ(pauseState(), PauseUiState::Open);
     h.step();
-    for (C change : c.back) Application::report(change);
+    for (C change : c.back) h.engine().application().report(change);
     EXPECT_FALSE(AudioDevice::current()->isPaused());
     EXPECT_EQ(GameConfig::SoundOn, soundOn) << "the player's own sound settings are left alone";
     EXPECT_EQ(GameConfig::MusicOn, musicOn);
@@ -485,18 +485,18 @@ TEST_F(GameUITest, LosingTheFocusWithThePauseMenuOpenOrTheLevelOverChangesNothin
   tap("PauseButton");
   h.run(GameUI::kPauseSlideTime + 0.1);
   ASSERT_EQ(pauseState(), PauseUiState::Open);
-  Application::report(Application::Change::FocusLost);
+  h.engine().application().report(Application::Change::FocusLost);
   EXPECT_EQ(pauseState(), PauseUiState::Open);
   EXPECT_TRUE(GameConfig::GamePaused);
   // One resume brings the menu down: a second pause was not stacked on it.
   tap("PauseUI/Panel/Resume");
   EXPECT_EQ(pauseState(), PauseUiState::Closing);
   EXPECT_FALSE(GameConfig::GamePaused);
-  Application::report(Application::Change::FocusGained);
+  h.engine().application().report(Application::Change::FocusGained);
 
   h.run(GameUI::kPauseSlideTime + 0.1);
   GameConfig::GameOver = true;
-  Application::report(Application::Change::FocusLost);
+  h.engine().application().report(Application::Change::FocusLost);
   EXPECT_NE(pauseState(), PauseUiState::Open);
   EXPECT_FALSE(GameConfig::GamePaused);
 }

@@ -40,7 +40,7 @@ class HudFixture : public ::testing::Test {
   void SetUp() override {
     GameConfig::RestoreStartValuesForTesting();
     GUIManager::ResetForTesting();
-    Screen::setSize(1080, 1920);
+    h.engine().screen().setSize(1080, 1920);
     Content::install(h.engine(), {BW_CONTENT_DIR});
     // Animators move in the drawing pass, as in a headless run of the game.
     h.engine().addSystem(std::make_unique<Drawing>());

@@ -28,7 +28,6 @@ class LevelHud {
     GameConfig::RestoreStartValuesForTesting();
     GUIManager::ResetForTesting();
     Events::resetInstance();
-    Application::reset();
     ui.h().prefs().setInt(GameConfig::kLanguageKey, language);
     Content::install(ui.engine(), {BW_CONTENT_DIR});
     EXPECT_TRUE(ui.engine().scenes().load("Level1.1"));
@@ -40,7 +39,6 @@ class LevelHud {
     ui.h().release();
     Events::resetInstance();
     GUIManager::ResetForTesting();
-    Application::reset();
     GameConfig::RestoreStartValuesForTesting();
     Resources::setRoots({});
   }

@@ -18,10 +18,7 @@
 #include "platform/io/Log.h"
 #include "platform/io/Prefs.h"
 #include "platform/io/Random.h"
-#include "platform/loop/Engine.h"
-#include "platform/render/Application.h"
 #include "platform/render/Letterbox.h"
-#include "platform/render/Screen.h"
 #include "platform/scene/Scenes.h"
 
 namespace bw::test {
@@ -51,10 +48,8 @@ DataHome& dataHome() {
 // no test sees what the one before it left, whatever order they run in.
 void resetServices() {
   dataHome().empty();
-  Screen::reset();
   Letterbox::allowTallViews(false);
   Scenes::setGate(nullptr);
-  Application::reset();
   Input::reset();
   Log::reset();
   Random::reset();
@@ -66,7 +61,6 @@ void resetServices() {
   AudioDevice::clearPlayedLog();
   AudioDevice::setMasterVolume(1.f);
   AudioDevice::setMixFileLimit(AudioDevice::kMaxMixFileBytes);
-  Engine::setLiveObjectLimit(0);
   GameConfig::RestoreStartValuesForTesting();
   Events::resetInstance();
 }

@@ -12,8 +12,10 @@
 #include "platform/io/Log.h"
 #include "platform/io/Prefs.h"
 #include "platform/io/Random.h"
+#include "platform/loop/Engine.h"
 #include "platform/render/Application.h"
 #include "platform/render/Screen.h"
+#include "platform/render/SpriteRenderer.h"
 
 namespace bw {
 namespace {
@@ -25,10 +27,6 @@ TEST(ServiceReset, PutsEveryProcessWideServiceBackAsAtStart) {
   Random::reset();
   const float first = Random::value();
 
-  Screen::setSize(540, 960);
-  const auto version = Screen::version();
-  Application::report(Application::Change::EnteredBackground);
-  Application::quit();
   Input::touch({10, 20});
   Input::setBackPressed(true);
   Log::setThreshold(LogLevel::Error);
@@ -50,11 +48,6 @@ TEST(ServiceReset, PutsEveryProcessWideServiceBackAsAtStart) {
 
   test::resetServices();
 
-  EXPECT_EQ(Screen::width(), Screen::kReferenceWidth);
-  EXPECT_EQ(Screen::height(), Screen::kReferenceHeight);
-  EXPECT_NE(Screen::version(), version) << "layouts cached for the old size must see the change";
-  EXPECT_FALSE(Application::inBackground());
-  EXPECT_FALSE(Application::quitRequested());
   EXPECT_EQ(Input::touchCount(), 0);
   EXPECT_FALSE(Input::backPressed());
   EXPECT_EQ(Log::threshold(), LogLevel::Info);
@@ -68,6 +61,37 @@ TEST(ServiceReset, PutsEveryProcessWideServiceBackAsAtStart) {
   EXPECT_TRUE(GameConfig::GamePaused);
   EXPECT_TRUE(GameConfig::CurrentScene.empty());
   EXPECT_EQ(Events::instance().ListenerCount<ScoreEvent>(), 0u);
+}
+
+// The screen, the application and the draw lists belong to the engine: what one engine left there
+// is gone with it, with no reset between, and a second engine alongside never sees it.
+TEST(ServiceReset, AFreshEngineStartsWithItsOwnScreenApplicationAndDrawLists) {
+  int heard = 0;
+  {
+    Engine first;
+    first.screen().setSize(540, 960);
+    first.application().report(Application::Change::EnteredBackground);
+    first.application().quit();
+    first.application().addListener([&heard](Application::Change) { ++heard; });
+    first.createObject("sprite").addComponent<SpriteRenderer>();
+    Engine alongside;
+    EXPECT_EQ(alongside.screen().width(), Screen::kReferenceWidth);
+    EXPECT_FALSE(alongside.application().inBackground());
+    EXPECT_FALSE(alongside.application().quitRequested());
+    alongside.application().report(Application::Change::FocusLost);
+    EXPECT_EQ(heard, 0) << "another engine's listener hears nothing of this one";
+    EXPECT_TRUE(first.application().hasFocus());
+    EXPECT_EQ(DrawList<SpriteRenderer>::of(alongside).size(), 0u);
+    EXPECT_EQ(DrawList<SpriteRenderer>::of(first).size(), 1u);
+  }
+  Engine next;
+  EXPECT_FALSE(next.application().inBackground());
+  EXPECT_FALSE(next.application().quitRequested());
+  next.application().report(Application::Change::FocusLost);
+  EXPECT_EQ(heard, 0);
+  EXPECT_EQ(next.screen().width(), Screen::kReferenceWidth);
+  EXPECT_EQ(next.screen().height(), Screen::kReferenceHeight);
+  EXPECT_EQ(DrawList<SpriteRenderer>::of(next).size(), 0u);
 }
 
 }  // namespace

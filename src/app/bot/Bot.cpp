@@ -216,7 +216,8 @@ Vector2 Bot::fingerFor(const Camera& camera, Vector3 heroTarget) const {
   const Vector3 world{heroTarget.x, heroTarget.y - GameConfig::BubbleOffset, 0};
   const Vector3 screen = camera.worldToScreen(world);
   const Camera::PixelRect r = camera.pixelRect();
-  const float w = float(Screen::width()), h = float(Screen::height());
+  const Screen& shown = camera.object().engine()->screen();
+  const float w = float(shown.width()), h = float(shown.height());
   const float left = std::max(kEdge, r.x + kEdge), right = std::min(w - kEdge, r.x + r.w - kEdge);
   const float bottom = std::max(kEdge, r.y + kEdge);
   const float top = std::min(h - kEdge, r.y + r.h * kFingerTop);

@@ -7,9 +7,11 @@
 
 namespace bw {
 
-AudioSystem::AudioSystem(AudioDevice::Mode mode) {
-  AudioDevice::open(mode);
-  appListener_ = Application::addListener([](Application::Change c) {
+AudioSystem::AudioSystem(AudioDevice::Mode mode) { AudioDevice::open(mode); }
+
+void AudioSystem::added(Engine& engine) {
+  application_ = &engine.application();
+  appListener_ = application_->addListener([](Application::Change c) {
     AudioDevice* device = AudioDevice::current();
     if (!device) return;
     if (c == Application::Change::EnteredBackground) device->setPaused(true);
@@ -18,7 +20,7 @@ AudioSystem::AudioSystem(AudioDevice::Mode mode) {
 }
 
 AudioSystem::~AudioSystem() {
-  Application::removeListener(appListener_);
+  if (application_) application_->removeListener(appListener_);
   if (AudioDevice* device = AudioDevice::current()) device->setPaused(false);
 }
 

@@ -5,6 +5,8 @@
 
 namespace bw {
 
+class Application;
+
 // Keeps the audio device in step with the frame loop: at the end of each frame a loopback device
 // mixes exactly the frame's unscaled time (the time scale never slows sound), and the voices of
 // finished one-shots are given back. While the game is in the background its sound is held.
@@ -16,10 +18,13 @@ class AudioSystem : public EngineSystem {
   AudioSystem(const AudioSystem&) = delete;
   AudioSystem& operator=(const AudioSystem&) = delete;
 
+  // Holds the sound while the engine's program is in the background.
+  void added(Engine& engine) override;
   void frameEnded(Engine& engine) override;
 
  private:
   double pendingFrames_ = 0;  // the fraction of a sample frame not yet rendered
+  Application* application_ = nullptr;
   int appListener_ = 0;
 };
 

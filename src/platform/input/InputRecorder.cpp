@@ -38,9 +38,9 @@ bool InputRecorder::put(const std::string& text, std::int64_t frame) {
   return false;
 }
 
-void InputRecorder::write(std::int64_t frame, const FrameInput& input, float measuredFrameTime) {
+void InputRecorder::write(std::int64_t frame, const FrameInput& input, float measuredFrameTime, const Screen& screen) {
   InputRecording::Frame f{frame, input, timed_ ? measuredFrameTime : 0.f};
-  for (Vector2& p : f.input.touches) p = InputRecording::toReference(p, Screen::width(), Screen::height());
+  for (Vector2& p : f.input.touches) p = InputRecording::toReference(p, screen.width(), screen.height());
   if (put(InputRecording::frameLine(f), frame)) ++frames_;
 }
 

@@ -24,8 +24,8 @@ class InputRecorder {
   InputRecorder(const InputRecorder&) = delete;
   InputRecorder& operator=(const InputRecorder&) = delete;
 
-  // `input` in screen pixels; it is written in the game's reference units (Screen's size now).
-  void write(std::int64_t frame, const FrameInput& input, float measuredFrameTime);
+  // `input` in pixels of `screen`; it is written in the game's reference units.
+  void write(std::int64_t frame, const FrameInput& input, float measuredFrameTime, const Screen& screen);
   // The game state's checksum after `frame`, which was written last.
   void writeCheck(std::int64_t frame, std::uint64_t checksum);
   // Writes the end line, flushes and closes; false, with one warning, when anything could not be

@@ -7,6 +7,8 @@
 
 namespace bw {
 
+class Screen;
+
 // Everything the player did in one frame: the fingers down (first finger first), in screen pixels
 // from the bottom-left, and whether back was pressed.
 struct FrameInput {
@@ -24,6 +26,14 @@ class InputSource {
   // True once the source has nothing more to give (a recording that has ended); the live touches
   // take over from then on.
   virtual bool finished(std::int64_t /*frame*/) const { return false; }
+
+  // The screen the touches land on (the engine's, set by the input system before each frame); null
+  // until then, when a source that scales touches takes the reference size.
+  void setScreen(const Screen* screen) { screen_ = screen; }
+  const Screen* screen() const { return screen_; }
+
+ private:
+  const Screen* screen_ = nullptr;
 };
 
 }  // namespace bw

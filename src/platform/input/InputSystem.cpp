@@ -25,13 +25,18 @@ std::string describe(const FrameInput& in) {
 
 }  // namespace
 
-InputSystem::InputSystem() {
-  appListener_ = Application::addListener([this](Application::Change c) {
+InputSystem::InputSystem() = default;
+
+void InputSystem::added(Engine& engine) {
+  application_ = &engine.application();
+  appListener_ = application_->addListener([this](Application::Change c) {
     if (c == Application::Change::FocusLost || c == Application::Change::EnteredBackground) live_.releaseAll();
   });
 }
 
-InputSystem::~InputSystem() { Application::removeListener(appListener_); }
+InputSystem::~InputSystem() {
+  if (application_) application_->removeListener(appListener_);
+}
 
 bool InputSystem::handleEvent(const SDL_Event& event, Window& window) {
   PointerSpace s;
@@ -45,6 +50,7 @@ void InputSystem::sampleInput(Engine& engine) {
   ++frame_;
   FrameInput in;
   if (source_ && !source_->finished(frame_)) {
+    source_->setScreen(&engine.screen());
     in = source_->sample(frame_);
     // Live events meanwhile are dropped, so that they do not all land at once when the source ends.
     live_.releaseAll();
@@ -60,7 +66,7 @@ void InputSystem::sampleInput(Engine& engine) {
     Log::debug("Frame " + std::to_string(frame_) + ": " + describe(in));
   if (in.back) Log::debug("Frame " + std::to_string(frame_) + ": back");
   if (!in.touches.empty()) ++framesTouched_;
-  if (recorder_) recorder_->write(frame_, in, engine.time().realFrameTime());
+  if (recorder_) recorder_->write(frame_, in, engine.time().realFrameTime(), engine.screen());
   Input::setTouches(in.touches);
   Input::setBackPressed(in.back);
   last_ = std::move(in);

@@ -12,6 +12,7 @@ union SDL_Event;
 
 namespace bw {
 
+class Application;
 class Window;
 
 // Takes each frame's input in frame step 1 and hands it to Input: from the live fingers and mouse,
@@ -36,6 +37,8 @@ class InputSystem : public EngineSystem {
   void setRecorder(std::unique_ptr<InputRecorder> recorder) { recorder_ = std::move(recorder); }
   InputRecorder* recorder() const { return recorder_.get(); }
 
+  // Lets go of every touch when the engine's program loses the focus or goes to the background.
+  void added(Engine& engine) override;
   void sampleInput(Engine& engine) override;
 
   // Frames sampled so far; the frame being played is this number.
@@ -52,6 +55,7 @@ class InputSystem : public EngineSystem {
   std::int64_t frame_ = 0;
   std::int64_t framesTouched_ = 0;
   bool sourceEnded_ = false;
+  Application* application_ = nullptr;
   int appListener_ = 0;
 };
 

@@ -24,7 +24,9 @@ std::vector<Vector2> RecordingPlayer::onScreen(const std::vector<Vector2>& touch
   if (!recording_.inReferenceUnits()) return touches;
   std::vector<Vector2> out;
   out.reserve(touches.size());
-  for (const Vector2& p : touches) out.push_back(InputRecording::fromReference(p, Screen::width(), Screen::height()));
+  const int w = screen() ? screen()->width() : Screen::kReferenceWidth;
+  const int h = screen() ? screen()->height() : Screen::kReferenceHeight;
+  for (const Vector2& p : touches) out.push_back(InputRecording::fromReference(p, w, h));
   return out;
 }
 

@@ -5,6 +5,8 @@
 
 #include "platform/io/Log.h"
 #include "platform/io/Prefs.h"
+#include "platform/render/Application.h"
+#include "platform/render/Screen.h"
 #include "platform/scene/Behaviour.h"
 
 namespace bw {
@@ -15,6 +17,8 @@ Engine* gCurrent = nullptr;
 
 Engine::Engine()
     : scene_(std::make_unique<Scene>()), routines_(time_), delayedCalls_(time_), tweens_(time_), previous_(gCurrent) {
+  screen_ = std::make_unique<Screen>();
+  application_ = std::make_unique<Application>();
   gCurrent = this;
 }
 
@@ -35,6 +39,12 @@ Engine::~Engine() {
   }
   systems_.clear();
   gCurrent = previous_;
+}
+
+void Engine::addSystem(std::unique_ptr<EngineSystem> system) {
+  EngineSystem& added = *system;
+  systems_.push_back(std::move(system));
+  added.added(*this);
 }
 
 Engine& Engine::current() {
@@ -236,29 +246,22 @@ SceneObject& Engine::adopt(std::unique_ptr<SceneObject> tree, SceneObject* paren
   return ref;
 }
 
-namespace {
-
 // False, with one warning until the count is well below the bound again, when no more objects may
 // be made.
-std::size_t gLiveObjectLimit = Engine::kMaxLiveObjects;
-
-bool mayInstantiate(const ObjectTemplate& tmpl) {
-  static bool warned = false;
+bool Engine::mayInstantiate(const ObjectTemplate& tmpl) {
   const std::size_t live = Object::liveCount();
-  if (live < gLiveObjectLimit) {
-    if (live < gLiveObjectLimit / 2) warned = false;
+  if (live < liveObjectLimit_) {
+    if (live < liveObjectLimit_ / 2) warnedLiveObjects_ = false;
     return true;
   }
-  if (!warned)
+  if (!warnedLiveObjects_)
     Log::warning("Template \"" + tmpl.name() + "\" and more are not instantiated: " + std::to_string(live) +
                  " objects and components live, the most the game makes at once");
-  warned = true;
+  warnedLiveObjects_ = true;
   return false;
 }
 
-}  // namespace
-
-void Engine::setLiveObjectLimit(std::size_t limit) { gLiveObjectLimit = limit > 0 ? limit : kMaxLiveObjects; }
+void Engine::setLiveObjectLimit(std::size_t limit) { liveObjectLimit_ = limit > 0 ? limit : kMaxLiveObjects; }
 
 SceneObject* Engine::instantiate(const ObjectTemplate& tmpl, SceneObject* parent) {
   if (!mayInstantiate(tmpl)) return nullptr;

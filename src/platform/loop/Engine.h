@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/loop/DelayedCalls.h"
+#include "platform/loop/EngineServices.h"
 #include "platform/loop/EngineSystem.h"
 #include "platform/loop/RoutineScheduler.h"
 #include "platform/loop/Time.h"
@@ -18,11 +19,15 @@
 
 namespace bw {
 
+class Application;
 class Behaviour;
 class Component;
+class Screen;
 
-// Owns the scene tree and runs the frame loop. One engine is current at a time; game code reaches
-// it through Engine::current().
+// Owns the scene tree, runs the frame loop and keeps what its parts share: the screen, the
+// application, the draw lists. Game code reaches the engine it runs in through its behaviour or
+// object; the most recently made engine still alive is the current one, for the few places that
+// have neither.
 class Engine {
  public:
   Engine();
@@ -43,6 +48,15 @@ class Engine {
   RoutineScheduler& routines() { return routines_; }
   DelayedCalls& delayedCalls() { return delayedCalls_; }
   Tweens& tweens() { return tweens_; }
+  // What this engine draws into.
+  Screen& screen() const { return *screen_; }
+  // The program this engine runs in: focus, background, quitting.
+  Application& application() const { return *application_; }
+  // What the parts above the loop keep once per engine (draw lists, the screen), made on first use.
+  template <class T>
+  T& service() {
+    return services_.get<T>();
+  }
 
   // A new empty object, active, at the scene's root or under `parent`.
   SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
@@ -52,8 +66,9 @@ class Engine {
   // made (null), with one warning naming the bound, so that a scene that keeps making objects
   // cannot take all the memory there is.
   static constexpr std::size_t kMaxLiveObjects = 500000;
-  // Another bound than kMaxLiveObjects, for tools and tests; 0 puts the usual one back.
-  static void setLiveObjectLimit(std::size_t limit);
+  // Another bound than kMaxLiveObjects for this engine, for tools and tests; 0 puts the usual one
+  // back.
+  void setLiveObjectLimit(std::size_t limit);
 
   // Builds the template and places the copy at a world position and rotation.
   SceneObject* instantiate(const ObjectTemplate& tmpl, Vector3 position, Quaternion rotation,
@@ -97,7 +112,7 @@ class Engine {
   }
   const std::vector<std::unique_ptr<SceneObject>>& keptObjects() const { return kept_; }
 
-  void addSystem(std::unique_ptr<EngineSystem> system) { systems_.push_back(std::move(system)); }
+  void addSystem(std::unique_ptr<EngineSystem> system);
   template <class T>
   T* system() const {
     for (auto& s : systems_)
@@ -125,6 +140,7 @@ class Engine {
   // The object's children as they are now, to walk while steps may move them.
   static std::vector<Ref<SceneObject>> childrenOf(const SceneObject& object);
 
+  bool mayInstantiate(const ObjectTemplate& tmpl);
   void ensureCreated(Behaviour& b);
   void runFirstFrames();
   void runFrameSteps();
@@ -146,6 +162,10 @@ class Engine {
   template <class Fn>
   void guarded(Behaviour& b, const char* step, Fn&& fn);
 
+  // First, so that it outlives the objects whose components are listed in it.
+  EngineServices services_;
+  std::unique_ptr<Screen> screen_;
+  std::unique_ptr<Application> application_;
   Time time_;
   Scenes scenes_;
   std::unique_ptr<Scene> scene_;
@@ -165,6 +185,8 @@ class Engine {
   std::vector<Timed> timedDestroy_;
   // While a pass of destructions runs: the torn-down behaviours whose routines and calls stop.
   std::vector<const Behaviour*>* stopping_ = nullptr;
+  std::size_t liveObjectLimit_ = kMaxLiveObjects;
+  bool warnedLiveObjects_ = false;
   bool inFrame_ = false;
   bool tearingDown_ = false;
   Engine* previous_ = nullptr;

@@ -8,6 +8,8 @@ class Engine;
 class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
+  // The engine has just taken the system in.
+  virtual void added(Engine&) {}
   // Frame step 1: take this frame's touches.
   virtual void sampleInput(Engine&) {}
   // Frame step 2: move bodies by the scaled frame time and deliver trigger contacts.

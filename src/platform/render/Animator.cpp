@@ -5,6 +5,7 @@
 
 #include "platform/content/ComponentTypes.h"
 #include "platform/io/Log.h"
+#include "platform/loop/Engine.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/SceneObject.h"
 
@@ -87,14 +88,14 @@ void Animator::show() {
   if (auto* r = object().component<SpriteRenderer>()) r->sprite = s->frames[std::size_t(frame_)];
 }
 
-Animator::~Animator() { DrawList<Animator>::all().leave(*this); }
+Animator::~Animator() { DrawList<Animator>::leaveItsList(*this); }
 
 void Animator::activationChanged(bool active) {
   active_ = active;
   if (active) {
-    DrawList<Animator>::all().join(*this);
+    DrawList<Animator>::of(*object().engine()).join(*this);
   } else {
-    DrawList<Animator>::all().leave(*this);
+    DrawList<Animator>::of(*object().engine()).leave(*this);
   }
   current_.clear();
   if (active) startDefault();

@@ -2,38 +2,51 @@
 
 #include <functional>
 #include <string_view>
+#include <vector>
 
 namespace bw {
 
-// What the game can know about the program as a whole: whether its window has the focus, whether
-// the system has sent it to the background, and whether quitting was asked for. The windowed loop
-// reports the changes; listeners (input releasing every touch, audio) hear each one.
+// What the game can know about the program it runs in: whether its window has the focus, whether
+// the system has sent it to the background, and whether quitting was asked for. Each engine has its
+// own (`engine.application()`). The windowed loop (or the browser page) reports the changes;
+// listeners (input releasing every touch, audio) hear each one.
 class Application {
  public:
   enum class Change { FocusGained, FocusLost, EnteredBackground, EnteredForeground };
   using Listener = std::function<void(Change)>;
 
-  static bool hasFocus() { return focus_; }
+  Application() = default;
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  bool hasFocus() const { return focus_; }
   // Hidden, minimised or backgrounded by the system: the loop stops stepping the game meanwhile.
-  static bool inBackground() { return background_; }
-  static bool paused() { return background_; }
+  bool inBackground() const { return background_; }
+  bool paused() const { return background_; }
   static std::string_view version();
 
   // Returns an id for removeListener.
-  static int addListener(Listener listener);
-  static void removeListener(int id);
+  int addListener(Listener listener);
+  void removeListener(int id);
   // Records a change (a repeated one is ignored) and tells the listeners.
-  static void report(Change change);
+  void report(Change change);
 
-  static void quit() { quitRequested_ = true; }
-  static bool quitRequested() { return quitRequested_; }
-  // Back to a fresh start: focused, in the foreground, no quit asked, no listeners.
-  static void reset();
+  void quit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
 
  private:
-  static inline bool focus_ = true;
-  static inline bool background_ = false;
-  static inline bool quitRequested_ = false;
+  struct Entry {
+    int id;
+    Listener listener;
+  };
+
+  std::vector<Entry> listeners_;
+  int nextId_ = 1;
+  // Reports under way; removed listeners are only taken out of the list when none is.
+  int reporting_ = 0;
+  bool focus_ = true;
+  bool background_ = false;
+  bool quitRequested_ = false;
 };
 
 }  // namespace bw

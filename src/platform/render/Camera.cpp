@@ -13,23 +13,28 @@ namespace bw {
 
 namespace {
 
-// Cameras that are active in some engine, in the order they became active.
-std::vector<Ref<Camera>>& activeCameras() {
-  static std::vector<Ref<Camera>> cameras;
-  return cameras;
-}
+// The cameras that are active in one engine, in the order they became active.
+struct ActiveCameras {
+  std::vector<Ref<Camera>> cameras;
+};
 
-bool usable(Camera* c) {
-  if (!c || !c->enabled || c->isDestroying()) return false;
-  return c->object().engine() == Engine::currentOrNull() && c->object().isActiveInTree();
-}
+std::vector<Ref<Camera>>& activeCameras(Engine& engine) { return engine.service<ActiveCameras>().cameras; }
+
+bool usable(Camera* c) { return c && c->enabled && !c->isDestroying() && c->object().isActiveInTree(); }
 
 constexpr float kTiny = 1e-6f;
+
+// The screen of the engine the camera lives in; the reference size for one outside any engine.
+const Screen& screenOf(const Camera& c) {
+  static const Screen reference;
+  const Engine* e = c.object().engine();
+  return e ? e->screen() : reference;
+}
 
 }  // namespace
 
 void Camera::activationChanged(bool active) {
-  auto& list = activeCameras();
+  auto& list = activeCameras(*object().engine());
   std::erase_if(list, [](const Ref<Camera>& r) { return r == nullptr; });
   if (active && !registered_) {
     list.push_back(Ref<Camera>(this));
@@ -43,16 +48,21 @@ void Camera::activationChanged(bool active) {
 }
 
 Camera* Camera::mainCamera() {
-  for (auto& r : activeCameras()) {
+  Engine* engine = Engine::currentOrNull();
+  return engine ? mainCamera(*engine) : nullptr;
+}
+
+Camera* Camera::mainCamera(Engine& engine) {
+  for (auto& r : activeCameras(engine)) {
     Camera* c = r.get();
     if (usable(c) && (c->main || c->object().hasTag("MainCamera"))) return c;
   }
   return nullptr;
 }
 
-std::vector<Camera*> Camera::drawingCameras() {
+std::vector<Camera*> Camera::drawingCameras(Engine& engine) {
   std::vector<Camera*> out;
-  for (auto& r : activeCameras())
+  for (auto& r : activeCameras(engine))
     if (Camera* c = r.get(); usable(c)) out.push_back(c);
   std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->drawOrder < b->drawOrder; });
   return out;
@@ -63,7 +73,8 @@ Camera::Layout Camera::layout() const {
   l.rect.w = std::max(l.rect.w, kTiny);
   l.rect.h = std::max(l.rect.h, kTiny);
   if (keptAspect_ > 0) {
-    const float shown = (l.rect.w * float(Screen::width())) / (l.rect.h * float(Screen::height()));
+    const Screen& screen = screenOf(*this);
+    const float shown = (l.rect.w * float(screen.width())) / (l.rect.h * float(screen.height()));
     // The view shows the same part of the world on every screen; what is left over are bars.
     if (shown > keptAspect_) {
       // Wider than wanted: bars left and right.
@@ -86,25 +97,29 @@ float Camera::viewHalfWidth() const { return viewHalfHeight() * aspect(); }
 
 float Camera::aspect() const {
   ViewportRect r = layout().rect;
-  return (r.w * float(Screen::width())) / (r.h * float(Screen::height()));
+  const Screen& screen = screenOf(*this);
+  return (r.w * float(screen.width())) / (r.h * float(screen.height()));
 }
 
 Camera::PixelRect Camera::pixelRect() const {
   ViewportRect r = layout().rect;
-  const float sw = float(Screen::width()), sh = float(Screen::height());
+  const Screen& screen = screenOf(*this);
+  const float sw = float(screen.width()), sh = float(screen.height());
   return {r.x * sw, r.y * sh, r.w * sw, r.h * sh};
 }
 
 Vector3 Camera::worldToViewport(Vector3 world) const {
   const Layout l = layout();
-  const float halfWidth = l.halfHeight * (l.rect.w * float(Screen::width())) / (l.rect.h * float(Screen::height()));
+  const Screen& screen = screenOf(*this);
+  const float halfWidth = l.halfHeight * (l.rect.w * float(screen.width())) / (l.rect.h * float(screen.height()));
   const Vector3 eye = transform().position();
   return {(world.x - eye.x) / (2 * halfWidth) + 0.5f, (world.y - eye.y) / (2 * l.halfHeight) + 0.5f, world.z - eye.z};
 }
 
 Vector3 Camera::viewportToWorld(Vector3 viewport) const {
   const Layout l = layout();
-  const float halfWidth = l.halfHeight * (l.rect.w * float(Screen::width())) / (l.rect.h * float(Screen::height()));
+  const Screen& screen = screenOf(*this);
+  const float halfWidth = l.halfHeight * (l.rect.w * float(screen.width())) / (l.rect.h * float(screen.height()));
   const Vector3 eye = transform().position();
   return {eye.x + (viewport.x - 0.5f) * 2 * halfWidth, eye.y + (viewport.y - 0.5f) * 2 * l.halfHeight,
           eye.z + viewport.z};

@@ -8,6 +8,8 @@
 
 namespace bw {
 
+class Engine;
+
 // A rectangle of the screen as fractions of its width and height, from the bottom-left.
 struct ViewportRect {
   float x = 0, y = 0, w = 1, h = 1;
@@ -62,11 +64,12 @@ class Camera : public Component {
   Vector3 screenToViewport(Vector3 screen) const;
   Vector3 viewportToScreen(Vector3 viewport) const;
 
-  // The first active, enabled camera tagged "MainCamera" or marked main; null when there is none.
+  // The first active, enabled camera tagged "MainCamera" or marked main, in the current engine or
+  // in `engine`; null when there is none.
   static Camera* mainCamera();
-  // Active, enabled cameras of the current engine in drawing order.
-  static std::vector<Camera*> drawingCameras();
-
+  static Camera* mainCamera(Engine& engine);
+  // Active, enabled cameras of `engine` in drawing order.
+  static std::vector<Camera*> drawingCameras(Engine& engine);
 
  protected:
   void activationChanged(bool active) override;

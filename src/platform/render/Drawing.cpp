@@ -13,6 +13,7 @@
 #include "platform/render/Letterbox.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/Screen.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 
@@ -182,6 +183,26 @@ struct Drawing::View {
 Drawing::Drawing(Renderer* renderer) : renderer_(renderer) {}
 Drawing::~Drawing() = default;
 
+namespace {
+
+// What the renderer draws into is the engine's screen; a renderer that could not tell its size
+// leaves the screen as it was.
+void sizeScreen(Screen& screen, const Renderer& renderer) {
+  if (renderer.width() > 0 && renderer.height() > 0) screen.setSize(renderer.width(), renderer.height());
+}
+
+}  // namespace
+
+void Drawing::added(Engine& engine) {
+  screen_ = &engine.screen();
+  if (renderer_) sizeScreen(*screen_, *renderer_);
+}
+
+void Drawing::setRenderer(Renderer* renderer) {
+  renderer_ = renderer;
+  if (renderer_ && screen_) sizeScreen(*screen_, *renderer_);
+}
+
 std::shared_ptr<Sprite> Drawing::particleDot() {
   static const std::shared_ptr<Sprite> dot = [] {
     constexpr int kSize = 32;
@@ -257,16 +278,16 @@ void Drawing::advance(Engine& engine) {
   const Time& time = engine.time();
   // Indexed, not iterated: nothing here should make a component join or leave, but it would be
   // no crash if something did.
-  const auto& letterboxes = DrawList<Letterbox>::all();
+  const auto& letterboxes = DrawList<Letterbox>::of(engine);
   for (std::size_t i = 0; i < letterboxes.size(); ++i)
     if (Letterbox* l = letterboxes[i]; liveIn(engine, *l)) l->apply();
-  const auto& animators = DrawList<Animator>::all();
+  const auto& animators = DrawList<Animator>::of(engine);
   for (std::size_t i = 0; i < animators.size(); ++i) {
     Animator* a = animators[i];
     if (liveIn(engine, *a))
       a->advance(a->updateMode == AnimatorUpdateMode::Unscaled ? time.realFrameTime() : time.frameTime());
   }
-  const auto& systems = DrawList<ParticleSystem>::all();
+  const auto& systems = DrawList<ParticleSystem>::of(engine);
   for (std::size_t i = 0; i < systems.size(); ++i) {
     ParticleSystem* p = systems[i];
     if (p->enabled && liveIn(engine, *p)) p->simulate(p->useUnscaledTime ? time.realFrameTime() : time.frameTime());
@@ -275,13 +296,13 @@ void Drawing::advance(Engine& engine) {
 
 void Drawing::collect(Engine& engine) {
   items_.clear();
-  const auto& sprites = DrawList<SpriteRenderer>::all();
+  const auto& sprites = DrawList<SpriteRenderer>::of(engine);
   for (std::size_t i = 0; i < sprites.size(); ++i) {
     SpriteRenderer* s = sprites[i];
     if (s->enabled && s->sprite && liveIn(engine, *s))
       items_.push_back({0, s->order, s->object().layer(), s, nullptr, -1, {}, {}, 0, 0, 0});
   }
-  const auto& systems = DrawList<ParticleSystem>::all();
+  const auto& systems = DrawList<ParticleSystem>::of(engine);
   for (std::size_t i = 0; i < systems.size(); ++i) {
     ParticleSystem* p = systems[i];
     if (p->enabled && liveIn(engine, *p))
@@ -325,6 +346,7 @@ void Drawing::draw(Engine& engine) {
   advance(engine);
   if (!renderer_) return;
   renderer_->refreshSize();
+  sizeScreen(engine.screen(), *renderer_);
   collectPieces(engine);
 
   for (Item& it : items_) {
@@ -340,7 +362,7 @@ void Drawing::draw(Engine& engine) {
   stats_.items = int(items_.size() - pieces_.size());
   sortItems(engine);
 
-  const std::vector<Camera*> cameras = Camera::drawingCameras();
+  const std::vector<Camera*> cameras = Camera::drawingCameras(engine);
   fillScreen(engine, cameras);
   renderer_->setClip(nullptr);
 }

@@ -18,6 +18,7 @@ class Component;
 class ParticleSystem;
 class Renderer;
 class SceneObject;
+class Screen;
 class Sprite;
 class SpriteRenderer;
 
@@ -54,8 +55,11 @@ class Drawing : public EngineSystem {
   explicit Drawing(Renderer* renderer = nullptr);
   ~Drawing() override;
 
+  // From now on its renderer's size is the engine's screen size.
+  void added(Engine& engine) override;
+
   Renderer* renderer() const { return renderer_; }
-  void setRenderer(Renderer* renderer) { renderer_ = renderer; }
+  void setRenderer(Renderer* renderer);
 
   void draw(Engine& engine) override;
   void frameEnded(Engine& engine) override;
@@ -111,6 +115,8 @@ class Drawing : public EngineSystem {
   void tint(SDL_Texture* texture, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
 
   Renderer* renderer_;
+  // The screen of the engine that took this system in.
+  Screen* screen_ = nullptr;
   std::vector<Item> items_;
   DepthDrawn* depthDrawn_ = nullptr;  // this frame's, when it draws anything
   std::vector<DepthDrawn::Piece> pieces_;

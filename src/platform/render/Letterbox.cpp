@@ -3,21 +3,22 @@
 #include <algorithm>
 
 #include "platform/content/ComponentTypes.h"
+#include "platform/loop/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
 #include "platform/scene/SceneObject.h"
 
 namespace bw {
 
-Letterbox::~Letterbox() { DrawList<Letterbox>::all().leave(*this); }
+Letterbox::~Letterbox() { DrawList<Letterbox>::leaveItsList(*this); }
 
 void Letterbox::activationChanged(bool active) {
   active_ = active;
   if (active) {
-    DrawList<Letterbox>::all().join(*this);
+    DrawList<Letterbox>::of(*object().engine()).join(*this);
     apply();
   } else {
-    DrawList<Letterbox>::all().leave(*this);
+    DrawList<Letterbox>::of(*object().engine()).leave(*this);
     if (Camera* c = object().component<Camera>()) {
       c->keepAspect(0);
       if (authoredSize_ > 0 && c->orthographicSize == setSize_) c->orthographicSize = authoredSize_;
@@ -41,7 +42,8 @@ void Letterbox::apply() {
   if (view && active_) {
     if (authoredSize_ < 0 || view->orthographicSize != setSize_) authoredSize_ = view->orthographicSize;
     const ViewportRect r = view->authoredRect();
-    const float sw = float(Screen::width()) * r.w, sh = float(Screen::height()) * r.h;
+    const Screen& screen = object().engine()->screen();
+    const float sw = float(screen.width()) * r.w, sh = float(screen.height()) * r.h;
     const float shown = shownAspect(sh > 0 ? sw / sh : 0);
     view->keepAspect(shown);
     // The same width of the world on a taller view: the half height grows as the aspect narrows.
@@ -59,15 +61,16 @@ void Letterbox::apply() {
   if (view && border->drawOrder >= view->drawOrder) border->drawOrder = view->drawOrder - 1;
 }
 
-Camera::PixelRect Letterbox::gameArea(const Engine* engine) {
-  const auto& all = DrawList<Letterbox>::all();
+Camera::PixelRect Letterbox::gameArea(Engine* engine) {
+  if (!engine) return {0, 0, float(Screen::kReferenceWidth), float(Screen::kReferenceHeight)};
+  const auto& all = DrawList<Letterbox>::of(*engine);
   for (std::size_t i = 0; i < all.size(); ++i) {
     Letterbox* l = all[i];
-    if (l->object().engine() != engine || l->isDestroying()) continue;
+    if (l->isDestroying()) continue;
     const Camera* view = l->object().component<Camera>();
     if (view && view->enabled && view->object().isActiveInTree()) return view->pixelRect();
   }
-  return {0, 0, float(Screen::width()), float(Screen::height())};
+  return {0, 0, float(engine->screen().width()), float(engine->screen().height())};
 }
 
 BW_COMPONENT(Letterbox) {

@@ -47,7 +47,7 @@ class Letterbox : public Component {
 
   // The game area of an engine's screen in pixels (bottom-left origin): the rectangle of the first
   // running letterbox's view, or the whole screen when no letterbox runs.
-  static Camera::PixelRect gameArea(const Engine* engine);
+  static Camera::PixelRect gameArea(Engine* engine);
 
   ~Letterbox() override;
 

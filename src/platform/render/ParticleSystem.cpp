@@ -8,6 +8,7 @@
 #include "platform/io/Comfort.h"
 #include "platform/io/Log.h"
 #include "platform/io/Random.h"
+#include "platform/loop/Engine.h"
 #include "platform/scene/SceneObject.h"
 
 namespace bw {
@@ -175,17 +176,17 @@ Vector3 ParticleSystem::particleWorldPosition(const Particle& p) const {
 }
 
 ParticleSystem::~ParticleSystem() {
-  DrawList<ParticleSystem>::all().leave(*this);
+  DrawList<ParticleSystem>::leaveItsList(*this);
   particles_.clear();
   recount();
 }
 
 void ParticleSystem::activationChanged(bool active) {
   if (active) {
-    DrawList<ParticleSystem>::all().join(*this);
+    DrawList<ParticleSystem>::of(*object().engine()).join(*this);
     if (playOnActivate) play(false);
   } else {
-    DrawList<ParticleSystem>::all().leave(*this);
+    DrawList<ParticleSystem>::of(*object().engine()).leave(*this);
     playing_ = false;
     particles_.clear();
     recount();

@@ -18,7 +18,6 @@
 
 #include "platform/io/Log.h"
 #include "platform/render/Picture.h"
-#include "platform/render/Screen.h"
 #include "platform/render/Sprite.h"
 
 namespace bw {
@@ -366,7 +365,6 @@ void Renderer::refreshSize() {
   }
   width_ = w;
   height_ = h;
-  Screen::setSize(w, h);
 }
 
 SDL_Texture* Renderer::textureOf(const Sprite& sprite) {

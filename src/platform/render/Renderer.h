@@ -65,7 +65,7 @@ class Renderer {
   bool isSoftware() const { return software_; }
   bool hasVsync() const { return vsync_; }
   bool isOffscreen() const { return target_ != nullptr; }
-  // Re-reads the output size (after the window changed) and hands it to Screen.
+  // Re-reads the output size (after the window changed); the drawing hands it to its engine's screen.
   void refreshSize();
 
   // The texture of a sprite's picture, made on first use; null if it cannot be made. Once the

@@ -1,16 +1,17 @@
 #include "platform/render/SpriteRenderer.h"
 
 #include "platform/content/ComponentTypes.h"
+#include "platform/loop/Engine.h"
 
 namespace bw {
 
-SpriteRenderer::~SpriteRenderer() { DrawList<SpriteRenderer>::all().leave(*this); }
+SpriteRenderer::~SpriteRenderer() { DrawList<SpriteRenderer>::leaveItsList(*this); }
 
 void SpriteRenderer::activationChanged(bool active) {
   if (active) {
-    DrawList<SpriteRenderer>::all().join(*this);
+    DrawList<SpriteRenderer>::of(*object().engine()).join(*this);
   } else {
-    DrawList<SpriteRenderer>::all().leave(*this);
+    DrawList<SpriteRenderer>::of(*object().engine()).leave(*this);
   }
 }
 

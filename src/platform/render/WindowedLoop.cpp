@@ -10,6 +10,7 @@
 #include "platform/loop/Time.h"
 #include "platform/render/Application.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/Screen.h"
 #include "platform/render/Window.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/BrowserPage.h"
@@ -36,14 +37,14 @@ float WindowedLoop::clampFrameTime(float seconds) {
 void WindowedLoop::handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
-      Application::quit();
+      engine_.application().quit();
       break;
     case SDL_APP_WILLENTERBACKGROUND:
     case SDL_APP_DIDENTERBACKGROUND:
-      Application::report(Application::Change::EnteredBackground);
+      engine_.application().report(Application::Change::EnteredBackground);
       break;
     case SDL_APP_DIDENTERFOREGROUND:
-      Application::report(Application::Change::EnteredForeground);
+      engine_.application().report(Application::Change::EnteredForeground);
       break;
     case SDL_RENDER_DEVICE_RESET:
       // Every texture died with the device; they are made again on their next draw.
@@ -53,21 +54,21 @@ void WindowedLoop::handle(const SDL_Event& e) {
       if (e.window.windowID != window_.id()) break;
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          Application::quit();
+          engine_.application().quit();
           break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-          Application::report(Application::Change::FocusGained);
+          engine_.application().report(Application::Change::FocusGained);
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-          Application::report(Application::Change::FocusLost);
+          engine_.application().report(Application::Change::FocusLost);
           break;
         // Shown and hidden are left alone: some systems send them on every redraw.
         case SDL_WINDOWEVENT_MINIMIZED:
-          Application::report(Application::Change::EnteredBackground);
+          engine_.application().report(Application::Change::EnteredBackground);
           break;
         case SDL_WINDOWEVENT_RESTORED:
           window_.renderer().invalidate();
-          Application::report(Application::Change::EnteredForeground);
+          engine_.application().report(Application::Change::EnteredForeground);
           break;
         case SDL_WINDOWEVENT_EXPOSED:
           // The system lost the window's pixels: a still frame is shown again.
@@ -76,6 +77,8 @@ void WindowedLoop::handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
           window_.syncSize();
+          if (window_.renderer().width() > 0 && window_.renderer().height() > 0)
+            engine_.screen().setSize(window_.renderer().width(), window_.renderer().height());
           break;
         default:
           break;
@@ -101,8 +104,8 @@ bool WindowedLoop::turn(const LoopOptions& options) {
     if (onEvent) onEvent(e);
     handle(e);
   }
-  if (Application::quitRequested()) return false;
-  if (Application::inBackground()) {
+  if (engine_.application().quitRequested()) return false;
+  if (engine_.application().inBackground()) {
 #ifdef __EMSCRIPTEN__
     // The browser stops calling while the page is away; a turn must never block it.
     last_ = 0;
@@ -115,7 +118,7 @@ bool WindowedLoop::turn(const LoopOptions& options) {
     }
     last_ = 0;
     pacer_.reset();
-    return !Application::quitRequested();
+    return !engine_.application().quitRequested();
   }
 
   const double began = afterShown ? secondsNow() : 0;
@@ -129,7 +132,7 @@ bool WindowedLoop::turn(const LoopOptions& options) {
   pace(options);  // in a page the browser's frames pace the loop
 #endif
   if (options.maxFrames >= 0 && frames_ >= options.maxFrames) return false;
-  return !Application::quitRequested();
+  return !engine_.application().quitRequested();
 }
 
 int WindowedLoop::displayRate(int fallback) const {

@@ -24,7 +24,7 @@ struct LoopOptions {
 
 // Runs the engine in a window: each turn reads SDL's events, steps one frame and shows it. While
 // the program is in the background no frames are stepped. Closing the window (or
-// Application::quit) ends the loop.
+// the engine's application quitting) ends the loop.
 class WindowedLoop {
  public:
   WindowedLoop(Engine& engine, Window& window);

@@ -112,11 +112,11 @@ void Canvas::placeRoot() {
   t.setLocalScale({over(s, ps.x), over(s, ps.y), over(1, ps.z)});
 }
 
-Canvas::~Canvas() { DrawList<Canvas>::all().leave(*this); }
+Canvas::~Canvas() { DrawList<Canvas>::leaveItsList(*this); }
 
 std::vector<Canvas*> Canvas::drawingOrder(Engine& engine) {
   std::vector<Canvas*> out;
-  const auto& all = DrawList<Canvas>::all();
+  const auto& all = DrawList<Canvas>::of(engine);
   for (std::size_t i = 0; i < all.size(); ++i) {
     Canvas* c = all[i];
     if (c->enabled && c->object().engine() == &engine && !c->isDestroying() && c->isRoot()) out.push_back(c);
@@ -142,10 +142,10 @@ std::vector<Canvas*> Canvas::drawingOrder(Engine& engine) {
 
 void Canvas::activationChanged(bool active) {
   if (!active) {
-    DrawList<Canvas>::all().leave(*this);
+    DrawList<Canvas>::of(*object().engine()).leave(*this);
     return;
   }
-  DrawList<Canvas>::all().join(*this);
+  DrawList<Canvas>::of(*object().engine()).join(*this);
   if (Engine* e = object().engine()) {
     UiDrawing::of(*e);
     UiEvents::of(*e);

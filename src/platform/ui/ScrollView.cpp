@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/loop/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/UiRect.h"
 #include "platform/ui/UiLayout.h"
@@ -247,14 +248,14 @@ void ScrollView::advance(float dt) {
   hasPrevious_ = true;
 }
 
-ScrollView::~ScrollView() { DrawList<ScrollView>::all().leave(*this); }
+ScrollView::~ScrollView() { DrawList<ScrollView>::leaveItsList(*this); }
 
 void ScrollView::activationChanged(bool active) {
   if (active) {
-    DrawList<ScrollView>::all().join(*this);
+    DrawList<ScrollView>::of(*object().engine()).join(*this);
     return;
   }
-  DrawList<ScrollView>::all().leave(*this);
+  DrawList<ScrollView>::of(*object().engine()).leave(*this);
   dragging_ = false;
   velocity_ = {0, 0};
   hasPrevious_ = false;

@@ -47,7 +47,7 @@ void UiDrawing::prepare(Engine& engine) {
     ScrollView* view;
   };
   std::vector<Glide> glides;
-  const auto& views = DrawList<ScrollView>::all();
+  const auto& views = DrawList<ScrollView>::of(engine);
   for (std::size_t i = 0; i < views.size(); ++i) {
     ScrollView* s = views[i];
     if (!s->enabled || s->object().engine() != &engine) continue;

@@ -106,9 +106,9 @@ UiEvents& UiEvents::of(Engine& engine) {
   return e;
 }
 
-float UiEvents::dragThreshold() {
-  const float scale = std::min(float(Screen::width()) / float(Screen::kReferenceWidth),
-                               float(Screen::height()) / float(Screen::kReferenceHeight));
+float UiEvents::dragThreshold(const Screen& screen) {
+  const float scale = std::min(float(screen.width()) / float(Screen::kReferenceWidth),
+                               float(screen.height()) / float(Screen::kReferenceHeight));
   return std::max(2.f, 10.f * scale);
 }
 
@@ -159,7 +159,7 @@ void UiEvents::physicsStep(Engine& engine, float) {
   if (touching && !down_) {
     press(engine, at);
   } else if (touching) {
-    move(at);
+    move(engine, at);
   } else if (down_) {
     release(engine, at);
   }
@@ -180,7 +180,7 @@ void UiEvents::press(Engine& engine, Vector2 at) {
   deliver(press_.get(), PointerTarget::kPress, [&](PointerTarget& t) { t.pointerDown(e); });
 }
 
-void UiEvents::move(Vector2 to) {
+void UiEvents::move(Engine& engine, Vector2 to) {
   const Vector2 delta{to.x - last_.x, to.y - last_.y};
   last_ = to;
   if (delta == Vector2{0, 0}) return;
@@ -188,7 +188,7 @@ void UiEvents::move(Vector2 to) {
   SceneObject* dragged = drag_.get();
   if (dragged && !dragging_) {
     const Vector2 travel{to.x - pressAt_.x, to.y - pressAt_.y};
-    if (dragsAtOnce(dragged) || travel.length() >= dragThreshold()) {
+    if (dragsAtOnce(dragged) || travel.length() >= dragThreshold(engine.screen())) {
       dragging_ = true;
       if (press_.get() != dragged) {
         deliver(press_.get(), PointerTarget::kPress, [&](PointerTarget& t) { t.pointerUp(e); });

@@ -9,6 +9,7 @@
 namespace bw {
 
 class Canvas;
+class Screen;
 
 // The topmost raycast target under a point, and whether a canvas group that is not interactable
 // stands over it (then nothing there takes the pointer).
@@ -42,7 +43,7 @@ class UiEvents : public EngineSystem {
   static SceneObject* targetFor(SceneObject* from, unsigned interest);
 
   // Pixels the finger travels before a drag begins: ten canvas units at the screen's scale.
-  static float dragThreshold();
+  static float dragThreshold(const Screen& screen);
 
   bool pointerDown() const { return down_; }
   bool dragging() const { return dragging_; }
@@ -51,7 +52,7 @@ class UiEvents : public EngineSystem {
 
  private:
   void press(Engine& engine, Vector2 at);
-  void move(Vector2 to);
+  void move(Engine& engine, Vector2 to);
   void release(Engine& engine, Vector2 at);
 
   bool down_ = false;

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "platform/io/Prefs.h"
-#include "platform/render/Application.h"
 #include "platform/render/Letterbox.h"
 #include "platform/scene/Scenes.h"
 
@@ -38,6 +37,11 @@ std::function<std::string()>& stateText() {
 std::function<int()>& frameEnding() {
   static std::function<int()> ending;
   return ending;
+}
+
+std::function<void(bool)>& shownOrHidden() {
+  static std::function<void(bool)> changed;
+  return changed;
 }
 
 std::function<bool()>& levelRunning() {
@@ -82,11 +86,9 @@ void keepSettingsNow() {
 EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, void*) {
   if (event->hidden) {
     keepSettingsNow();
-    Application::report(Application::Change::FocusLost);
-    Application::report(Application::Change::EnteredBackground);
-  } else {
-    Application::report(Application::Change::EnteredForeground);
-    Application::report(Application::Change::FocusGained);
+    if (shownOrHidden()) shownOrHidden()(true);
+  } else if (shownOrHidden()) {
+    shownOrHidden()(false);
   }
   return EM_FALSE;
 }
@@ -123,6 +125,8 @@ void runFrames(std::function<bool()> turn) {
 void whenFramesEnd(std::function<int()> ending) { frameEnding() = std::move(ending); }
 
 void offerState(std::function<std::string()> state) { stateText() = std::move(state); }
+
+void whenShownOrHidden(std::function<void(bool hidden)> changed) { shownOrHidden() = std::move(changed); }
 
 void offerLevelRunning(std::function<bool()> running) { levelRunning() = std::move(running); }
 

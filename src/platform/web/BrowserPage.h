@@ -14,6 +14,10 @@ void runFrames(std::function<bool()> turn);
 // Module.bwExitCode, where a test reads how the run went.
 void whenFramesEnd(std::function<int()> ending);
 
+// What hears the page being hidden (true) and shown again (false), as the browser tells it, before
+// the next frame: a tab the player leaves gets no frames until they come back.
+void whenShownOrHidden(std::function<void(bool hidden)> changed);
+
 // What the page's Module.bwState() answers: the game's state as JSON text, for a test or a developer
 // looking at a running page from the browser's console. Empty text while there is no game.
 void offerState(std::function<std::string()> state);

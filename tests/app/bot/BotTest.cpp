@@ -34,7 +34,6 @@ Vector3 worldOf(Vector2 screen) { return {(screen.x - 540) / 100, (screen.y - 96
 class BotTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Screen::reset();
     test::startPlayField(h);
     hero = &thing("Hero", {0, -6, 0}, 0.5f);
     hero->setTag("Player");
@@ -242,9 +241,9 @@ TEST_F(BotTest, TheFingerNeverLeavesTheScreenNorItsLowerPart) {
     const FrameInput in = play(bot, 1, {&shot, hero}, {-0.07f, -0.1f, 0});
     for (Vector2 p : in.touches) {
       EXPECT_GE(p.x, 0.f);
-      EXPECT_LE(p.x, float(Screen::width()));
+      EXPECT_LE(p.x, float(h.engine().screen().width()));
       EXPECT_GE(p.y, 0.f);
-      EXPECT_LE(p.y, float(Screen::height()) * Bot::kFingerTop + 1);
+      EXPECT_LE(p.y, float(h.engine().screen().height()) * Bot::kFingerTop + 1);
     }
   }
 }

@@ -362,14 +362,14 @@ TEST_F(Audio, BakedEffectLoadsAndPlays) {
 }
 
 TEST_F(Audio, GoingToTheBackgroundHoldsTheSoundUntilTheGameComesBack) {
-  ASSERT_FALSE(Application::inBackground());
+  ASSERT_FALSE(h.engine().application().inBackground());
   EXPECT_FALSE(device->isPaused());
-  Application::report(Application::Change::FocusLost);
+  h.engine().application().report(Application::Change::FocusLost);
   EXPECT_FALSE(device->isPaused()) << "a window without the focus still plays";
-  Application::report(Application::Change::EnteredBackground);
+  h.engine().application().report(Application::Change::EnteredBackground);
   EXPECT_TRUE(device->isPaused());
-  Application::report(Application::Change::EnteredForeground);
-  Application::report(Application::Change::FocusGained);
+  h.engine().application().report(Application::Change::EnteredForeground);
+  h.engine().application().report(Application::Change::FocusGained);
   EXPECT_FALSE(device->isPaused());
 }
 

@@ -19,6 +19,14 @@
 namespace bw {
 namespace {
 
+// A screen of the given size, as an engine's would be.
+Screen screenOf(int w, int h) {
+  Screen s;
+  s.setSize(w, h);
+  return s;
+}
+const Screen kFullSize;
+
 namespace fs = std::filesystem;
 
 fs::path tempFile(const std::string& name) { return test::scratchFile("bw-input-test", name); }
@@ -45,7 +53,7 @@ TEST(InputRecording, WhatIsRecordedReplaysExactlyFrameByFrame) {
   {
     auto rec = InputRecorder::open(file, 1.f / 60.f, 1234567u, error);
     ASSERT_NE(rec, nullptr) << error;
-    for (std::size_t i = 0; i < frames.size(); ++i) rec->write(std::int64_t(i + 1), frames[i], 0.5f);
+    for (std::size_t i = 0; i < frames.size(); ++i) rec->write(std::int64_t(i + 1), frames[i], 0.5f, kFullSize);
     EXPECT_TRUE(rec->close());
   }
   auto read = InputRecording::read(file, error);
@@ -69,8 +77,8 @@ TEST(InputRecording, ATimedRunKeepsEachFramesOwnTime) {
   {
     auto rec = InputRecorder::open(file, 0.f, 9u, error);
     ASSERT_NE(rec, nullptr) << error;
-    rec->write(1, {{{10, 20}}, false}, 0.0171f);
-    rec->write(2, {}, 1.f / 3.f);
+    rec->write(1, {{{10, 20}}, false}, 0.0171f, kFullSize);
+    rec->write(2, {}, 1.f / 3.f, kFullSize);
   }
   auto read = InputRecording::read(file, error);
   ASSERT_TRUE(read) << error;
@@ -186,10 +194,10 @@ TEST(InputRecording, AnOldRecordingStillPlaysItsPixelsAsTheyAre) {
   EXPECT_EQ(rec->seed, 1u);
   EXPECT_GT(rec->lastFrame(), 300);
   EXPECT_TRUE(rec->checks.empty());
-  Screen::setSize(540, 960);
+  const Screen half = screenOf(540, 960);
   RecordingPlayer player(std::move(*rec));
+  player.setScreen(&half);
   const FrameInput first = player.sample(1);
-  Screen::setSize(Screen::kReferenceWidth, Screen::kReferenceHeight);
   EXPECT_EQ(first.touches, (std::vector<Vector2>{{540, 500}}));
 }
 
@@ -198,11 +206,11 @@ TEST(InputRecording, AnOldRecordingStillPlaysItsPixelsAsTheyAre) {
 TEST(InputRecording, PositionsAreKeptInReferenceUnitsWhateverTheWindow) {
   const fs::path file = tempFile("half-window.rec");
   std::string error;
-  Screen::setSize(540, 960);
+  const Screen half = screenOf(540, 960);
   {
     auto rec = InputRecorder::open(file, 0.02f, 3, error);
     ASSERT_NE(rec, nullptr) << error;
-    rec->write(1, {{{100.5f, 799.5f}, {0, 960}}, false}, 0.02f);
+    rec->write(1, {{{100.5f, 799.5f}, {0, 960}}, false}, 0.02f, half);
     rec->writeCheck(1, 0xfeedu);
   }
   auto read = InputRecording::read(file, error);
@@ -210,9 +218,10 @@ TEST(InputRecording, PositionsAreKeptInReferenceUnitsWhateverTheWindow) {
   EXPECT_EQ(read->frames.at(0).input.touches, (std::vector<Vector2>{{201, 1599}, {0, 1920}}));
   EXPECT_EQ(read->checks, (std::vector<InputRecording::Check>{{1, 0xfeedu}}));
   RecordingPlayer halfSize(*read);
+  halfSize.setScreen(&half);
   EXPECT_EQ(halfSize.sample(1).touches, (std::vector<Vector2>{{100.5f, 799.5f}, {0, 960}}));
-  Screen::setSize(Screen::kReferenceWidth, Screen::kReferenceHeight);
   RecordingPlayer fullSize(*read);
+  fullSize.setScreen(&kFullSize);
   EXPECT_EQ(fullSize.sample(1).touches, (std::vector<Vector2>{{201, 1599}, {0, 1920}}));
   std::uint64_t sum = 0;
   EXPECT_TRUE(fullSize.checksumOf(1, sum));
@@ -263,7 +272,7 @@ TEST(InputRecording, EachFrameIsOnDiskAsSoonAsItIsWritten) {
   std::string error;
   auto rec = InputRecorder::open(file, 0.02f, 1, error);
   ASSERT_NE(rec, nullptr) << error;
-  rec->write(1, {{{5, 6}}, false}, 0.02f);
+  rec->write(1, {{{5, 6}}, false}, 0.02f, kFullSize);
   EXPECT_EQ(readAll(file), "bubblewake-input 2\ndt 0.02\nseed 1\n1 1 5 6\n");
   // Not closed: a replay of it is refused as cut.
   EXPECT_FALSE(InputRecording::read(file, error));
@@ -290,8 +299,8 @@ TEST(InputRecording, TheFileIsPlainText) {
   {
     auto rec = InputRecorder::open(file, 0.02f, 42, error);
     ASSERT_NE(rec, nullptr) << error;
-    rec->write(1, {{{540, 960}}, false}, 0.02f);
-    rec->write(2, {{}, true}, 0.02f);
+    rec->write(1, {{{540, 960}}, false}, 0.02f, kFullSize);
+    rec->write(2, {{}, true}, 0.02f, kFullSize);
   }
   EXPECT_EQ(readAll(file), "bubblewake-input 2\ndt 0.02\nseed 42\n1 1 540 960\n2 0 back\nend\n");
 }

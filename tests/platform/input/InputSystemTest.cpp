@@ -53,17 +53,13 @@ class Watcher : public Behaviour {
 class InputSystemTest : public ::testing::Test {
  protected:
   InputSystemTest() {
-    Application::reset();
     Input::reset();
     auto s = std::make_unique<InputSystem>();
     input = s.get();
     h.engine().addSystem(std::move(s));
     watcher = &h.make("watcher").addComponent<Watcher>();
   }
-  ~InputSystemTest() override {
-    Input::reset();
-    Application::reset();
-  }
+  ~InputSystemTest() override { Input::reset(); }
 
   test::Harness h;
   InputSystem* input = nullptr;
@@ -86,12 +82,12 @@ TEST_F(InputSystemTest, LiveTouchesReachTheGameInTheFrameAfterTheEvent) {
 TEST_F(InputSystemTest, LosingFocusLetsGoOfEveryLiveTouch) {
   input->handleEvent(fingerDown(1, 0.5f, 0.5f), kSpace);
   h.step();
-  Application::report(Application::Change::FocusLost);
+  h.engine().application().report(Application::Change::FocusLost);
   h.step();
   EXPECT_EQ(watcher->counts, (std::vector<int>{1, 0}));
-  Application::report(Application::Change::FocusGained);
+  h.engine().application().report(Application::Change::FocusGained);
   input->handleEvent(fingerDown(2, 0.5f, 0.5f), kSpace);
-  Application::report(Application::Change::EnteredBackground);
+  h.engine().application().report(Application::Change::EnteredBackground);
   h.step();
   EXPECT_EQ(watcher->counts.back(), 0);
 }

@@ -17,7 +17,7 @@ namespace {
 TEST(ObjectBoundTest, InstantiatingStopsAtTheLiveObjectBound) {
   test::Harness h;
   const std::size_t base = Object::liveCount();
-  Engine::setLiveObjectLimit(base + 1000);
+  h.engine().setLiveObjectLimit(base + 1000);
   const ObjectTemplate crowd("Crowd", [] {
     auto root = std::make_unique<SceneObject>("Crowd");
     for (int i = 0; i < 99; ++i) root->addChild(std::make_unique<SceneObject>("Member"));
@@ -37,6 +37,13 @@ TEST(ObjectBoundTest, InstantiatingStopsAtTheLiveObjectBound) {
   for (const auto& w : h.log().messages(LogLevel::Warning))
     named += w.find("objects and components live, the most the game makes at once") != std::string::npos;
   EXPECT_EQ(named, 1);
+
+  // The bound is the engine's own: another engine keeps the usual one.
+  {
+    test::Harness other;
+    EXPECT_NE(other.engine().instantiate(crowd, Vector3::zero(), Quaternion::identity()), nullptr);
+  }
+  EXPECT_EQ(h.engine().instantiate(crowd, Vector3::zero(), Quaternion::identity()), nullptr);
 
   ASSERT_NE(last, nullptr);
   h.engine().destroy(last);

@@ -9,8 +9,6 @@
 namespace bw {
 namespace {
 
-using test::ScreenGuard;
-
 struct ConversionCase {
   const char* what;
   int screenW, screenH;
@@ -79,11 +77,10 @@ const ConversionCase kCases[] = {
 };
 
 TEST(CameraConversions, TableOfScreensRectsAndPoints) {
-  ScreenGuard guard;
   test::Harness h;
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    Screen::setSize(c.screenW, c.screenH);
+    h.engine().screen().setSize(c.screenW, c.screenH);
     SceneObject& o = h.make("cam");
     o.transform().setPosition(c.cameraAt);
     Camera& cam = o.addComponent<Camera>();
@@ -113,7 +110,6 @@ TEST(CameraConversions, TableOfScreensRectsAndPoints) {
 }
 
 TEST(CameraConversions, ViewportPointWithFarDepthKeepsTheDepthAsDistance) {
-  ScreenGuard guard(1080, 1920);
   test::Harness h;
   SceneObject& o = h.make("cam");
   o.transform().setPosition({1, 2, -10});
@@ -159,7 +155,6 @@ struct LetterboxCase {
 };
 
 TEST(Letterbox, KeepsNineBySixteenForEveryWindow) {
-  ScreenGuard guard;
   test::Harness h;
   SceneObject& o = h.make("Main Camera");
   Camera& cam = o.addComponent<Camera>();
@@ -177,7 +172,7 @@ TEST(Letterbox, KeepsNineBySixteenForEveryWindow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-    Screen::setSize(c.w, c.h);
+    h.engine().screen().setSize(c.w, c.h);
     ViewportRect r = cam.rect();
     EXPECT_NEAR(r.x, c.rect.x, 1e-5);
     EXPECT_NEAR(r.y, c.rect.y, 1e-5);
@@ -190,7 +185,7 @@ TEST(Letterbox, KeepsNineBySixteenForEveryWindow) {
   }
   o.setActive(false);
   o.setActive(true);
-  Screen::setSize(1920, 1080);
+  h.engine().screen().setSize(1920, 1080);
   EXPECT_NEAR(cam.rect().w, 0.31640625f, 1e-5) << "kept after reactivation";
   h.engine().destroy(&box);
   h.step();
@@ -198,8 +193,8 @@ TEST(Letterbox, KeepsNineBySixteenForEveryWindow) {
 }
 
 TEST(Letterbox, WorksWhenAddedBeforeTheCamera) {
-  ScreenGuard guard(1920, 1080);
   test::Harness h;
+  h.engine().screen().setSize(1920, 1080);
   SceneObject& o = h.make("Main Camera");
   o.addComponent<Letterbox>();
   Camera& cam = o.addComponent<Camera>();

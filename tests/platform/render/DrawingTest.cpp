@@ -630,5 +630,40 @@ TEST(Drawing, AnOpaquePictureCoversWhatIsUnderItAndNothingAroundIt) {
   }
 }
 
+// Each engine keeps its own draw lists: two engines side by side in one process draw only their
+// own objects, and one engine going leaves the other's lists and pictures as they were.
+TEST(Drawing, TwoEnginesInOneProcessEachDrawOnlyTheirOwn) {
+  DrawFixture a;
+  a.sprite("red", Sprite::solid(100, 100, kRed), {0, 0, 0});
+  {
+    DrawFixture b;
+    // The other engine's camera looks elsewhere: each engine draws through its own camera.
+    b.camera().transform().setPosition({50, 0, -10});
+    b.sprite("blue", Sprite::solid(100, 100, kBlue), {50, 0, 0});
+    auto& hidden = b.sprite("hidden green", Sprite::solid(100, 100, kGreen), {50.5f, 0, 0});
+    EXPECT_EQ(DrawList<SpriteRenderer>::of(a.h().engine()).size(), 1u);
+    EXPECT_EQ(DrawList<SpriteRenderer>::of(b.h().engine()).size(), 2u);
+    hidden.object().setActive(false);
+    EXPECT_EQ(DrawList<SpriteRenderer>::of(b.h().engine()).size(), 1u);
+    EXPECT_FALSE(DrawList<SpriteRenderer>::of(a.h().engine()).contains(hidden));
+
+    b.h().step();
+    a.h().step();
+    EXPECT_TRUE(near(a.at({0, 0, 0}), kRed)) << str(a.at({0, 0, 0}));
+    EXPECT_TRUE(near(b.at({50, 0, 0}), kBlue)) << str(b.at({50, 0, 0}));
+    EXPECT_TRUE(near(b.at({50.7f, 0, 0}), kBlack));
+    EXPECT_EQ(Camera::mainCamera(a.h().engine()), &a.camera());
+    EXPECT_EQ(Camera::mainCamera(b.h().engine()), &b.camera());
+    EXPECT_EQ(a.drawing().lastFrame().sprites, 1);
+    EXPECT_EQ(b.drawing().lastFrame().sprites, 1);
+  }
+  EXPECT_EQ(DrawList<SpriteRenderer>::of(a.h().engine()).size(), 1u);
+  a.sprite("green", Sprite::solid(100, 100, kGreen), {0.7f, 0, 0});
+  a.h().step();
+  EXPECT_EQ(a.drawing().lastFrame().sprites, 2);
+  EXPECT_TRUE(near(a.at({0, 0, 0}), kRed));
+  EXPECT_TRUE(near(a.at({0.7f, 0, 0}), kGreen));
+}
+
 }  // namespace
 }  // namespace bw

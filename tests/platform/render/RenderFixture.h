@@ -15,13 +15,6 @@
 
 namespace bw::test {
 
-// Puts the screen size back for the tests that run after.
-struct ScreenGuard {
-  ScreenGuard() = default;
-  ScreenGuard(int w, int h) { Screen::setSize(w, h); }
-  ~ScreenGuard() { Screen::setSize(Screen::kReferenceWidth, Screen::kReferenceHeight); }
-};
-
 // A headless engine drawing into a small off-screen picture through one main camera at the origin.
 // With orthographic size 1 and a square picture of 200 pixels, one world unit is 100 pixels.
 class DrawFixture {
@@ -67,7 +60,6 @@ class DrawFixture {
   }
 
  private:
-  ScreenGuard screen_;
   Harness h_;
   std::unique_ptr<Renderer> renderer_;
   Drawing* drawing_ = nullptr;

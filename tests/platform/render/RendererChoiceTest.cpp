@@ -39,7 +39,6 @@ TEST(RendererChoice, AWindowSaysWhichRendererItDrawsWithAndWhy) {
       {RendererChoice::Software, "renderer: software (asked for)"},
       {RendererChoice::Gpu, "renderer: software (no accelerated renderer)"},
   };
-  test::ScreenGuard screen;
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

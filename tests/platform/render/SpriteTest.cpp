@@ -127,13 +127,18 @@ TEST(Screenshot, WritesAPngOfTheCurrentFrame) {
   EXPECT_EQ(f.h().warnings(), 1);
 }
 
-TEST(Renderer, OffscreenSetsTheScreenSize) {
-  test::ScreenGuard guard;
+TEST(Renderer, OffscreenSetsTheScreenSizeOfTheEngineThatDrawsIntoIt) {
+  test::Harness h;
+  test::Harness other;
   std::string error;
-  auto r = Renderer::offscreen(1080, 1920, error);
+  auto r = Renderer::offscreen(300, 500, error);
   ASSERT_NE(r, nullptr) << error;
-  EXPECT_EQ(Screen::width(), 1080);
-  EXPECT_EQ(Screen::height(), 1920);
+  EXPECT_EQ(h.engine().screen().width(), Screen::kReferenceWidth) << "no engine draws into it yet";
+  h.engine().addSystem(std::make_unique<Drawing>(r.get()));
+  EXPECT_EQ(h.engine().screen().width(), 300);
+  EXPECT_EQ(h.engine().screen().height(), 500);
+  EXPECT_EQ(other.engine().screen().width(), Screen::kReferenceWidth);
+  EXPECT_EQ(other.engine().screen().height(), Screen::kReferenceHeight);
   EXPECT_TRUE(r->isSoftware());
   EXPECT_EQ(Renderer::offscreen(0, 10, error), nullptr);
   EXPECT_FALSE(error.empty());

@@ -26,7 +26,6 @@ namespace {
 class WindowedLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Application::reset();
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     std::string error;
     window = Window::open({}, error);
@@ -37,7 +36,6 @@ class WindowedLoopTest : public ::testing::Test {
   void TearDown() override {
     window.reset();
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-    Application::reset();
   }
 
   static void push(Uint32 type) {
@@ -53,14 +51,13 @@ class WindowedLoopTest : public ::testing::Test {
     SDL_PushEvent(&e);
   }
 
-  test::ScreenGuard screen;
   test::Harness h;
   std::unique_ptr<Window> window;
 };
 
 TEST_F(WindowedLoopTest, OpensPortraitAndReportsTheDrawableSize) {
-  EXPECT_EQ(Screen::width(), 540);
-  EXPECT_EQ(Screen::height(), 960);
+  EXPECT_EQ(h.engine().screen().width(), 540);
+  EXPECT_EQ(h.engine().screen().height(), 960);
   EXPECT_EQ(window->renderer().width(), 540);
   EXPECT_FLOAT_EQ(window->pixelScaleX(), 1.f);
 }
@@ -82,22 +79,22 @@ TEST_F(WindowedLoopTest, ClosingTheWindowEndsTheLoopAndEveryEventIsHandedOn) {
   pushWindow(SDL_WINDOWEVENT_CLOSE);
   EXPECT_EQ(loop.run({0.02f, 100}), 0);
   EXPECT_EQ(keys, 1);
-  EXPECT_TRUE(Application::quitRequested());
+  EXPECT_TRUE(h.engine().application().quitRequested());
 }
 
 TEST_F(WindowedLoopTest, FocusAndBackgroundReachListenersAndPauseStepping) {
   WindowedLoop loop(h.engine(), *window);
   std::vector<Application::Change> changes;
-  int id = Application::addListener([&](Application::Change c) { changes.push_back(c); });
+  int id = h.engine().application().addListener([&](Application::Change c) { changes.push_back(c); });
 
   pushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
   EXPECT_TRUE(loop.turn({0.02f, -1}));
-  EXPECT_FALSE(Application::hasFocus());
+  EXPECT_FALSE(h.engine().application().hasFocus());
   EXPECT_EQ(loop.framesStepped(), 1) << "losing focus does not stop the game";
 
   push(SDL_APP_DIDENTERBACKGROUND);
   EXPECT_TRUE(loop.turn({0.02f, -1}));
-  EXPECT_TRUE(Application::inBackground());
+  EXPECT_TRUE(h.engine().application().inBackground());
   EXPECT_TRUE(loop.turn({0.02f, -1}));
   EXPECT_EQ(loop.framesStepped(), 1) << "no frames while in the background";
 
@@ -106,12 +103,12 @@ TEST_F(WindowedLoopTest, FocusAndBackgroundReachListenersAndPauseStepping) {
   pushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);  // repeated: reported once
   EXPECT_TRUE(loop.turn({0.02f, -1}));
   EXPECT_EQ(loop.framesStepped(), 2);
-  EXPECT_TRUE(Application::hasFocus());
-  EXPECT_FALSE(Application::inBackground());
+  EXPECT_TRUE(h.engine().application().hasFocus());
+  EXPECT_FALSE(h.engine().application().inBackground());
   EXPECT_EQ(changes, (std::vector<Application::Change>{
                          Application::Change::FocusLost, Application::Change::EnteredBackground,
                          Application::Change::EnteredForeground, Application::Change::FocusGained}));
-  Application::removeListener(id);
+  h.engine().application().removeListener(id);
   pushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
   loop.turn({0.02f, -1});
   EXPECT_EQ(changes.size(), 4u);
@@ -121,8 +118,8 @@ TEST_F(WindowedLoopTest, ResizingUpdatesTheScreenSize) {
   WindowedLoop loop(h.engine(), *window);
   SDL_SetWindowSize(window->sdl(), 300, 700);
   loop.turn({0.02f, -1});
-  EXPECT_EQ(Screen::width(), 300);
-  EXPECT_EQ(Screen::height(), 700);
+  EXPECT_EQ(h.engine().screen().width(), 300);
+  EXPECT_EQ(h.engine().screen().height(), 700);
 }
 
 TEST_F(WindowedLoopTest, ScreenshotOfTheWindowFrame) {
@@ -143,25 +140,24 @@ TEST(WindowedLoop, FrameTimeIsClampedToAThirdOfASecond) {
 }
 
 TEST(Application, AListenerMayReportAChangeOfItsOwnAndRemoveOthers) {
-  Application::reset();
   using C = Application::Change;
+  Application app;
   std::vector<std::string> heard;
   auto name = [](C c) { return c == C::FocusLost ? "lost" : c == C::EnteredBackground ? "background" : "other"; };
-  int b = Application::addListener([&](C c) { heard.push_back(std::string("b:") + name(c)); });
+  int b = app.addListener([&](C c) { heard.push_back(std::string("b:") + name(c)); });
   // Losing the focus sends this game to the background as well, and b is no longer wanted.
-  Application::addListener([&](C c) {
+  app.addListener([&](C c) {
     heard.push_back(std::string("a:") + name(c));
     if (c != C::FocusLost) return;
-    Application::removeListener(b);
-    Application::report(C::EnteredBackground);
+    app.removeListener(b);
+    app.report(C::EnteredBackground);
   });
-  Application::addListener([&](C c) { heard.push_back(std::string("c:") + name(c)); });
-  Application::report(C::FocusLost);
+  app.addListener([&](C c) { heard.push_back(std::string("c:") + name(c)); });
+  app.report(C::FocusLost);
   EXPECT_EQ(heard, (std::vector<std::string>{"b:lost", "a:lost", "a:background", "c:background", "c:lost"}));
   heard.clear();
-  Application::report(C::FocusGained);
+  app.report(C::FocusGained);
   EXPECT_EQ(heard, (std::vector<std::string>{"a:other", "c:other"}));
-  Application::reset();
 }
 
 // Without a display SDL either fails outright (x11 asked for by name) or falls back to its

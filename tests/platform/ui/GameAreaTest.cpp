@@ -147,13 +147,13 @@ TEST(TallView, KeepsTheWorldsWidthAndShowsMoreHeightOnATallPhone) {
   EXPECT_EQ(cam.rect(), (ViewportRect{0, 0, 1, 1}));
 
   // Back to a 9:16 window: the scene's own size again.
-  Screen::setSize(540, 960);
+  f.h().engine().screen().setSize(540, 960);
   f.h().step();
   EXPECT_NEAR(cam.viewHalfHeight(), 9.6f, 1e-4f);
 
   // Someone else sets the size: the letterbox takes it as the scene's.
   cam.orthographicSize = 8;
-  Screen::setSize(390, 844);
+  f.h().engine().screen().setSize(390, 844);
   f.h().step();
   EXPECT_NEAR(cam.viewHalfWidth(), 4.5f, 1e-3f);
 

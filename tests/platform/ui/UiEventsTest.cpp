@@ -256,7 +256,7 @@ TEST_F(UiEventOrderTest, AShortWobbleIsStillAClickAndADragBeginsOnlyPastTheThres
   Canvas& c = f.canvas();
   target("A", c.object(), {0, 0}, {400, 400}, kAll);
   f.h().step();
-  const float threshold = UiEvents::dragThreshold();
+  const float threshold = UiEvents::dragThreshold(f.h().engine().screen());
 
   f.stroke({{540, 960}, {540 + threshold * 0.5f, 960}});
   EXPECT_EQ(journal, (std::vector<std::string>{"A:down", "A:up", "A:click"}));

@@ -26,7 +26,7 @@ class UiFixture {
  public:
   explicit UiFixture(int w = 1080, int h = 1920, bool draws = false) {
     Resources::setRoots({BW_CONTENT_DIR});
-    Screen::setSize(w, h);
+    h_.engine().screen().setSize(w, h);
     if (draws) {
       std::string error;
       renderer_ = Renderer::offscreen(w, h, error);
@@ -37,7 +37,6 @@ class UiFixture {
   ~UiFixture() {
     Input::releaseAll();
     Resources::setRoots({});
-    Screen::setSize(Screen::kReferenceWidth, Screen::kReferenceHeight);
   }
 
   Harness& h() { return h_; }
@@ -106,7 +105,9 @@ class UiFixture {
 
   // Pixels of the frame in a rectangle (screen pixels from the bottom-left) that satisfy `keep`.
   int count(int x0, int y0, int x1, int y1, const std::function<bool(Color)>& keep);
-  int countAll(const std::function<bool(Color)>& keep) { return count(0, 0, Screen::width(), Screen::height(), keep); }
+  int countAll(const std::function<bool(Color)>& keep) {
+    return count(0, 0, h_.engine().screen().width(), h_.engine().screen().height(), keep);
+  }
 
   static bool bright(Color c) { return c.r + c.g + c.b > 1.5f; }
   static bool lit(Color c) { return c.r + c.g + c.b > 0.05f; }
