@@ -22,7 +22,7 @@
 #include "core/GameConfig.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSystem.h"
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/content/Content.h"
 #include "platform/content/Resources.h"
 #include "platform/io/Log.h"

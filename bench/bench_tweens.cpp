@@ -12,7 +12,7 @@
 #include "platform/io/Log.h"
 #include "platform/loop/Engine.h"
 #include "platform/scene/Behaviour.h"
-#include "platform/tween/Tween.h"
+#include "platform/loop/Tween.h"
 
 namespace {
 

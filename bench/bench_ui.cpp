@@ -10,7 +10,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Drawing.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/Screen.h"
+#include "platform/io/Screen.h"
 #include "platform/scene/UiRect.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"

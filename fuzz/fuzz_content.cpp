@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/content/Content.h"
 #include "platform/io/Log.h"
 #include "platform/content/Resources.h"

@@ -12,7 +12,7 @@
 #include "core/Utilities.h"
 #include "gameplay/ArchetypePlayer.h"
 #include "platform/audio/AudioClip.h"
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/io/Comfort.h"
 #include "platform/io/Log.h"
 #include "platform/io/Random.h"
@@ -24,7 +24,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/tween/Tween.h"
+#include "platform/loop/Tween.h"
 #include "platform/ui/Image.h"
 
 namespace bw {

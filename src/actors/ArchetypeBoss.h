@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "actors/ArchetypeMove.h"
-#include "platform/loop/Routine.h"
+#include "platform/scene/Routine.h"
 #include "platform/math/Vector3.h"
 #include "platform/scene/ObjectTemplate.h"
 #include "platform/scene/Ref.h"

@@ -10,7 +10,7 @@
 #include "core/SoundEvent.h"
 #include "core/Utilities.h"
 #include "gameplay/ArchetypePlayer.h"
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/content/Resources.h"
 #include "platform/io/Device.h"
 #include "platform/io/Log.h"
@@ -19,7 +19,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/tween/Tween.h"
+#include "platform/loop/Tween.h"
 #include "platform/ui/UiLayout.h"
 #include "spells/ArchetypeSpellJuice.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/loop/Routine.h"
+#include "platform/scene/Routine.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/ObjectTemplate.h"
 #include "platform/scene/Ref.h"

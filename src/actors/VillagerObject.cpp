@@ -9,7 +9,7 @@
 #include "core/ScoreEvent.h"
 #include "core/SoundEvent.h"
 #include "gameplay/ArchetypePlayer.h"
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/content/Resources.h"
 #include "platform/io/Log.h"
 #include "platform/io/Random.h"
@@ -18,7 +18,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/SpriteRenderer.h"
-#include "platform/tween/Tween.h"
+#include "platform/loop/Tween.h"
 
 namespace bw {
 

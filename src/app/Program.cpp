@@ -18,7 +18,7 @@
 #include "gameplay/GameLevel.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSystem.h"
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/content/Content.h"
 #include "platform/content/Resources.h"
 #include "platform/input/InputRecorder.h"
@@ -34,16 +34,16 @@
 #include "platform/io/StatisticsUploader.h"
 #include "platform/io/UserFolders.h"
 #include "platform/loop/Engine.h"
-#include "platform/loop/Time.h"
-#include "platform/render/Application.h"
+#include "platform/scene/Time.h"
+#include "platform/io/Application.h"
 #include "platform/render/Drawing.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/Screen.h"
+#include "platform/io/Screen.h"
 #include "platform/render/Window.h"
 #include "platform/render/WindowedLoop.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/BrowserComfort.h"
-#include "platform/web/BrowserPage.h"
+#include "platform/io/BrowserPage.h"
 #endif
 
 namespace fs = std::filesystem;

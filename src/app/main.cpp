@@ -6,7 +6,7 @@
 #include "app/bot/Bot.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/io/Log.h"
-#include "platform/web/BrowserPage.h"
+#include "platform/io/BrowserPage.h"
 #endif
 
 int main(int argc, char** argv) {

@@ -8,7 +8,7 @@
 #include "core/SoundEvent.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/content/Resources.h"
 #include "platform/io/Log.h"
 #include "platform/loop/Engine.h"

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "platform/audio/AudioSource.h"
-#include "platform/loop/Routine.h"
+#include "platform/scene/Routine.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
 

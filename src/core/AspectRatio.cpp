@@ -1,9 +1,9 @@
 #include "core/AspectRatio.h"
 
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/io/Log.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Screen.h"
+#include "platform/io/Screen.h"
 #include "platform/scene/SceneObject.h"
 
 namespace bw {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/loop/Routine.h"
+#include "platform/scene/Routine.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/SceneObject.h"

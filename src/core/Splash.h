@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/loop/Routine.h"
+#include "platform/scene/Routine.h"
 #include "platform/scene/Behaviour.h"
 
 namespace bw {

@@ -5,7 +5,7 @@
 #include "core/Events.h"
 #include "core/GameConfig.h"
 #include "core/LanguageChangeEvent.h"
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/content/Resources.h"
 #include "platform/io/Log.h"
 #include "platform/render/Sprite.h"

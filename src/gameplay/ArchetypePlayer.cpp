@@ -17,7 +17,7 @@
 #include "gameplay/GameManager.h"
 #include "hud/GUIManager.h"
 #include "platform/audio/AudioClip.h"
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/content/Resources.h"
 #include "platform/input/Input.h"
 #include "platform/io/Analytics.h"
@@ -28,7 +28,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/tween/Tween.h"
+#include "platform/loop/Tween.h"
 #include "spells/PowerUpUnderlay.h"
 
 namespace bw {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/Spells.h"
-#include "platform/loop/Routine.h"
+#include "platform/scene/Routine.h"
 #include "platform/math/Vector3.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/ObjectTemplate.h"

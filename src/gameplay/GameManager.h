@@ -3,7 +3,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/loop/Routine.h"
+#include "platform/scene/Routine.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
 

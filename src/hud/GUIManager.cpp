@@ -12,7 +12,7 @@
 #include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/tween/Tween.h"
+#include "platform/loop/Tween.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiLayout.h"
 #include "spells/ArchetypeSpell.h"

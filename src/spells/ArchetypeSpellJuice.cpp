@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "hud/GUIManager.h"
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/content/Resources.h"
 #include "platform/io/Log.h"
 #include "platform/io/Random.h"

@@ -16,7 +16,7 @@
 #include "platform/input/InputSource.h"
 #include "platform/io/Analytics.h"
 #include "platform/loop/Engine.h"
-#include "platform/render/Application.h"
+#include "platform/io/Application.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"

@@ -4,7 +4,7 @@
 
 #include "core/AspectRatio.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Screen.h"
+#include "platform/io/Screen.h"
 #include "support/Harness.h"
 
 namespace bw {

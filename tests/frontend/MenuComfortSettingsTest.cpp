@@ -15,7 +15,7 @@
 #include "platform/io/Analytics.h"
 #include "platform/io/Comfort.h"
 #include "platform/io/StatisticsUploader.h"
-#include "platform/render/Application.h"
+#include "platform/io/Application.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiFixture.h"

@@ -12,7 +12,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Camera.h"
-#include "platform/tween/Tween.h"
+#include "platform/loop/Tween.h"
 #include "support/Harness.h"
 
 namespace bw {

@@ -18,7 +18,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Letterbox.h"
-#include "platform/render/Screen.h"
+#include "platform/io/Screen.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "support/Harness.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/scene/Behaviour.h"
 
 namespace bw::probes {

@@ -19,9 +19,9 @@
 #include "platform/io/Prefs.h"
 #include "platform/io/Random.h"
 #include "platform/loop/Engine.h"
-#include "platform/render/Application.h"
+#include "platform/io/Application.h"
 #include "platform/render/Letterbox.h"
-#include "platform/render/Screen.h"
+#include "platform/io/Screen.h"
 #include "platform/scene/Scenes.h"
 
 namespace bw::test {

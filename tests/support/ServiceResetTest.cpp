@@ -12,8 +12,8 @@
 #include "platform/io/Log.h"
 #include "platform/io/Prefs.h"
 #include "platform/io/Random.h"
-#include "platform/render/Application.h"
-#include "platform/render/Screen.h"
+#include "platform/io/Application.h"
+#include "platform/io/Screen.h"
 
 namespace bw {
 namespace {

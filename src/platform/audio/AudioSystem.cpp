@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/loop/Engine.h"
-#include "platform/render/Application.h"
+#include "platform/io/Application.h"
 
 namespace bw {
 

@@ -60,7 +60,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/content/ContentFile.h"
 #include "platform/content/ContentParse.h"
 #include "platform/scene/Scenes.h"

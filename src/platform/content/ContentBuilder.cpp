@@ -4,10 +4,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/content/Content.h"
 #include "platform/content/ContentFile.h"
-#include "platform/content/ContentText.h"
+#include "platform/json/ContentText.h"
 #include "platform/content/Resources.h"
 #include "platform/io/Log.h"
 #include "platform/scene/SceneObject.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/content/ContentDocument.h"
+#include "platform/json/ContentDocument.h"
 #include "platform/content/ContentFile.h"
 
 namespace bw {

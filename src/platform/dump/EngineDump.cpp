@@ -6,7 +6,7 @@
 #include <exception>
 
 #include "platform/audio/AudioDevice.h"
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
 #include "platform/io/Analytics.h"

@@ -22,7 +22,7 @@
 #include "platform/io/Log.h"
 #include "platform/io/RegularFile.h"
 #ifdef __EMSCRIPTEN__
-#include "platform/web/BrowserPage.h"
+#include "platform/io/BrowserPage.h"
 #endif
 
 namespace bw {

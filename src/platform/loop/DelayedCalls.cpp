@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/io/Log.h"
-#include "platform/loop/Time.h"
+#include "platform/scene/Time.h"
 #include "platform/scene/Behaviour.h"
 
 namespace bw {

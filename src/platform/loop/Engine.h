@@ -7,7 +7,7 @@
 #include "platform/loop/DelayedCalls.h"
 #include "platform/loop/EngineSystem.h"
 #include "platform/loop/RoutineScheduler.h"
-#include "platform/loop/Time.h"
+#include "platform/scene/Time.h"
 #include "platform/math/Quaternion.h"
 #include "platform/math/Vector3.h"
 #include "platform/scene/ObjectTemplate.h"

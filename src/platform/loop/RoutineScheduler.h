@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/loop/Routine.h"
+#include "platform/scene/Routine.h"
 #include "platform/scene/Ref.h"
 
 namespace bw {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Screen.h"
+#include "platform/io/Screen.h"
 #include "platform/scene/SceneObject.h"
 
 namespace bw {

@@ -14,7 +14,7 @@
 
 #include "platform/io/Log.h"
 #include "platform/render/Picture.h"
-#include "platform/render/Screen.h"
+#include "platform/io/Screen.h"
 #include "platform/render/Sprite.h"
 
 namespace bw {

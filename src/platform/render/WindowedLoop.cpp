@@ -7,12 +7,12 @@
 #include <thread>
 
 #include "platform/loop/Engine.h"
-#include "platform/loop/Time.h"
-#include "platform/render/Application.h"
+#include "platform/scene/Time.h"
+#include "platform/io/Application.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
 #ifdef __EMSCRIPTEN__
-#include "platform/web/BrowserPage.h"
+#include "platform/io/BrowserPage.h"
 #endif
 
 namespace bw {

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "platform/loop/DelayedCalls.h"
-#include "platform/loop/Routine.h"
+#include "platform/scene/Routine.h"
 #include "platform/scene/Component.h"
 
 namespace bw {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/io/Log.h"
-#include "platform/loop/Time.h"
+#include "platform/scene/Time.h"
 #include "platform/scene/SceneObject.h"
 
 namespace bw {

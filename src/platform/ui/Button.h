@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/ui/Selectable.h"
 
 namespace bw {

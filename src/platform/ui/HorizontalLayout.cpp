@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/scene/UiRect.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/UiLayout.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/content/Content.h"
 #include "platform/content/Resources.h"
 #include "platform/content/SceneDescription.h"

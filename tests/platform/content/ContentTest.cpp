@@ -14,7 +14,7 @@
 #include <system_error>
 
 #include "platform/audio/AudioClip.h"
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/content/Resources.h"
 #include "platform/content/SceneDescription.h"
 #include "platform/physics/BoxCollider.h"

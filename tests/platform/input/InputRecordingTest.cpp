@@ -14,7 +14,7 @@
 #include "platform/input/InputRecorder.h"
 #include "platform/input/RecordingPlayer.h"
 #include "platform/io/Log.h"
-#include "platform/render/Screen.h"
+#include "platform/io/Screen.h"
 
 namespace bw {
 namespace {

@@ -14,7 +14,7 @@
 #include "app/bot/Bot.h"
 #include "platform/math/Quaternion.h"
 #include "platform/render/ParticleSystem.h"
-#include "platform/tween/Tween.h"
+#include "platform/loop/Tween.h"
 #include "support/GameRun.h"
 #include "support/Harness.h"
 #include "support/ServiceReset.h"

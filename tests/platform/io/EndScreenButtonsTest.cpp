@@ -16,7 +16,7 @@
 #include "gameplay/ArchetypePlayer.h"
 #include "platform/input/InputSource.h"
 #include "platform/loop/Engine.h"
-#include "platform/render/Screen.h"
+#include "platform/io/Screen.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"

@@ -21,7 +21,7 @@
 #include "app/bot/Bot.h"
 #include "core/GameConfig.h"
 #include "platform/loop/Engine.h"
-#include "platform/render/Application.h"
+#include "platform/io/Application.h"
 #include "platform/scene/SceneObject.h"
 #include "support/GameRun.h"
 

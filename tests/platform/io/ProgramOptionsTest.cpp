@@ -13,7 +13,7 @@
 #include "frontend/LocalizedSprite.h"
 #include "gameplay/GameLevel.h"
 #include "platform/io/Prefs.h"
-#include "platform/render/Application.h"
+#include "platform/io/Application.h"
 #include "support/GameRun.h"
 
 namespace bw {

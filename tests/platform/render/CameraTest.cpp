@@ -3,7 +3,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Letterbox.h"
 #include "platform/render/RenderFixture.h"
-#include "platform/render/Screen.h"
+#include "platform/io/Screen.h"
 #include "support/Harness.h"
 
 namespace bw {

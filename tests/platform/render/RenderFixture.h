@@ -8,7 +8,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Drawing.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/Screen.h"
+#include "platform/io/Screen.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 #include "support/Harness.h"

@@ -1,6 +1,6 @@
-#include "platform/content/ContentContext.h"
+#include "platform/describe/ContentContext.h"
 
-#include "platform/content/ContentText.h"
+#include "platform/json/ContentText.h"
 #include "platform/io/Log.h"
 #include "platform/scene/SceneObject.h"
 

@@ -51,10 +51,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/content/ActionValue.h"
-#include "platform/content/ComponentType.h"
-#include "platform/content/ContentValue.h"
-#include "platform/content/UiActions.h"
+#include "platform/describe/ActionValue.h"
+#include "platform/describe/ComponentType.h"
+#include "platform/describe/ContentValue.h"
+#include "platform/actions/UiActions.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/SceneObject.h"
 

@@ -1,4 +1,4 @@
-#include "platform/content/ContentValue.h"
+#include "platform/describe/ContentValue.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "platform/audio/AudioClip.h"
-#include "platform/content/ContentDocument.h"
-#include "platform/content/ContentText.h"
+#include "platform/json/ContentDocument.h"
+#include "platform/json/ContentText.h"
 #include "platform/content/Resources.h"
 #include "platform/render/Material.h"
 #include "platform/render/Sprite.h"

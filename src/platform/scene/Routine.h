@@ -6,7 +6,7 @@
 #include <functional>
 #include <utility>
 
-#include "platform/loop/Coroutine.h"
+#include "platform/scene/Coroutine.h"
 
 namespace bw {
 

@@ -1,4 +1,4 @@
-#include "platform/loop/Routine.h"
+#include "platform/scene/Routine.h"
 
 #include <atomic>
 #include <new>

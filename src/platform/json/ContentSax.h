@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/content/ContentDocument.h"
+#include "platform/json/ContentDocument.h"
 
 namespace bw {
 

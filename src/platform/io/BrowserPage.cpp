@@ -1,4 +1,4 @@
-#include "platform/web/BrowserPage.h"
+#include "platform/io/BrowserPage.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/io/Prefs.h"
-#include "platform/render/Application.h"
+#include "platform/io/Application.h"
 #include "platform/render/Letterbox.h"
 #include "platform/scene/Scenes.h"
 

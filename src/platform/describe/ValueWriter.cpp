@@ -1,4 +1,4 @@
-#include "platform/content/ValueWriter.h"
+#include "platform/describe/ValueWriter.h"
 
 #include <charconv>
 #include <cmath>

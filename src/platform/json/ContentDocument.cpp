@@ -1,9 +1,9 @@
-#include "platform/content/ContentDocument.h"
+#include "platform/json/ContentDocument.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "platform/content/ContentSax.h"
+#include "platform/json/ContentSax.h"
 
 namespace bw {
 

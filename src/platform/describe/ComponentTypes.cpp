@@ -1,4 +1,4 @@
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 
 #include <cxxabi.h>
 
@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 
-#include "platform/content/ContentText.h"
+#include "platform/json/ContentText.h"
 #include "platform/scene/Behaviour.h"
 
 namespace bw {
