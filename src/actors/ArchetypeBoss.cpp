@@ -17,6 +17,7 @@
 #include "platform/io/Log.h"
 #include "platform/io/Random.h"
 #include "platform/loop/Engine.h"
+#include "platform/loop/Tween.h"
 #include "platform/physics/Body.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
@@ -24,7 +25,6 @@
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/loop/Tween.h"
 #include "platform/ui/Image.h"
 
 namespace bw {

@@ -2,8 +2,8 @@
 
 #include "platform/describe/ComponentTypes.h"
 #include "platform/io/Log.h"
-#include "platform/render/Camera.h"
 #include "platform/io/Screen.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
 
 namespace bw {

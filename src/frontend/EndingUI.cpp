@@ -6,9 +6,9 @@
 #include "platform/input/Input.h"
 #include "platform/io/Log.h"
 #include "platform/loop/Engine.h"
+#include "platform/loop/Tween.h"
 #include "platform/math/Vector3.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/loop/Tween.h"
 #include "platform/ui/Button.h"
 
 namespace bw {

@@ -9,8 +9,8 @@
 #include "platform/io/Log.h"
 #include "platform/io/Random.h"
 #include "platform/loop/Engine.h"
-#include "platform/scene/SceneObject.h"
 #include "platform/loop/Tween.h"
+#include "platform/scene/SceneObject.h"
 
 namespace bw {
 

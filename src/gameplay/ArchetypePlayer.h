@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "core/Spells.h"
-#include "platform/scene/Routine.h"
 #include "platform/math/Vector3.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/ObjectTemplate.h"
 #include "platform/scene/Ref.h"
+#include "platform/scene/Routine.h"
 
 namespace bw {
 

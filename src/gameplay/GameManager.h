@@ -3,9 +3,9 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/scene/Routine.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
+#include "platform/scene/Routine.h"
 
 namespace bw {
 

@@ -5,8 +5,8 @@
 #include "hud/GUIManager.h"
 #include "platform/describe/ComponentTypes.h"
 #include "platform/io/Log.h"
-#include "platform/scene/SceneObject.h"
 #include "platform/loop/Tween.h"
+#include "platform/scene/SceneObject.h"
 
 namespace bw {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "hud/GUIManager.h"
-#include "platform/describe/ComponentTypes.h"
 #include "platform/content/Resources.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/io/Log.h"
 #include "platform/io/Random.h"
 #include "platform/loop/Engine.h"

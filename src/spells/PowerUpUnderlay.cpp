@@ -4,9 +4,9 @@
 
 #include "platform/describe/ComponentTypes.h"
 #include "platform/io/Log.h"
+#include "platform/loop/Tween.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/loop/Tween.h"
 
 namespace bw {
 

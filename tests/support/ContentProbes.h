@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/actions/UiActions.h"
 #include "platform/describe/ComponentTypes.h"
 #include "platform/scene/Behaviour.h"
 

@@ -14,14 +14,14 @@
 #include "platform/content/Resources.h"
 #include "platform/input/Input.h"
 #include "platform/io/Analytics.h"
+#include "platform/io/Application.h"
 #include "platform/io/Comfort.h"
 #include "platform/io/Log.h"
 #include "platform/io/Prefs.h"
 #include "platform/io/Random.h"
-#include "platform/loop/Engine.h"
-#include "platform/io/Application.h"
-#include "platform/render/Letterbox.h"
 #include "platform/io/Screen.h"
+#include "platform/loop/Engine.h"
+#include "platform/render/Letterbox.h"
 #include "platform/scene/Scenes.h"
 
 namespace bw::test {

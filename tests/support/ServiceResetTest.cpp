@@ -9,10 +9,10 @@
 #include "platform/content/Resources.h"
 #include "platform/input/Input.h"
 #include "platform/io/Analytics.h"
+#include "platform/io/Application.h"
 #include "platform/io/Log.h"
 #include "platform/io/Prefs.h"
 #include "platform/io/Random.h"
-#include "platform/io/Application.h"
 #include "platform/io/Screen.h"
 
 namespace bw {

@@ -4,9 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/describe/ComponentTypes.h"
+#include "platform/io/Log.h"
 #include "platform/json/ContentDocument.h"
 #include "platform/json/ContentText.h"
-#include "platform/io/Log.h"
 
 namespace bw {
 

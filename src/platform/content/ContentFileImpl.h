@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/json/ContentDocument.h"
 #include "platform/content/ContentFile.h"
+#include "platform/json/ContentDocument.h"
 
 namespace bw {
 

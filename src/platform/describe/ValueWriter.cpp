@@ -8,40 +8,44 @@
 
 namespace bw {
 
-void ValueWriter::null() { *out_ = nullptr; }
-void ValueWriter::boolean(bool v) { *out_ = v; }
-void ValueWriter::integer(long long v) { *out_ = v; }
+namespace {
+nlohmann::json& at(void* out) { return *static_cast<nlohmann::json*>(out); }
+}  // namespace
+
+void ValueWriter::null() { at(out_) = nullptr; }
+void ValueWriter::boolean(bool v) { at(out_) = v; }
+void ValueWriter::integer(long long v) { at(out_) = v; }
 void ValueWriter::number(double v) {
   if (std::isfinite(v)) {
-    *out_ = v;
+    at(out_) = v;
   } else {
-    *out_ = nullptr;
+    at(out_) = nullptr;
   }
 }
 void ValueWriter::number(float v) {
   if (!std::isfinite(v)) {
-    *out_ = nullptr;
+    at(out_) = nullptr;
     return;
   }
   char buf[32];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
-  *out_ = std::strtod(std::string(buf, r.ptr).c_str(), nullptr);
+  at(out_) = std::strtod(std::string(buf, r.ptr).c_str(), nullptr);
 }
-void ValueWriter::string(std::string_view v) { *out_ = std::string(v); }
-void ValueWriter::array() { *out_ = nlohmann::json::array(); }
-void ValueWriter::object() { *out_ = nlohmann::json::object(); }
+void ValueWriter::string(std::string_view v) { at(out_) = std::string(v); }
+void ValueWriter::array() { at(out_) = nlohmann::json::array(); }
+void ValueWriter::object() { at(out_) = nlohmann::json::object(); }
 ValueWriter ValueWriter::element() {
-  if (!out_->is_array()) *out_ = nlohmann::json::array();
-  out_->push_back(nullptr);
-  return ValueWriter(out_->back());
+  if (!at(out_).is_array()) at(out_) = nlohmann::json::array();
+  at(out_).push_back(nullptr);
+  return ValueWriter(at(out_).back());
 }
 ValueWriter ValueWriter::member(std::string_view key) {
-  if (!out_->is_object()) *out_ = nlohmann::json::object();
-  return ValueWriter((*out_)[std::string(key)]);
+  if (!at(out_).is_object()) at(out_) = nlohmann::json::object();
+  return ValueWriter(at(out_)[std::string(key)]);
 }
 void ValueWriter::tagged(std::string_view key, std::string_view value) {
-  *out_ = nlohmann::json::object();
-  (*out_)[std::string(key)] = std::string(value);
+  at(out_) = nlohmann::json::object();
+  at(out_)[std::string(key)] = std::string(value);
 }
 
 }  // namespace bw

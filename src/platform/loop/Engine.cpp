@@ -9,13 +9,13 @@
 
 namespace bw {
 
-namespace {
-Engine* gCurrent = nullptr;
-}
-
 Engine::Engine()
-    : scene_(std::make_unique<Scene>()), routines_(time_), delayedCalls_(time_), tweens_(time_), previous_(gCurrent) {
-  gCurrent = this;
+    : scene_(std::make_unique<Scene>()),
+      routines_(time_),
+      delayedCalls_(time_),
+      tweens_(time_),
+      previous_(SceneHost::currentOrNull()) {
+  setCurrent(this);
 }
 
 Engine::~Engine() {
@@ -34,15 +34,15 @@ Engine::~Engine() {
     }
   }
   systems_.clear();
-  gCurrent = previous_;
+  setCurrent(previous_);
 }
 
-Engine& Engine::current() {
-  if (!gCurrent) throw std::logic_error("no engine is running");
-  return *gCurrent;
-}
+Engine& Engine::current() { return SceneHost::current().engine(); }
 
-Engine* Engine::currentOrNull() { return gCurrent; }
+Engine* Engine::currentOrNull() {
+  SceneHost* host = SceneHost::currentOrNull();
+  return host ? &host->engine() : nullptr;
+}
 
 template <class Fn>
 void Engine::guarded(Behaviour& b, const char* step, Fn&& fn) {
@@ -197,6 +197,7 @@ std::vector<Ref<SceneObject>> Engine::childrenOf(const SceneObject& object) {
 
 void Engine::attachTree(SceneObject& object) {
   object.engine_ = this;
+  object.host_ = this;
   for (auto& c : object.children_) attachTree(*c);
 }
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "platform/describe/ComponentTypes.h"
+#include "platform/io/Screen.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/Letterbox.h"
-#include "platform/io/Screen.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/SceneObject.h"
 

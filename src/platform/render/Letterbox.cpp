@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/describe/ComponentTypes.h"
-#include "platform/render/Camera.h"
 #include "platform/io/Screen.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
 
 namespace bw {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/io/Log.h"
-#include "platform/render/Picture.h"
 #include "platform/io/Screen.h"
+#include "platform/render/Picture.h"
 #include "platform/render/Sprite.h"
 
 namespace bw {

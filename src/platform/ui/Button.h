@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/actions/UiActions.h"
 #include "platform/describe/ComponentTypes.h"
 #include "platform/ui/Selectable.h"
 
@@ -14,7 +15,6 @@ class Button : public Selectable {
 
   unsigned pointerInterests() const override { return kPress | kClick; }
   void pointerClick(const PointerEvent& e) override;
-
 };
 
 }  // namespace bw

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "platform/describe/ComponentTypes.h"
-#include "platform/scene/UiRect.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/UiRect.h"
 #include "platform/ui/UiLayout.h"
 
 namespace bw {

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/actions/UiActions.h"
 #include "platform/describe/ComponentTypes.h"
 #include "platform/math/Vector3.h"
 #include "platform/render/DrawList.h"

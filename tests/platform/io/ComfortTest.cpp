@@ -12,9 +12,9 @@
 #include <string>
 
 #include "app/bot/Bot.h"
+#include "platform/loop/Tween.h"
 #include "platform/math/Quaternion.h"
 #include "platform/render/ParticleSystem.h"
-#include "platform/loop/Tween.h"
 #include "support/GameRun.h"
 #include "support/Harness.h"
 #include "support/ServiceReset.h"

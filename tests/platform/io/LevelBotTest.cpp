@@ -20,8 +20,8 @@
 #include "app/Program.h"
 #include "app/bot/Bot.h"
 #include "core/GameConfig.h"
-#include "platform/loop/Engine.h"
 #include "platform/io/Application.h"
+#include "platform/loop/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "support/GameRun.h"
 

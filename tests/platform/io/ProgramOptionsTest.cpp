@@ -12,8 +12,8 @@
 #include "core/GameConfig.h"
 #include "frontend/LocalizedSprite.h"
 #include "gameplay/GameLevel.h"
-#include "platform/io/Prefs.h"
 #include "platform/io/Application.h"
+#include "platform/io/Prefs.h"
 #include "support/GameRun.h"
 
 namespace bw {

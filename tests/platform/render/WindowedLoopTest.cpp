@@ -9,15 +9,15 @@
 #include <string>
 
 #include "platform/io/Application.h"
+#include "platform/io/Screen.h"
 #include "platform/render/Drawing.h"
+#include "platform/render/NoDisplay.h"
 #include "platform/render/NoDisplay.h"
 #include "platform/render/RenderFixture.h"
 #include "platform/render/Renderer.h"
-#include "platform/io/Screen.h"
 #include "platform/render/Window.h"
 #include "platform/render/WindowedLoop.h"
 #include "support/Harness.h"
-#include "platform/render/NoDisplay.h"
 
 namespace bw {
 namespace {
