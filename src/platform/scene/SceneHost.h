@@ -30,7 +30,7 @@ class SceneHost {
 
  protected:
   SceneHost() = default;
-  ~SceneHost() = default;
+  virtual ~SceneHost() = default;
   SceneHost(const SceneHost&) = delete;
   SceneHost& operator=(const SceneHost&) = delete;
   static void setCurrent(SceneHost* host);
