@@ -11,8 +11,8 @@
 
 #include "platform/io/Log.h"
 #include "platform/loop/Engine.h"
+#include "platform/loop/Tween.h"
 #include "platform/scene/Behaviour.h"
-#include "platform/tween/Tween.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/io/Screen.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Drawing.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/Screen.h"
 #include "platform/scene/UiRect.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"

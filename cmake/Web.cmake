@@ -77,7 +77,7 @@ set(nlohmann_json_DIR "${_bw_web_json}" CACHE PATH "" FORCE)
 # What the browser's own libraries leave out and the engine names.
 include_directories(SYSTEM "${CMAKE_SOURCE_DIR}/src/platform/web/include")
 add_compile_options("SHELL:-include ${CMAKE_SOURCE_DIR}/src/platform/web/FloatCharConv.h")
-# Its clang wants coroutines from std, which its library does not have yet (platform/loop/Coroutine.h).
+# Its clang wants coroutines from std, which its library does not have yet (platform/scene/Coroutine.h).
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 
 # The game reads its settings back after a bad file as it would on a desktop: json and the loader

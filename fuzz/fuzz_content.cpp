@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/content/ComponentTypes.h"
 #include "platform/content/Content.h"
-#include "platform/io/Log.h"
 #include "platform/content/Resources.h"
+#include "platform/describe/ComponentDump.h"
+#include "platform/describe/ComponentTypes.h"
+#include "platform/io/Log.h"
 #include "platform/scene/Behaviour.h"
 #include "support/ContentProbes.h"
 
@@ -32,7 +33,7 @@ void check(bool ok, const char* what) {
 // Names, tags, flags and component fields of a tree, as one value to compare builds by.
 void describeTree(const SceneObject& o, nlohmann::json& out) {
   nlohmann::json node = {{"name", o.name()}, {"tag", o.tag()}, {"layer", o.layer()}, {"active", o.isActive()}};
-  for (const auto& c : o.components()) node["components"].push_back(ComponentTypes::dump(*c));
+  for (const auto& c : o.components()) node["components"].push_back(ComponentDump::of(*c));
   for (const auto& c : o.children()) describeTree(*c, node["children"]);
   out.push_back(std::move(node));
 }

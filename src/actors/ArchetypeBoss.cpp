@@ -13,10 +13,11 @@
 #include "core/SoundEvent.h"
 #include "core/Utilities.h"
 #include "platform/audio/AudioClip.h"
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/io/Log.h"
 #include "platform/io/Random.h"
 #include "platform/loop/Engine.h"
+#include "platform/loop/Tween.h"
 #include "platform/physics/Body.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
@@ -24,7 +25,6 @@
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/tween/Tween.h"
 #include "platform/ui/Image.h"
 
 namespace bw {

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "actors/ArchetypeMove.h"
-#include "platform/loop/Routine.h"
 #include "platform/math/Vector3.h"
 #include "platform/scene/ObjectTemplate.h"
 #include "platform/scene/Ref.h"
+#include "platform/scene/Routine.h"
 
 namespace bw {
 

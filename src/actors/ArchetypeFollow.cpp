@@ -2,7 +2,7 @@
 
 #include "core/GameConfig.h"
 #include "core/Utilities.h"
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"

@@ -11,16 +11,16 @@
 #include "core/ScoreEvent.h"
 #include "core/SoundEvent.h"
 #include "core/Utilities.h"
-#include "platform/content/ComponentTypes.h"
 #include "platform/content/Resources.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/io/Device.h"
 #include "platform/io/Log.h"
 #include "platform/io/Random.h"
 #include "platform/loop/Engine.h"
+#include "platform/loop/Tween.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/tween/Tween.h"
 #include "platform/ui/UiLayout.h"
 
 namespace bw {

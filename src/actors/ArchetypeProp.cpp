@@ -3,7 +3,7 @@
 #include <string>
 
 #include "actors/PropImage.h"
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/io/Log.h"
 #include "platform/scene/SceneObject.h"
 

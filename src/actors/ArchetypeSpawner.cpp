@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/GameConfig.h"
-#include "platform/content/ComponentTypes.h"
 #include "platform/content/Resources.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/io/Log.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/Camera.h"

@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/loop/Routine.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/ObjectTemplate.h"
 #include "platform/scene/Ref.h"
+#include "platform/scene/Routine.h"
 
 namespace bw {
 

@@ -1,6 +1,6 @@
 #include "actors/BackgroundImage.h"
 
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 
 namespace bw {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/io/Log.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/scene/SceneObject.h"

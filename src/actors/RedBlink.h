@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/loop/Routine.h"
+#include "platform/scene/Routine.h"
 #include "platform/math/Vector3.h"
 #include "platform/scene/Ref.h"
 

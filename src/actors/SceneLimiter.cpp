@@ -1,7 +1,7 @@
 #include "actors/SceneLimiter.h"
 
 #include "actors/ArchetypeMove.h"
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/physics/Collider.h"
 #include "platform/scene/SceneObject.h"
 

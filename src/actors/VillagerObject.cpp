@@ -9,16 +9,16 @@
 #include "core/GameConfig.h"
 #include "core/ScoreEvent.h"
 #include "core/SoundEvent.h"
-#include "platform/content/ComponentTypes.h"
 #include "platform/content/Resources.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/io/Log.h"
 #include "platform/io/Random.h"
 #include "platform/loop/Engine.h"
+#include "platform/loop/Tween.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/SpriteRenderer.h"
-#include "platform/tween/Tween.h"
 
 namespace bw {
 

@@ -2,7 +2,7 @@
 
 #include "actors/ArchetypeMove.h"
 #include "actors/WaypointParent.h"
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/scene/SceneObject.h"
 
 namespace bw {

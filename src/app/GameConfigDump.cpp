@@ -5,7 +5,7 @@
 
 #include "app/StateDump.h"
 #include "core/GameConfig.h"
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 
 namespace bw {
 

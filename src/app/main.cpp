@@ -5,8 +5,8 @@
 #include "app/Program.h"
 #include "app/bot/Bot.h"
 #ifdef __EMSCRIPTEN__
+#include "platform/io/BrowserPage.h"
 #include "platform/io/Log.h"
-#include "platform/web/BrowserPage.h"
 #endif
 
 int main(int argc, char** argv) {

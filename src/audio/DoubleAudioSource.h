@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "platform/audio/AudioSource.h"
-#include "platform/loop/Routine.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
+#include "platform/scene/Routine.h"
 
 namespace bw {
 

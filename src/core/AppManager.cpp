@@ -1,7 +1,7 @@
 #include "core/AppManager.h"
 
 #include "core/GameConfig.h"
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 
 namespace bw {
 

@@ -1,6 +1,6 @@
 #include "core/GameConfig.h"
 
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/io/Log.h"
 #include "platform/io/Prefs.h"
 #include "platform/loop/Engine.h"

@@ -3,10 +3,10 @@
 #include "core/Events.h"
 #include "core/GameConfig.h"
 #include "core/LoadLevelEvent.h"
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/io/Log.h"
 #include "platform/loop/Engine.h"
-#include "platform/tween/Tween.h"
+#include "platform/loop/Tween.h"
 
 namespace bw {
 

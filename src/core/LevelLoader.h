@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/loop/Routine.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
+#include "platform/scene/Routine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Scenes.h"
 #include "platform/ui/Image.h"

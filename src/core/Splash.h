@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "platform/loop/Routine.h"
 #include "platform/scene/Behaviour.h"
+#include "platform/scene/Routine.h"
 
 namespace bw {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
 

@@ -4,7 +4,7 @@
 #include "core/GameConfig.h"
 #include "core/LanguageChangeEvent.h"
 #include "frontend/LocalizedSprite.h"
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/io/Log.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/ScrollView.h"

@@ -1,6 +1,6 @@
 #include "frontend/CreditsRoll.h"
 
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/io/Log.h"
 #include "platform/loop/Engine.h"
 #include "platform/scene/SceneObject.h"

@@ -2,13 +2,13 @@
 
 #include "core/GameConfig.h"
 #include "frontend/InterstitialUI.h"
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/input/Input.h"
 #include "platform/io/Log.h"
 #include "platform/loop/Engine.h"
+#include "platform/loop/Tween.h"
 #include "platform/math/Vector3.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
 
 namespace bw {

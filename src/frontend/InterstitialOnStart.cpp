@@ -4,7 +4,7 @@
 
 #include "core/GameConfig.h"
 #include "frontend/InterstitialUI.h"
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/io/Log.h"
 
 namespace bw {

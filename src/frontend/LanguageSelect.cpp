@@ -8,7 +8,7 @@
 #include "core/LanguageChangeEvent.h"
 #include "frontend/LocalizedSprite.h"
 #include "frontend/MainMenu.h"
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/io/Log.h"
 #include "platform/io/Prefs.h"
 #include "platform/scene/SceneObject.h"

@@ -5,12 +5,12 @@
 #include <string>
 #include <utility>
 
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/io/Log.h"
 #include "platform/io/Random.h"
 #include "platform/loop/Engine.h"
+#include "platform/loop/Tween.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/tween/Tween.h"
 
 namespace bw {
 

@@ -7,11 +7,11 @@
 
 #include "actors/Hero.h"
 #include "core/Spells.h"
-#include "platform/loop/Routine.h"
 #include "platform/math/Vector3.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/ObjectTemplate.h"
 #include "platform/scene/Ref.h"
+#include "platform/scene/Routine.h"
 
 namespace bw {
 

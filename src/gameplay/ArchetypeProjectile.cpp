@@ -1,14 +1,14 @@
 #include "gameplay/ArchetypeProjectile.h"
 
 #include "core/Utilities.h"
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/io/Log.h"
 #include "platform/loop/Engine.h"
+#include "platform/loop/Tween.h"
 #include "platform/physics/Body.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/tween/Tween.h"
 
 namespace bw {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/GameConfig.h"
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 

@@ -3,10 +3,10 @@
 #include "core/Events.h"
 #include "core/SpellEvent.h"
 #include "hud/GUIManager.h"
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/io/Log.h"
+#include "platform/loop/Tween.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/tween/Tween.h"
 
 namespace bw {
 

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/loop/Engine.h"
 #include "platform/ui/Text.h"
 

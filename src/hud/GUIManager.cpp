@@ -10,10 +10,10 @@
 #include "hud/GameEndUI.h"
 #include "platform/io/Log.h"
 #include "platform/loop/Engine.h"
+#include "platform/loop/Tween.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/tween/Tween.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiLayout.h"
 

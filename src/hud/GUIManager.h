@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "core/Spells.h"
-#include "platform/loop/Routine.h"
 #include "platform/scene/Ref.h"
+#include "platform/scene/Routine.h"
 #include "platform/scene/SceneObject.h"
 
 namespace bw {

@@ -9,7 +9,7 @@
 #include "hud/GameEndUI.h"
 #include "hud/LevelPlay.h"
 
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/input/Input.h"
 #include "platform/io/Comfort.h"
 #include "platform/io/Log.h"

@@ -5,8 +5,8 @@
 
 #include "hud/ArchetypeSpell.h"
 #include "hud/GUIManager.h"
-#include "platform/content/ComponentTypes.h"
 #include "platform/content/Resources.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/io/Log.h"
 #include "platform/io/Random.h"
 #include "platform/loop/Engine.h"

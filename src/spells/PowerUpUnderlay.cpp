@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/io/Log.h"
+#include "platform/loop/Tween.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/tween/Tween.h"
 
 namespace bw {
 

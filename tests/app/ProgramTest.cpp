@@ -15,7 +15,7 @@
 #include "app/StateDump.h"
 #include "core/GameConfig.h"
 #include "platform/audio/AudioDevice.h"
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/input/InputRecording.h"
 #include "platform/input/InputSource.h"
 #include "platform/io/Log.h"

@@ -11,7 +11,7 @@
 #include "core/Events.h"
 #include "core/GameConfig.h"
 #include "core/LoadLevelEvent.h"
-#include "platform/tween/Tween.h"
+#include "platform/loop/Tween.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/AspectRatio.h"
+#include "platform/io/Screen.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Screen.h"
 #include "support/Harness.h"
 
 namespace bw {

@@ -6,7 +6,7 @@
 #include "core/Events.h"
 #include "core/GameConfig.h"
 #include "platform/content/Content.h"
-#include "platform/render/Application.h"
+#include "platform/io/Application.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiFixture.h"

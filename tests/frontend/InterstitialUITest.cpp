@@ -11,8 +11,8 @@
 
 #include "core/GameConfig.h"
 #include "platform/content/Resources.h"
+#include "platform/loop/Tween.h"
 #include "platform/render/Sprite.h"
-#include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"

@@ -5,7 +5,7 @@
 #include "core/Events.h"
 #include "core/GameConfig.h"
 #include "platform/content/Content.h"
-#include "platform/render/Application.h"
+#include "platform/io/Application.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiFixture.h"

@@ -8,11 +8,11 @@
 
 #include "core/GameConfig.h"
 #include "platform/content/Resources.h"
+#include "platform/loop/Tween.h"
 #include "platform/physics/Body.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Camera.h"
-#include "platform/tween/Tween.h"
 #include "support/Harness.h"
 
 namespace bw {

@@ -7,7 +7,7 @@
 #include "hud/GameEndUI.h"
 #include "hud/HudFixture.h"
 #include "platform/loop/Engine.h"
-#include "platform/tween/Tween.h"
+#include "platform/loop/Tween.h"
 
 namespace bw {
 namespace {

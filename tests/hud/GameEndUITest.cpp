@@ -16,7 +16,7 @@
 #include "platform/content/Resources.h"
 #include "platform/io/Comfort.h"
 #include "platform/io/Random.h"
-#include "platform/tween/Tween.h"
+#include "platform/loop/Tween.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"

@@ -10,7 +10,7 @@
 #include "hud/GUIManager.h"
 #include "platform/content/Content.h"
 #include "platform/content/Resources.h"
-#include "platform/render/Application.h"
+#include "platform/io/Application.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/UiFixture.h"

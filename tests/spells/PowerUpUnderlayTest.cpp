@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/content/ComponentTypes.h"
 #include "platform/content/Resources.h"
+#include "platform/describe/ComponentTypes.h"
+#include "platform/loop/Tween.h"
 #include "platform/render/SpriteRenderer.h"
-#include "platform/tween/Tween.h"
 #include "support/Harness.h"
 
 namespace bw {

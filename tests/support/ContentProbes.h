@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/content/ComponentTypes.h"
+#include "platform/actions/UiActions.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/scene/Behaviour.h"
 
 namespace bw::probes {

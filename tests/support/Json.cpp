@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/content/ContentDocument.h"
+#include "platform/json/ContentDocument.h"
 
 namespace bw::test {
 

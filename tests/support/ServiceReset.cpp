@@ -14,6 +14,7 @@
 #include "platform/content/Resources.h"
 #include "platform/input/Input.h"
 #include "platform/io/Analytics.h"
+#include "platform/io/Application.h"
 #include "platform/io/Comfort.h"
 #include "platform/io/Log.h"
 #include "platform/io/Prefs.h"

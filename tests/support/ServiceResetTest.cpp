@@ -9,12 +9,12 @@
 #include "platform/content/Resources.h"
 #include "platform/input/Input.h"
 #include "platform/io/Analytics.h"
+#include "platform/io/Application.h"
 #include "platform/io/Log.h"
 #include "platform/io/Prefs.h"
 #include "platform/io/Random.h"
+#include "platform/io/Screen.h"
 #include "platform/loop/Engine.h"
-#include "platform/render/Application.h"
-#include "platform/render/Screen.h"
 #include "platform/render/SpriteRenderer.h"
 
 namespace bw {

@@ -6,9 +6,9 @@
 #include <limits>
 
 #include "core/GameConfig.h"
+#include "platform/io/Screen.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Screen.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PointerTarget.h"

@@ -2,7 +2,7 @@
 
 #include "core/GameConfig.h"
 #include "hud/GameEndUI.h"
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/io/Log.h"
 #include "platform/scene/SceneObject.h"
 

@@ -1,7 +1,7 @@
 #include "app/demo/FrontEndDemo.h"
 
 #include "frontend/LanguageSelect.h"
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/io/Log.h"
 #include "platform/scene/SceneObject.h"
 

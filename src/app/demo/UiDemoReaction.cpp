@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Text.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/io/Application.h"
 #include "platform/loop/Engine.h"
-#include "platform/render/Application.h"
 
 namespace bw {
 

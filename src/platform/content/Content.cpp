@@ -7,15 +7,15 @@
 #include <optional>
 #include <set>
 
-#include "platform/content/ContentContext.h"
 #include "platform/content/ContentFileImpl.h"
 #include "platform/content/ContentParse.h"
-#include "platform/content/ContentText.h"
 #include "platform/content/Resources.h"
-#include "platform/content/ValueReader.h"
+#include "platform/describe/ContentContext.h"
+#include "platform/describe/ValueReader.h"
 #include "platform/io/Log.h"
 #include "platform/io/RegularFile.h"
 #include "platform/io/ResourcePath.h"
+#include "platform/json/ContentText.h"
 #include "platform/loop/Engine.h"
 
 namespace bw {

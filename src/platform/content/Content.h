@@ -60,9 +60,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/content/ComponentTypes.h"
 #include "platform/content/ContentFile.h"
 #include "platform/content/ContentParse.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/scene/Scenes.h"
 
 namespace bw {

@@ -4,12 +4,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/content/ComponentTypes.h"
 #include "platform/content/Content.h"
 #include "platform/content/ContentFile.h"
-#include "platform/content/ContentText.h"
 #include "platform/content/Resources.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/io/Log.h"
+#include "platform/json/ContentText.h"
 #include "platform/scene/SceneObject.h"
 
 namespace bw {

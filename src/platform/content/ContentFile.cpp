@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "platform/content/ContentBuilder.h"
-#include "platform/content/ContentContext.h"
 #include "platform/content/ContentFileImpl.h"
-#include "platform/content/ContentText.h"
-#include "platform/content/ValueReader.h"
+#include "platform/describe/ContentContext.h"
+#include "platform/describe/ValueReader.h"
+#include "platform/json/ContentText.h"
 
 namespace bw {
 

@@ -6,7 +6,7 @@
 
 #include "platform/content/Content.h"
 #include "platform/content/ContentFileImpl.h"
-#include "platform/content/ContentSax.h"
+#include "platform/json/ContentSax.h"
 
 namespace bw {
 

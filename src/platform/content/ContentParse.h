@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/content/ContentDocument.h"
 #include "platform/content/ContentFile.h"
+#include "platform/json/ContentDocument.h"
 
 namespace bw {
 

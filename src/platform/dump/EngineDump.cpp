@@ -6,7 +6,8 @@
 #include <exception>
 
 #include "platform/audio/AudioDevice.h"
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentDump.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
 #include "platform/io/Analytics.h"
@@ -40,7 +41,7 @@ json vector(Vector2 v) { return json::array({number(v.x), number(v.y)}); }
 
 json component(const Component& c) {
   try {
-    return ComponentTypes::dump(c);
+    return ComponentDump::of(c);
   } catch (const std::exception& e) {
     std::string_view n = c.typeName();
     return json{{"type", std::string(n)}, {"error", e.what()}};

@@ -4,7 +4,7 @@
 
 #include "platform/input/InputRecording.h"
 #include "platform/io/Log.h"
-#include "platform/render/Screen.h"
+#include "platform/io/Screen.h"
 
 namespace bw {
 

@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "platform/io/Log.h"
-#include "platform/render/Screen.h"
+#include "platform/io/Screen.h"
 
 namespace bw {
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "platform/input/Input.h"
+#include "platform/io/Application.h"
 #include "platform/io/Log.h"
 #include "platform/loop/Engine.h"
-#include "platform/render/Application.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
 

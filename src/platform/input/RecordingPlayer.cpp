@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/render/Screen.h"
+#include "platform/io/Screen.h"
 
 namespace bw {
 

@@ -15,14 +15,16 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "platform/io/Log.h"
 #include "platform/io/RegularFile.h"
+#include "platform/json/ContentDocument.h"
 #ifdef __EMSCRIPTEN__
-#include "platform/web/BrowserPage.h"
+#include "platform/io/BrowserPage.h"
 #endif
 
 namespace bw {
@@ -85,34 +87,102 @@ std::string printable(std::string_view s, std::size_t maxLen = 160) {
 
 std::string quotedKey(std::string_view key) { return "\"" + printable(key, 60) + "\""; }
 
-std::optional<Prefs::Value> readEntry(const json& entry, std::string& why) {
-  if (!entry.is_object() || entry.size() != 1) {
+const char* kindName(ContentNode::Kind kind) {
+  switch (kind) {
+    case ContentNode::Kind::Null:
+      return "null";
+    case ContentNode::Kind::Bool:
+      return "boolean";
+    case ContentNode::Kind::Integer:
+    case ContentNode::Kind::Unsigned:
+    case ContentNode::Kind::Float:
+      return "number";
+    case ContentNode::Kind::String:
+      return "string";
+    case ContentNode::Kind::Array:
+      return "array";
+    case ContentNode::Kind::Object:
+      return "object";
+  }
+  return "value";
+}
+
+bool isNumber(const ContentNode& n) {
+  return n.kind == ContentNode::Kind::Integer || n.kind == ContentNode::Kind::Unsigned ||
+         n.kind == ContentNode::Kind::Float;
+}
+
+double numberOf(const ContentNode& n) {
+  if (n.kind == ContentNode::Kind::Integer) return static_cast<double>(n.integer);
+  if (n.kind == ContentNode::Kind::Unsigned) return static_cast<double>(n.unsignedInteger);
+  return n.number;
+}
+
+// A value as the file wrote it, for a message that quotes it.
+json toJson(const ContentDocument& doc, const ContentNode& n) {
+  const ContentMember* parts = doc.parts(n);
+  switch (n.kind) {
+    case ContentNode::Kind::Null:
+      return nullptr;
+    case ContentNode::Kind::Bool:
+      return n.boolean;
+    case ContentNode::Kind::Integer:
+      return n.integer;
+    case ContentNode::Kind::Unsigned:
+      return n.unsignedInteger;
+    case ContentNode::Kind::Float:
+      return n.number;
+    case ContentNode::Kind::String:
+      return std::string(doc.string(n));
+    case ContentNode::Kind::Array: {
+      json out = json::array();
+      for (std::uint32_t i = 0; i < n.size; ++i) out.push_back(toJson(doc, parts[i].value));
+      return out;
+    }
+    case ContentNode::Kind::Object: {
+      json out = json::object();
+      for (std::uint32_t i = 0; i < n.size; ++i) out[std::string(doc.key(parts[i]))] = toJson(doc, parts[i].value);
+      return out;
+    }
+  }
+  return nullptr;
+}
+
+// The members of an object by name, in name order; of a name given more than once, the last.
+std::map<std::string_view, const ContentNode*> membersOf(const ContentDocument& doc, const ContentNode& object) {
+  std::map<std::string_view, const ContentNode*> members;
+  const ContentMember* parts = doc.parts(object);
+  for (std::uint32_t i = 0; i < object.size; ++i) members[doc.key(parts[i])] = &parts[i].value;
+  return members;
+}
+
+std::optional<Prefs::Value> readEntry(const ContentDocument& doc, const ContentNode& entry, std::string& why) {
+  const auto members =
+      entry.kind == ContentNode::Kind::Object ? membersOf(doc, entry) : decltype(membersOf(doc, entry)){};
+  if (entry.kind != ContentNode::Kind::Object || members.size() != 1) {
     why = "should be an object with one of \"int\", \"float\" or \"string\"";
     return std::nullopt;
   }
-  auto it = entry.begin();
-  const std::string& type = it.key();
-  const json& v = it.value();
+  const std::string type(members.begin()->first);
+  const ContentNode& v = *members.begin()->second;
   if (type == "int") {
-    if (v.is_number_integer()) {
-      // number_unsigned holds values above INT64_MAX too; compare in the right domain.
-      if (v.is_number_unsigned()) {
-        if (v.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
-          return Prefs::Value(static_cast<int>(v.get<std::uint64_t>()));
-      } else {
-        auto n = v.get<std::int64_t>();
-        if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
-          return Prefs::Value(static_cast<int>(n));
-      }
+    if (v.kind == ContentNode::Kind::Integer) {
+      if (v.integer >= std::numeric_limits<int>::min() && v.integer <= std::numeric_limits<int>::max())
+        return Prefs::Value(static_cast<int>(v.integer));
       why = "int value out of range";
       return std::nullopt;
     }
-    why = "int entry holds " + std::string(v.type_name());
+    if (v.kind == ContentNode::Kind::Unsigned) {
+      // Only whole numbers past the largest signed 64-bit one are unsigned here: none fits an int.
+      why = "int value out of range";
+      return std::nullopt;
+    }
+    why = "int entry holds " + std::string(kindName(v.kind));
     return std::nullopt;
   }
   if (type == "float") {
-    if (v.is_number()) {
-      double d = v.get<double>();
+    if (isNumber(v)) {
+      double d = numberOf(v);
       constexpr double kMax = std::numeric_limits<float>::max();
       if (std::fabs(d) > kMax) {
         // Up to half a step past the largest float still rounds to it; beyond that it has no float.
@@ -122,18 +192,18 @@ std::optional<Prefs::Value> readEntry(const json& entry, std::string& why) {
       }
       return Prefs::Value(static_cast<float>(d));
     }
-    if (v.is_string()) {
-      const auto& s = v.get_ref<const std::string&>();
+    if (v.kind == ContentNode::Kind::String) {
+      const std::string_view s = doc.string(v);
       if (s == "nan") return Prefs::Value(std::numeric_limits<float>::quiet_NaN());
       if (s == "inf") return Prefs::Value(std::numeric_limits<float>::infinity());
       if (s == "-inf") return Prefs::Value(-std::numeric_limits<float>::infinity());
     }
-    why = "float entry holds " + std::string(v.type_name());
+    why = "float entry holds " + std::string(kindName(v.kind));
     return std::nullopt;
   }
   if (type == "string") {
-    if (v.is_string()) return Prefs::Value(v.get<std::string>());
-    why = "string entry holds " + std::string(v.type_name());
+    if (v.kind == ContentNode::Kind::String) return Prefs::Value(std::string(doc.string(v)));
+    why = "string entry holds " + std::string(kindName(v.kind));
     return std::nullopt;
   }
   why = "unknown type " + quotedKey(type);
@@ -241,155 +311,68 @@ bool readPrefsFile(const fs::path& file, std::string& text, std::vector<std::str
   return true;
 }
 
-// Builds the document as it is read, each value touched once, so a file of many entries loads in
-// time proportional to its size. When the file breaks off, the entries before the break are still
-// good: the one being read at the break is dropped, and an earlier complete entry of the same name
-// that it was replacing is put back.
-class DocumentReader {
- public:
-  json root;
-  bool tooDeep = false;
-  std::string error;
-
-  bool null() { return add(nullptr); }
-  bool boolean(bool b) { return add(b); }
-  bool number_integer(json::number_integer_t n) { return add(n); }
-  bool number_unsigned(json::number_unsigned_t n) { return add(n); }
-  bool number_float(json::number_float_t d, const json::string_t&) { return add(d); }
-  bool string(json::string_t& s) { return add(std::move(s)); }
-  bool binary(json::binary_t& b) { return add(json(b)); }
-  bool start_object(std::size_t) { return open(json::object()); }
-  bool start_array(std::size_t) { return open(json::array()); }
-  bool key(json::string_t& name) {
-    json& object = *open_.back();
-    if (open_.size() == 1) topKey_ = name;
-    if (inEntries() && open_.size() == 2) {
-      auto it = object.find(name);
-      replaced_ = it == object.end() ? json() : std::move(*it);
-      hadEntry_ = it != object.end();
-      entryKey_ = name;
-    }
-    member_ = &object[std::move(name)];
-    return true;
-  }
-  bool end_object() { return close(); }
-  bool end_array() { return close(); }
-  bool parse_error(std::size_t, const std::string&, const json::exception& e) {
-    // A syntax error, or a number too big for a double. what() starts with
-    // "[json.exception.parse_error.101] " or the like; the rest names the place.
-    std::string_view what = e.what();
-    if (auto end = what.find("] "); what.starts_with("[json.exception") && end != std::string_view::npos)
-      what.remove_prefix(end + 2);
-    error = printable(what, 240);
-    if (inEntries() && open_.size() > 2) {
-      json& entries = *open_[1];
-      if (hadEntry_)
-        entries[entryKey_] = std::move(replaced_);
-      else
-        entries.erase(entryKey_);
-    }
-    return false;
-  }
-
-  // The entries object as far as it was read; empty when there is none.
-  json takeEntries() {
-    if (!root.is_object()) return json::object();
-    auto& members = root.get_ref<json::object_t&>();
-    auto it = members.find("entries");
-    return it != members.end() && it->second.is_object() ? std::move(it->second) : json::object();
-  }
-
- private:
-  bool inEntries() const { return open_.size() >= 2 && topKey_ == "entries" && open_[1]->is_object(); }
-  json* add(json&& value) {
-    if (open_.empty()) {
-      root = std::move(value);
-      return &root;
-    }
-    if (open_.back()->is_array()) {
-      open_.back()->push_back(std::move(value));
-      return &open_.back()->back();
-    }
-    *member_ = std::move(value);
-    return member_;
-  }
-  bool open(json&& container) {
-    // Our files nest three deep; refusing deep nesting keeps hostile files from exhausting memory.
-    if (open_.size() >= kMaxDepth) {
-      tooDeep = true;
-      return false;
-    }
-    open_.push_back(add(std::move(container)));
-    return true;
-  }
-  bool close() {
-    open_.pop_back();
-    return true;
-  }
-
-  std::vector<json*> open_;
-  json* member_ = nullptr;
-  std::string topKey_, entryKey_;
-  json replaced_;
-  bool hadEntry_ = false;
-};
-
+// The file read with the game's one JSON reader. When the file breaks off, the entries before the
+// break are still good: the one being read at the break is dropped (and of a name given twice, an
+// earlier complete entry holds).
 struct Document {
   bool complete = false;
-  json root;
-  // Of a document that broke off: the entries read before the break.
-  json readEntries = json::object();
+  ContentDocument doc;
 };
 
 Document parseDocument(const std::string& text, std::vector<std::string>& problems) {
-  DocumentReader reader;
-  Document doc;
-  doc.complete = json::sax_parse(text, &reader);
-  if (doc.complete) {
-    doc.root = std::move(reader.root);
-  } else if (reader.tooDeep) {
+  Document d;
+  std::string error;
+  // The top object and the entries object stay open while the entries are read; what is open
+  // inside them at a break is an entry, unfinished. The size bound of the file bounds the number of
+  // entries.
+  ContentDocument::Salvage bounds{kMaxDepth, static_cast<std::size_t>(kMaxFileBytes), 2};
+  d.complete = d.doc.parseKeepingRead(text, bounds, error);
+  if (d.complete) return d;
+  if (bounds.tooDeep)
     problems.push_back("it is nested too deeply");
-  } else {
-    problems.push_back(reader.error);
-    doc.readEntries = reader.takeEntries();
-  }
-  return doc;
-}
-
-void takeEntry(const std::string& key, const json& value, std::map<std::string, Prefs::Value>& entries,
-               std::vector<std::string>& problems) {
-  std::string why;
-  if (auto v = readEntry(value, why))
-    entries[key] = std::move(*v);
   else
-    problems.push_back("entry " + quotedKey(key) + ": " + why);
+    problems.push_back(printable(error, 240));
+  return d;
 }
 
-void takeDocument(const Document& doc, std::map<std::string, Prefs::Value>& entries,
-                  std::vector<std::string>& problems) {
-  if (!doc.complete) {
-    for (const auto& [key, entry] : doc.readEntries.items()) takeEntry(key, entry, entries, problems);
+void takeEntries(const ContentDocument& doc, const ContentNode& list, std::map<std::string, Prefs::Value>& entries,
+                 std::vector<std::string>& problems) {
+  for (const auto& [key, value] : membersOf(doc, list)) {
+    std::string why;
+    if (auto v = readEntry(doc, *value, why))
+      entries[std::string(key)] = std::move(*v);
+    else
+      problems.push_back("entry " + quotedKey(key) + ": " + why);
+  }
+}
+
+void takeDocument(const Document& d, std::map<std::string, Prefs::Value>& entries, std::vector<std::string>& problems) {
+  const ContentDocument& doc = d.doc;
+  const ContentNode& root = doc.root();
+  if (!d.complete) {
+    if (const ContentNode* list = doc.find(root, "entries"); list && list->kind == ContentNode::Kind::Object)
+      takeEntries(doc, *list, entries, problems);
     return;
   }
-  if (!doc.root.is_object()) {
-    problems.push_back("expected an object at the top, found " + std::string(doc.root.type_name()));
+  if (root.kind != ContentNode::Kind::Object) {
+    problems.push_back("expected an object at the top, found " + std::string(kindName(root.kind)));
     return;
   }
-  for (const auto& [name, value] : doc.root.items()) {
+  for (const auto& [name, value] : membersOf(doc, root)) {
     if (name == "version") {
-      if (!(value.is_number_integer() && value.get<std::int64_t>() == kFormatVersion))
+      if (!(value->kind == ContentNode::Kind::Integer && value->integer == kFormatVersion))
         problems.push_back("unsupported version " +
-                           printable(value.dump(-1, ' ', false, json::error_handler_t::replace)));
+                           printable(toJson(doc, *value).dump(-1, ' ', false, json::error_handler_t::replace)));
     } else if (name == "entries") {
-      if (!value.is_object())
+      if (value->kind != ContentNode::Kind::Object)
         problems.push_back("\"entries\" should be an object");
       else
-        for (const auto& [key, entry] : value.items()) takeEntry(key, entry, entries, problems);
+        takeEntries(doc, *value, entries, problems);
     } else {
       problems.push_back("unknown field " + quotedKey(name));
     }
   }
-  if (!doc.root.contains("entries")) problems.push_back("no \"entries\" object");
+  if (!doc.find(root, "entries")) problems.push_back("no \"entries\" object");
 }
 
 std::string problemList(const std::vector<std::string>& problems) {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/io/Log.h"
-#include "platform/loop/Time.h"
 #include "platform/scene/Behaviour.h"
+#include "platform/scene/Time.h"
 
 namespace bw {
 

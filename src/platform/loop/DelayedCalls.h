@@ -1,11 +1,10 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <vector>
 
+#include "platform/scene/CallKey.h"
 #include "platform/scene/Ref.h"
 
 namespace bw {
@@ -18,14 +17,11 @@ class Time;
 class DelayedCalls {
  public:
   // Identifies an operation of a behaviour so that it can be cancelled by naming it again.
-  using Key = std::array<unsigned char, 16>;
+  using Key = CallKey;
 
   template <class T>
   static Key keyOf(void (T::*op)()) {
-    static_assert(sizeof(op) <= sizeof(Key));
-    Key k{};
-    std::memcpy(k.data(), &op, sizeof(op));
-    return k;
+    return callKeyOf(op);
   }
 
   explicit DelayedCalls(const Time& time) : time_(time) {}

@@ -3,23 +3,23 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/io/Application.h"
 #include "platform/io/Log.h"
 #include "platform/io/Prefs.h"
-#include "platform/render/Application.h"
-#include "platform/render/Screen.h"
+#include "platform/io/Screen.h"
 #include "platform/scene/Behaviour.h"
 
 namespace bw {
 
-namespace {
-Engine* gCurrent = nullptr;
-}
-
 Engine::Engine()
-    : scene_(std::make_unique<Scene>()), routines_(time_), delayedCalls_(time_), tweens_(time_), previous_(gCurrent) {
+    : scene_(std::make_unique<Scene>()),
+      routines_(time_),
+      delayedCalls_(time_),
+      tweens_(time_),
+      previous_(SceneHost::currentOrNull()) {
   screen_ = std::make_unique<Screen>();
   application_ = std::make_unique<Application>();
-  gCurrent = this;
+  setCurrent(this);
 }
 
 Engine::~Engine() {
@@ -38,7 +38,7 @@ Engine::~Engine() {
     }
   }
   systems_.clear();
-  gCurrent = previous_;
+  setCurrent(previous_);
 }
 
 void Engine::addSystem(std::unique_ptr<EngineSystem> system) {
@@ -47,12 +47,12 @@ void Engine::addSystem(std::unique_ptr<EngineSystem> system) {
   added.added(*this);
 }
 
-Engine& Engine::current() {
-  if (!gCurrent) throw std::logic_error("no engine is running");
-  return *gCurrent;
-}
+Engine& Engine::current() { return SceneHost::current().engine(); }
 
-Engine* Engine::currentOrNull() { return gCurrent; }
+Engine* Engine::currentOrNull() {
+  SceneHost* host = SceneHost::currentOrNull();
+  return host ? &host->engine() : nullptr;
+}
 
 template <class Fn>
 void Engine::guarded(Behaviour& b, const char* step, Fn&& fn) {
@@ -208,6 +208,7 @@ std::vector<Ref<SceneObject>> Engine::childrenOf(const SceneObject& object) {
 
 void Engine::attachTree(SceneObject& object) {
   object.engine_ = this;
+  object.host_ = this;
   for (auto& c : object.children_) attachTree(*c);
 }
 

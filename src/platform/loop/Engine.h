@@ -8,13 +8,14 @@
 #include "platform/loop/EngineServices.h"
 #include "platform/loop/EngineSystem.h"
 #include "platform/loop/RoutineScheduler.h"
-#include "platform/loop/Time.h"
 #include "platform/math/Quaternion.h"
 #include "platform/math/Vector3.h"
 #include "platform/scene/ObjectTemplate.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/SceneHost.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Scenes.h"
+#include "platform/scene/Time.h"
 #include "platform/tween/Tweens.h"
 
 namespace bw {
@@ -25,10 +26,10 @@ class Component;
 class Screen;
 
 // Owns the scene tree, runs the frame loop and keeps what its parts share: the screen, the
-// application, the draw lists. Game code reaches the engine it runs in through its behaviour or
-// object; the most recently made engine still alive is the current one, for the few places that
-// have neither.
-class Engine {
+// application, the draw lists. Scene objects and behaviours reach the engine they run in through
+// SceneHost; the most recently made engine still alive is the current one, for the few places
+// that have neither.
+class Engine final : private SceneHost {
  public:
   Engine();
   ~Engine();
@@ -124,17 +125,30 @@ class Engine {
   std::size_t behaviourCount() const;
 
  private:
-  friend class SceneObject;
-  friend class Behaviour;
-
-  // Lifecycle, called by SceneObject and Behaviour.
-  void objectActivated(SceneObject& object);
-  void objectDeactivated(SceneObject& object);
-  void componentAttached(Component& c);
-  void enableBehaviour(Behaviour& b);
-  void disableBehaviour(Behaviour& b);
-  std::vector<std::unique_ptr<SceneObject>>& rootListOf(const SceneObject& root);
-  void attachTree(SceneObject& object);
+  // What scene objects and behaviours ask of their engine (SceneHost).
+  Engine& engine() override { return *this; }
+  void objectActivated(SceneObject& object) override;
+  void objectDeactivated(SceneObject& object) override;
+  void componentAttached(Component& c) override;
+  void enableBehaviour(Behaviour& b) override;
+  void disableBehaviour(Behaviour& b) override;
+  std::vector<std::unique_ptr<SceneObject>>& rootListOf(const SceneObject& root) override;
+  void attachTree(SceneObject& object) override;
+  std::unique_ptr<SceneObject> detach(SceneObject& object) override;
+  void addRoot(std::unique_ptr<SceneObject> root) override { scene_->roots_.push_back(std::move(root)); }
+  RoutineId startRoutine(Behaviour& owner, Routine routine) override {
+    return routines_.start(owner, std::move(routine));
+  }
+  void stopRoutine(RoutineId id) override { routines_.stop(id); }
+  void stopAllRoutines(const Behaviour& owner) override { routines_.stopAll(owner); }
+  bool isRoutineRunning(RoutineId id) const override { return routines_.isRunning(id); }
+  void scheduleCall(Behaviour& owner, CallKey key, std::function<void()> call, double delay, double every) override {
+    delayedCalls_.schedule(owner, key, std::move(call), delay, every);
+  }
+  void cancelCalls(const Behaviour& owner, const CallKey* key) override { delayedCalls_.cancel(owner, key); }
+  bool callsPending(const Behaviour& owner, const CallKey* key) const override {
+    return delayedCalls_.pending(owner, key);
+  }
   // Puts a detached tree at the end of the roots or of the parent's children.
   void place(std::unique_ptr<SceneObject> tree, SceneObject* parent);
   // The object's children as they are now, to walk while steps may move them.
@@ -158,7 +172,6 @@ class Engine {
   void stoppingTogether(Fn&& fn);
   static bool leavesWithAncestor(const SceneObject& object);
   void freeComponent(Component& c);
-  std::unique_ptr<SceneObject> detach(SceneObject& object);
   template <class Fn>
   void guarded(Behaviour& b, const char* step, Fn&& fn);
 
@@ -189,7 +202,7 @@ class Engine {
   bool warnedLiveObjects_ = false;
   bool inFrame_ = false;
   bool tearingDown_ = false;
-  Engine* previous_ = nullptr;
+  SceneHost* previous_ = nullptr;
 };
 
 }  // namespace bw

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/io/Log.h"
-#include "platform/loop/Time.h"
 #include "platform/scene/Behaviour.h"
+#include "platform/scene/Time.h"
 
 namespace bw {
 
@@ -91,6 +91,16 @@ bool RoutineScheduler::ready(Routine::promise_type& p, Phase phase) const {
   }
 }
 
+void RoutineScheduler::startWait(Routine::Handle h) const {
+  while (h.promise().wait == Routine::Wait::Inner && h.promise().inner) h = h.promise().inner;
+  auto& p = h.promise();
+  if (!p.waitStarted) return;
+  p.waitStarted = false;
+  p.suspendedFrame = time_.frameCount();
+  if (p.wait == Routine::Wait::Seconds) p.resumeAt = time_.time() + p.waitSeconds;
+  if (p.wait == Routine::Wait::UnscaledSeconds) p.resumeAt = time_.unscaledTime() + p.waitSeconds;
+}
+
 bool RoutineScheduler::advance(Routine::Handle h, Phase phase) {
   auto& p = h.promise();
   if (p.wait == Routine::Wait::Inner) {
@@ -127,6 +137,7 @@ void RoutineScheduler::runStep(std::size_t index, Phase phase, bool first) {
     } else {
       finished = advance(h, phase);
     }
+    if (!finished) startWait(h);
   } catch (const std::exception& ex) {
     Log::error(std::string("routine stopped by an error: ") + ex.what());
     finished = true;

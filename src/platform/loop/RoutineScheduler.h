@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/loop/Routine.h"
 #include "platform/scene/Ref.h"
+#include "platform/scene/Routine.h"
 
 namespace bw {
 
@@ -45,6 +45,8 @@ class RoutineScheduler {
   // Resumes `h` (or the routine it awaits) if its wait is over; true when `h` has finished.
   bool advance(Routine::Handle h, Phase phase);
   bool ready(Routine::promise_type& p, Phase phase) const;
+  // Reads the clocks for the wait the routine (or the one it awaits) has just begun.
+  void startWait(Routine::Handle h) const;
   template <class Owned>
   void stopWhere(Owned owned);
   void runStep(std::size_t index, Phase phase, bool first);

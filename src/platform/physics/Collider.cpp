@@ -1,6 +1,6 @@
 #include "platform/physics/Collider.h"
 
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/loop/Engine.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/SceneObject.h"

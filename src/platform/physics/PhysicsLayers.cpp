@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/content/ComponentTypes.h"
 #include "platform/content/Content.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/io/Log.h"
 #include "platform/loop/Engine.h"
 #include "platform/physics/Physics.h"

@@ -32,7 +32,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/content/ContentValue.h"
+#include "platform/describe/ContentValue.h"
 #include "platform/scene/Component.h"
 
 namespace bw {

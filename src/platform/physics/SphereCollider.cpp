@@ -1,6 +1,6 @@
 #include "platform/physics/SphereCollider.h"
 
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 
 namespace bw {
 

@@ -13,7 +13,7 @@
 #include "platform/render/Letterbox.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/Screen.h"
+#include "platform/io/Screen.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
+#include "platform/io/Screen.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Screen.h"
 #include "platform/scene/SceneObject.h"
 
 namespace bw {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/io/Comfort.h"
 #include "platform/io/Log.h"
 #include "platform/io/Random.h"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/io/Log.h"
+#include "platform/io/Screen.h"
 #include "platform/render/Picture.h"
 #include "platform/render/Sprite.h"
 

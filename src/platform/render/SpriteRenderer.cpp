@@ -1,6 +1,6 @@
 #include "platform/render/SpriteRenderer.h"
 
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/loop/Engine.h"
 
 namespace bw {

@@ -6,14 +6,18 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/io/Application.h"
 #include "platform/loop/Engine.h"
-#include "platform/loop/Time.h"
-#include "platform/render/Application.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/Screen.h"
+#include "platform/io/Screen.h"
 #include "platform/render/Window.h"
+#include "platform/scene/Time.h"
 #ifdef __EMSCRIPTEN__
-#include "platform/web/BrowserPage.h"
+#include <string>
+
+#include "platform/io/BrowserPage.h"
+#include "platform/render/Letterbox.h"
+#include "platform/scene/Scenes.h"
 #endif
 
 namespace bw {
@@ -154,6 +158,8 @@ std::int64_t WindowedLoop::run(const LoopOptions& options) {
   // The browser calls each frame after this call has returned to it, so the loop that runs them
   // cannot be the one on the caller's stack.
   auto* kept = new WindowedLoop(*this);
+  Letterbox::allowTallViews(web::tallViewsAllowed());
+  Scenes::setGate([](const std::string& name) { return web::sceneAtHand(name); });
   web::runFrames([kept, options] { return kept->turn(options); });
 #endif
   while (turn(options)) {

@@ -1,14 +1,19 @@
 #include "platform/scene/Behaviour.h"
 
 #include "platform/io/Log.h"
-#include "platform/loop/Engine.h"
+#include "platform/scene/SceneHost.h"
 #include "platform/scene/SceneObject.h"
 
 namespace bw {
 
 Engine& Behaviour::engine() const {
   Engine* e = object().engine();
-  return e ? *e : Engine::current();
+  return e ? *e : SceneHost::current().engine();
+}
+
+SceneHost& Behaviour::host() const {
+  SceneHost* h = object().host_;
+  return h ? *h : SceneHost::current();
 }
 
 bool Behaviour::isRunning() const { return enabled_ && object().isActiveInTree() && created_; }
@@ -16,7 +21,7 @@ bool Behaviour::isRunning() const { return enabled_ && object().isActiveInTree()
 void Behaviour::setEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
-  Engine* e = object().engine();
+  SceneHost* e = object().host_;
   if (!e || !created_ || !object().isActiveInTree()) return;
   if (enabled) {
     e->enableBehaviour(*this);
@@ -30,23 +35,23 @@ RoutineId Behaviour::startRoutine(Routine routine) {
     Log::warning("a routine was started on an inactive object \"" + object().name() + "\" and will not run");
     return {};
   }
-  return engine().routines().start(*this, std::move(routine));
+  return host().startRoutine(*this, std::move(routine));
 }
 
 void Behaviour::stopRoutine(RoutineId id) {
-  if (id) engine().routines().stop(id);
+  if (id) host().stopRoutine(id);
 }
 
-void Behaviour::stopAllRoutines() { engine().routines().stopAll(*this); }
+void Behaviour::stopAllRoutines() { host().stopAllRoutines(*this); }
 
-bool Behaviour::isRoutineRunning(RoutineId id) const { return id && engine().routines().isRunning(id); }
+bool Behaviour::isRoutineRunning(RoutineId id) const { return id && host().isRoutineRunning(id); }
 
-void Behaviour::scheduleCall(DelayedCalls::Key key, std::function<void()> call, double delay, double every) {
-  engine().delayedCalls().schedule(*this, key, std::move(call), delay, every);
+void Behaviour::scheduleCall(CallKey key, std::function<void()> call, double delay, double every) {
+  host().scheduleCall(*this, key, std::move(call), delay, every);
 }
 
-void Behaviour::cancelScheduled(const DelayedCalls::Key* key) { engine().delayedCalls().cancel(*this, key); }
+void Behaviour::cancelScheduled(const CallKey* key) { host().cancelCalls(*this, key); }
 
-bool Behaviour::callsPending(const DelayedCalls::Key* key) const { return engine().delayedCalls().pending(*this, key); }
+bool Behaviour::callsPending(const CallKey* key) const { return host().callsPending(*this, key); }
 
 }  // namespace bw

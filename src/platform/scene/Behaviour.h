@@ -2,14 +2,16 @@
 
 #include <functional>
 
-#include "platform/loop/DelayedCalls.h"
-#include "platform/loop/Routine.h"
+#include "platform/scene/CallKey.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Ref.h"
+#include "platform/scene/Routine.h"
 
 namespace bw {
 
 class Collider;
 class Engine;
+class SceneHost;
 
 // Game logic attached to a scene object. The engine calls the steps below; a subclass overrides
 // those it needs. A behaviour on an object that is not active waits for its creation step until
@@ -29,21 +31,21 @@ class Behaviour : public Component {
   // Delayed calls of this behaviour's own operations, on scaled game time.
   template <class T>
   void callAfter(void (T::*op)(), double seconds) {
-    scheduleCall(DelayedCalls::keyOf(op), bindOp(op), seconds, -1);
+    scheduleCall(callKeyOf(op), bindOp(op), seconds, -1);
   }
   template <class T>
   void callEvery(void (T::*op)(), double first, double every) {
-    scheduleCall(DelayedCalls::keyOf(op), bindOp(op), first, every < 0 ? 0 : every);
+    scheduleCall(callKeyOf(op), bindOp(op), first, every < 0 ? 0 : every);
   }
   template <class T>
   void cancelCalls(void (T::*op)()) {
-    auto k = DelayedCalls::keyOf(op);
+    auto k = callKeyOf(op);
     cancelScheduled(&k);
   }
   void cancelCalls() { cancelScheduled(nullptr); }
   template <class T>
   bool isCallPending(void (T::*op)()) const {
-    auto k = DelayedCalls::keyOf(op);
+    auto k = callKeyOf(op);
     return callsPending(&k);
   }
   bool isCallPending() const { return callsPending(nullptr); }
@@ -72,6 +74,9 @@ class Behaviour : public Component {
   friend class SceneObject;
   friend class Physics;
 
+  // The engine of the object, or the running one while the object is not in a scene.
+  SceneHost& host() const;
+
   template <class T>
   std::function<void()> bindOp(void (T::*op)()) {
     Ref<T> self(static_cast<T*>(this));
@@ -79,9 +84,9 @@ class Behaviour : public Component {
       if (T* t = self.get()) (t->*op)();
     };
   }
-  void scheduleCall(DelayedCalls::Key key, std::function<void()> call, double delay, double every);
-  void cancelScheduled(const DelayedCalls::Key* key);
-  bool callsPending(const DelayedCalls::Key* key) const;
+  void scheduleCall(CallKey key, std::function<void()> call, double delay, double every);
+  void cancelScheduled(const CallKey* key);
+  bool callsPending(const CallKey* key) const;
 
   bool enabled_ = true;
   bool created_ = false;

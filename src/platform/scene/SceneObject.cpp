@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "platform/io/Log.h"
-#include "platform/loop/Engine.h"
 #include "platform/scene/Behaviour.h"
+#include "platform/scene/SceneHost.h"
 
 namespace bw {
 
@@ -49,11 +49,11 @@ void SceneObject::setActive(bool active) {
 
 void SceneObject::propagateActivation(bool wasActive) {
   bool now = isActiveInTree();
-  if (!engine_ || now == wasActive) return;
+  if (!host_ || now == wasActive) return;
   if (now) {
-    engine_->objectActivated(*this);
+    host_->objectActivated(*this);
   } else {
-    engine_->objectDeactivated(*this);
+    host_->objectDeactivated(*this);
   }
 }
 
@@ -69,13 +69,13 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
     Log::warning("\"" + name_ + "\" cannot be placed under itself or its own child");
     return;
   }
-  if (!parent_ && !engine_) {
+  if (!parent_ && !host_) {
     // Whoever holds a detached tree owns its root; it goes into a scene through adopt or addChild.
     Log::warning("\"" + name_ + "\" is the root of a tree that is not in a scene and cannot be moved");
     return;
   }
-  Engine* engine = engine_ ? engine_ : (newParent ? newParent->engine_ : nullptr);
-  if (!engine && !newParent) {
+  SceneHost* host = host_ ? host_ : (newParent ? newParent->host_ : nullptr);
+  if (!host && !newParent) {
     Log::warning("\"" + name_ + "\" is not in a scene and cannot become a root object");
     return;
   }
@@ -91,7 +91,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
     self = std::move(*it);
     list.erase(it);
   } else {
-    self = engine->detach(*this);
+    self = host->detach(*this);
     if (!self) {
       // A root of a scene being unloaded is no longer in any list.
       Log::warning("\"" + name_ + "\" is not in the scene any more and cannot be moved");
@@ -103,7 +103,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
   if (newParent) {
     newParent->children_.push_back(std::move(self));
   } else {
-    engine->scene_->roots_.push_back(std::move(self));
+    host->addRoot(std::move(self));
   }
 
   if (keepWorld) {
@@ -114,10 +114,10 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
     transform_.setLocalScale(
         {scale.x / safe(parentScale.x), scale.y / safe(parentScale.y), scale.z / safe(parentScale.z)});
   }
-  if (!engine_ && engine) {
+  if (!host_ && host) {
     // A detached tree joins the scene: it is created like an instantiated one.
-    engine->attachTree(*this);
-    if (isActiveInTree()) engine->objectActivated(*this);
+    host->attachTree(*this);
+    if (isActiveInTree()) host->objectActivated(*this);
     return;
   }
   propagateActivation(was);
@@ -125,8 +125,8 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
 
 int SceneObject::siblingIndex() const {
   if (!parent_) {
-    if (!engine_) return 0;
-    auto& list = engine_->rootListOf(*this);
+    if (!host_) return 0;
+    auto& list = host_->rootListOf(*this);
     for (std::size_t i = 0; i < list.size(); ++i)
       if (list[i].get() == this) return int(i);
     return 0;
@@ -138,7 +138,7 @@ int SceneObject::siblingIndex() const {
 
 void SceneObject::setSiblingIndex(int index) {
   std::vector<std::unique_ptr<SceneObject>>* list =
-      parent_ ? &parent_->children_ : (engine_ ? &engine_->rootListOf(*this) : nullptr);
+      parent_ ? &parent_->children_ : (host_ ? &host_->rootListOf(*this) : nullptr);
   if (!list) return;
   auto it = std::find_if(list->begin(), list->end(), [&](auto& c) { return c.get() == this; });
   if (it == list->end()) return;
@@ -150,13 +150,13 @@ void SceneObject::setSiblingIndex(int index) {
 
 SceneObject& SceneObject::addChild(std::unique_ptr<SceneObject> child) {
   SceneObject& c = *child;
-  if (c.parent_ || c.engine_)
+  if (c.parent_ || c.host_)
     throw std::logic_error("addChild takes a detached tree; move placed objects with setParent");
   c.setParentLink(this);
   children_.push_back(std::move(child));
-  if (engine_) {
-    engine_->attachTree(c);
-    if (c.isActiveInTree()) engine_->objectActivated(c);
+  if (host_) {
+    host_->attachTree(c);
+    if (c.isActiveInTree()) host_->objectActivated(c);
   }
   return c;
 }
@@ -184,7 +184,7 @@ Component& SceneObject::attach(std::unique_ptr<Component> c) {
   Component& ref = *c;
   ref.owner_ = this;
   components_.push_back(std::move(c));
-  if (engine_) engine_->componentAttached(ref);
+  if (host_) host_->componentAttached(ref);
   return ref;
 }
 

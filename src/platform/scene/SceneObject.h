@@ -14,6 +14,7 @@
 namespace bw {
 
 class Engine;
+class SceneHost;
 
 // A node of the scene tree: named, tagged, layered, with a transform, ordered children and
 // components. Objects are owned by their parent (or by the scene, for roots).
@@ -129,6 +130,7 @@ class SceneObject : public Object {
   Engine* engine() const { return engine_; }
 
  private:
+  friend class Behaviour;
   friend class Engine;
   friend class Scene;
 
@@ -154,7 +156,10 @@ class SceneObject : public Object {
   SceneObject* parent_ = nullptr;
   std::vector<std::unique_ptr<SceneObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;
+  // Set together when the object joins an engine's scene: the engine, and the same engine as the
+  // scene's objects call it.
   Engine* engine_ = nullptr;
+  SceneHost* host_ = nullptr;
 };
 
 }  // namespace bw

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/io/Log.h"
-#include "platform/loop/Time.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/Time.h"
 
 namespace bw {
 

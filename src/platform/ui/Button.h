@@ -2,7 +2,8 @@
 
 #include <string_view>
 
-#include "platform/content/ComponentTypes.h"
+#include "platform/actions/UiActions.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/ui/Selectable.h"
 
 namespace bw {
@@ -14,7 +15,6 @@ class Button : public Selectable {
 
   unsigned pointerInterests() const override { return kPress | kClick; }
   void pointerClick(const PointerEvent& e) override;
-
 };
 
 }  // namespace bw

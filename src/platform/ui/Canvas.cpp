@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
+#include "platform/io/Screen.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Letterbox.h"
-#include "platform/render/Screen.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/UiDrawing.h"
 #include "platform/ui/UiEvents.h"

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "platform/content/ComponentTypes.h"
-#include "platform/scene/UiRect.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/UiRect.h"
 #include "platform/ui/UiLayout.h"
 
 namespace bw {

@@ -5,7 +5,7 @@
 #include <limits>
 #include <numbers>
 
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/render/Sprite.h"
 
 namespace bw {

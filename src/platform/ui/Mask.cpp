@@ -1,6 +1,6 @@
 #include "platform/ui/Mask.h"
 
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 
 namespace bw {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 
 namespace bw {
 

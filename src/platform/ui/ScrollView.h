@@ -2,7 +2,8 @@
 
 #include <string_view>
 
-#include "platform/content/ComponentTypes.h"
+#include "platform/actions/UiActions.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/math/Vector3.h"
 #include "platform/render/DrawList.h"
 #include "platform/scene/Component.h"

@@ -2,7 +2,8 @@
 
 #include <string_view>
 
-#include "platform/content/ComponentTypes.h"
+#include "platform/actions/UiActions.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/scene/Ref.h"
 #include "platform/ui/Selectable.h"
 
@@ -40,7 +41,6 @@ class Slider : public Selectable {
   bool dragsAtOnce() const override { return true; }
   void pointerDown(const PointerEvent& e) override;
   void drag(const PointerEvent& e) override;
-
 
  private:
   float clamped(float v) const;

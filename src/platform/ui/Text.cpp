@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/io/Log.h"
 #include "platform/render/Sprite.h"
 #include "platform/scene/SceneObject.h"

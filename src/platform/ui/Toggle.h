@@ -2,7 +2,8 @@
 
 #include <string_view>
 
-#include "platform/content/ComponentTypes.h"
+#include "platform/actions/UiActions.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/scene/Ref.h"
 #include "platform/ui/Selectable.h"
 
@@ -25,7 +26,6 @@ class Toggle : public Selectable {
 
   unsigned pointerInterests() const override { return kPress | kClick; }
   void pointerClick(const PointerEvent& e) override;
-
 
  private:
   bool isOn_ = true;

@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/input/Input.h"
 #include "platform/io/Log.h"
+#include "platform/io/Screen.h"
 #include "platform/loop/Engine.h"
-#include "platform/render/Screen.h"
 #include "platform/scene/UiRect.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"

@@ -10,10 +10,10 @@
 
 #include "actors/ArchetypeMove.h"
 #include "core/GameConfig.h"
+#include "platform/io/Screen.h"
 #include "platform/physics/Body.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Screen.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"

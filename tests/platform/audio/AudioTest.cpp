@@ -15,7 +15,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/content/Content.h"
 #include "platform/content/Resources.h"
-#include "platform/render/Application.h"
+#include "platform/io/Application.h"
 #include "support/Harness.h"
 
 namespace bw {

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "platform/content/ComponentTypes.h"
 #include "platform/content/Content.h"
 #include "platform/content/Resources.h"
 #include "platform/content/SceneDescription.h"
+#include "platform/describe/ComponentTypes.h"
 #include "support/Harness.h"
 
 namespace bw {

@@ -14,9 +14,10 @@
 #include <system_error>
 
 #include "platform/audio/AudioClip.h"
-#include "platform/content/ComponentTypes.h"
 #include "platform/content/Resources.h"
 #include "platform/content/SceneDescription.h"
+#include "platform/describe/ComponentDump.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Animator.h"
@@ -320,7 +321,7 @@ TEST_F(ContentTest, ComponentsAreWrittenBackAsTheyAreRead) {
   auto first = scene(text, "scenes/Features.json");
   ASSERT_EQ(h.warnings(), 0);
   auto* boss = root(first, "Level")->component<ProbeBoss>();
-  nlohmann::json dumped = ComponentTypes::dump(*boss);
+  nlohmann::json dumped = ComponentDump::of(*boss);
   EXPECT_EQ(dumped["type"], "ProbeBoss");
   EXPECT_EQ(dumped["MoveSpeed"], 2.5);
   EXPECT_EQ(dumped["Dir"], "Left");
@@ -338,7 +339,7 @@ TEST_F(ContentTest, ComponentsAreWrittenBackAsTheyAreRead) {
   doc["objects"][0]["components"][0] = nlohmann::ordered_json::parse(dumped.dump());
   auto second = scene(doc.dump(), "scenes/Again.json");
   EXPECT_EQ(warnings(), std::vector<std::string>{});
-  nlohmann::json again = ComponentTypes::dump(*root(second, "Level")->component<ProbeBoss>());
+  nlohmann::json again = ComponentDump::of(*root(second, "Level")->component<ProbeBoss>());
   // Euler angles go through a quaternion each way, so they may move in the last digits.
   EXPECT_NEAR(again["Turn"][2].get<double>(), 45, 1e-3);
   again.erase("Turn");
@@ -347,7 +348,7 @@ TEST_F(ContentTest, ComponentsAreWrittenBackAsTheyAreRead) {
 
   auto* menu = root(first, "Canvas")->findChild("Menu")->component<ProbeMenu>();
   EXPECT_EQ(
-      ComponentTypes::dump(*menu)["onClick"][1],
+      ComponentDump::of(*menu)["onClick"][1],
       nlohmann::json({{"target", "Canvas/Other"}, {"component", "ProbeMenu"}, {"op", "Open"}, {"arg", "Settings"}}));
 }
 

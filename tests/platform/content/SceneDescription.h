@@ -2,7 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentDump.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/UiRect.h"
 
@@ -23,7 +24,7 @@ inline nlohmann::json describe(const SceneObject& o) {
                       {"children", nlohmann::json::array()}};
   if (const UiRect* r = o.rect())
     n["rect"] = {v2(r->anchorMin), v2(r->anchorMax), v2(r->pivot), v2(r->anchoredPosition), v2(r->sizeDelta)};
-  for (const auto& c : o.components()) n["components"].push_back(ComponentTypes::dump(*c));
+  for (const auto& c : o.components()) n["components"].push_back(ComponentDump::of(*c));
   for (const auto& c : o.children()) n["children"].push_back(describe(*c));
   return n;
 }

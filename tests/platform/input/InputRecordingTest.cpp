@@ -13,7 +13,7 @@
 #include "platform/input/InputRecorder.h"
 #include "platform/input/RecordingPlayer.h"
 #include "platform/io/Log.h"
-#include "platform/render/Screen.h"
+#include "platform/io/Screen.h"
 #include "support/Files.h"
 
 namespace bw {

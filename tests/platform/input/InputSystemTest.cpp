@@ -12,7 +12,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/InputRecording.h"
 #include "platform/input/RecordingPlayer.h"
-#include "platform/render/Application.h"
+#include "platform/io/Application.h"
 #include "support/Harness.h"
 
 namespace bw {

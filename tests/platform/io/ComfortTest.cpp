@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "platform/loop/Tween.h"
 #include "platform/math/Quaternion.h"
 #include "platform/render/ParticleSystem.h"
-#include "platform/tween/Tween.h"
 #include "support/Harness.h"
 
 namespace bw {

@@ -262,7 +262,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"sound", 1}},
                     "overflow"},
         CorruptCase{"UnknownVersion", R"({"version":7,"entries":{"sound":{"int":1}}})", {{"sound", 1}}, "version"},
-        CorruptCase{"DeeplyNested", std::string(5000, '[') + std::string(5000, ']'), {}, "nested"}),
+        CorruptCase{"DeeplyNested", std::string(5000, '[') + std::string(5000, ']'), {}, "nested"},
+        CorruptCase{"NulByteInsideAnEntry",
+                    std::string(R"({"version":1,"entries":{"sound":{"int":1},"music":{"int":)") + '\0' + "1}}}",
+                    {{"sound", 1}},
+                    "NUL"}),
     [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(PrefsTest, AFolderInPlaceOfTheFileIsSetAside) {

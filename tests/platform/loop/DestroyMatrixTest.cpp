@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "platform/tween/Tween.h"
+#include "platform/loop/Tween.h"
 #include "support/Harness.h"
 #include "support/Recorder.h"
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "platform/io/Screen.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Letterbox.h"
 #include "platform/render/RenderFixture.h"
-#include "platform/render/Screen.h"
 #include "support/Harness.h"
 
 namespace bw {

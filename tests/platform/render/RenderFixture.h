@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/io/Screen.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Drawing.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/Screen.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 #include "support/Harness.h"

@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/render/Application.h"
+#include "platform/io/Application.h"
+#include "platform/io/Screen.h"
 #include "platform/render/Drawing.h"
 #include "platform/render/RenderFixture.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/Screen.h"
 #include "platform/render/Window.h"
 #include "platform/render/WindowedLoop.h"
 #include "support/Harness.h"

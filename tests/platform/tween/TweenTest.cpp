@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/tween/Tween.h"
+#include "platform/loop/Tween.h"
 #include "support/Harness.h"
 
 namespace bw {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/content/Resources.h"
+#include "platform/io/Screen.h"
 #include "platform/render/Drawing.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/Screen.h"
 #include "platform/scene/UiRect.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"

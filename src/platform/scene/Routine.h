@@ -6,7 +6,7 @@
 #include <functional>
 #include <utility>
 
-#include "platform/loop/Coroutine.h"
+#include "platform/scene/Coroutine.h"
 
 namespace bw {
 
@@ -21,6 +21,10 @@ class Routine {
     Wait wait = Wait::None;
     double resumeAt = 0;  // game (or unscaled) clock value for timed waits
     std::int64_t suspendedFrame = 0;
+    // What a wait asks for, until the scheduler that resumed the routine reads its clocks for it
+    // (resumeAt, suspendedFrame) as soon as the routine has suspended.
+    double waitSeconds = 0;
+    bool waitStarted = false;
     std::function<bool()> condition;
     std::coroutine_handle<promise_type> inner;  // the routine being awaited, if any
     std::exception_ptr error;

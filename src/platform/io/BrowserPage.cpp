@@ -1,13 +1,12 @@
-#include "platform/web/BrowserPage.h"
+#include "platform/io/BrowserPage.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <utility>
 
+#include "platform/io/Application.h"
 #include "platform/io/Prefs.h"
-#include "platform/render/Letterbox.h"
-#include "platform/scene/Scenes.h"
 
 // Outside the namespace: Emscripten's macros declare C functions.
 EM_JS(void, pageExitCode, (int code), {
@@ -107,9 +106,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* bwStateText() {
 void runFrames(std::function<bool()> turn) {
   frameTurn() = std::move(turn);
   EM_ASM({ Module["bwFramesRunning"] = true; });
-  Letterbox::allowTallViews(EM_ASM_INT({ return Module["bwTallViews"] ? 1 : 0; }) != 0);
-  // The page fetches the content in packages; a scene waits for its own.
-  Scenes::setGate([](const std::string& name) { return pageSceneAtHand(name.c_str()) != 0; });
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibilityChanged);
   // Leaving the page (a reload, another address, a closed tab) has no callback of its own in
   // Emscripten's set; pagehide is the one event a browser sends for each of them.
@@ -121,6 +117,12 @@ void runFrames(std::function<bool()> turn) {
   // that the browser gets its thread back; nothing after this line runs.
   emscripten_set_main_loop(oneFrame, 0, 1);
 }
+
+bool tallViewsAllowed() {
+  return EM_ASM_INT({ return Module["bwTallViews"] ? 1 : 0; }) != 0;
+}
+
+bool sceneAtHand(const std::string& name) { return pageSceneAtHand(name.c_str()) != 0; }
 
 void whenFramesEnd(std::function<int()> ending) { frameEnding() = std::move(ending); }
 

@@ -9,6 +9,13 @@ namespace bw::web {
 // returns false. Never returns to its caller; the program's objects stay alive for the frames.
 void runFrames(std::function<bool()> turn);
 
+// The page lets the game fill a view taller than the game's own shape (Module.bwTallViews).
+bool tallViewsAllowed();
+
+// Whether the page has fetched the content package of this scene yet: the content comes in
+// packages, and a scene waits for its own.
+bool sceneAtHand(const std::string& name);
+
 // What runs once the frames have ended (a replay played to its end, the game quit): the program's
 // own ending, which the loop's caller never gets to in a page. Its result is the page's
 // Module.bwExitCode, where a test reads how the run went.

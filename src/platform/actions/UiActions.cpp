@@ -1,12 +1,12 @@
-#include "platform/content/UiActions.h"
+#include "platform/actions/UiActions.h"
 
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "platform/content/ComponentTypes.h"
-#include "platform/content/ContentDocument.h"
-#include "platform/content/ContentText.h"
+#include "platform/describe/ComponentTypes.h"
 #include "platform/io/Log.h"
+#include "platform/json/ContentDocument.h"
+#include "platform/json/ContentText.h"
 
 namespace bw {
 

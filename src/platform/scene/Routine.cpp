@@ -1,9 +1,7 @@
-#include "platform/loop/Routine.h"
+#include "platform/scene/Routine.h"
 
 #include <atomic>
 #include <new>
-
-#include "platform/loop/Engine.h"
 
 namespace bw {
 
@@ -25,12 +23,10 @@ std::size_t Routine::liveFrames() { return gLiveFrames; }
 
 void WaitAwaiter::await_suspend(Routine::Handle h) {
   auto& p = h.promise();
-  const Time& t = Engine::current().time();
   p.wait = kind;
-  p.suspendedFrame = t.frameCount();
+  p.waitSeconds = seconds;
+  p.waitStarted = true;
   p.condition = std::move(condition);
-  if (kind == Routine::Wait::Seconds) p.resumeAt = t.time() + seconds;
-  if (kind == Routine::Wait::UnscaledSeconds) p.resumeAt = t.unscaledTime() + seconds;
 }
 
 bool Routine::InnerAwaiter::await_ready() {

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/content/ActionValue.h"
-#include "platform/content/ComponentTypes.h"
-#include "platform/content/ContentDocument.h"
-#include "platform/content/ContentText.h"
+#include "platform/describe/ActionValue.h"
+#include "platform/describe/ComponentTypes.h"
+#include "platform/json/ContentDocument.h"
+#include "platform/json/ContentText.h"
 
 namespace bw {
 

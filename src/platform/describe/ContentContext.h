@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/content/ValueReader.h"
+#include "platform/describe/ValueReader.h"
 
 namespace bw {
 

@@ -37,10 +37,8 @@
 // declare it next to the type with BW_CONTENT_VALUE(T) and define read and write in a .cpp with
 // what ValueReader and ValueWriter offer.
 //
-// The same descriptions write components back out (ComponentTypes::dump), so what a content file
+// The same descriptions write components back out (ComponentDump), so what a content file
 // can say and what the game state dump shows are the same.
-
-#include <nlohmann/json_fwd.hpp>
 
 #include <initializer_list>
 #include <memory>
@@ -51,10 +49,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/content/ActionValue.h"
-#include "platform/content/ComponentType.h"
-#include "platform/content/ContentValue.h"
-#include "platform/content/UiActions.h"
+#include "platform/describe/ActionValue.h"
+#include "platform/describe/ComponentType.h"
+#include "platform/describe/ContentValue.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/SceneObject.h"
 
@@ -92,9 +89,6 @@ class ComponentTypes {
   static std::vector<const ComponentType*> all();
   // Faults in the descriptions: a name described twice, a base or record type nobody describes.
   static std::vector<std::string> check();
-
-  // {"type": name, field: value, ...} of a component, through its description.
-  static nlohmann::json dump(const Component& c);
 
   // Path of an object from its root ("Canvas/HP BG/HP" for a root named "Canvas").
   static std::string pathOf(const SceneObject& object);

@@ -1,9 +1,9 @@
-#include "platform/content/ContentDocument.h"
+#include "platform/json/ContentDocument.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "platform/content/ContentSax.h"
+#include "platform/json/ContentSax.h"
 
 namespace bw {
 
@@ -53,6 +53,44 @@ bool ContentDocument::parse(std::string_view text, std::string& error) {
   chars_.shrink_to_fit();
   parts_.shrink_to_fit();
   return true;
+}
+
+bool ContentDocument::parseKeepingRead(std::string_view text, Salvage& bounds, std::string& error) {
+  chars_.clear();
+  parts_.clear();
+  root_ = {};
+  bounds.tooDeep = false;
+  // A NUL byte breaks the file off there: what comes before it is read as far as it goes.
+  const std::optional<std::string> nul = nulByteError(text);
+  const std::string_view readable = nul ? text.substr(0, text.find('\0')) : text;
+  ContentSax sax{*this, {}, {}, {}};
+  sax.maxDepth = bounds.maxDepth;
+  sax.maxKeys = bounds.maxKeys;
+  const bool ok = nlohmann::json::sax_parse(readable.begin(), readable.end(), &sax);
+  if (ok && sax.stack.size() == 1) {
+    root_ = sax.stack[0].value;
+    if (!nul) return true;
+    error = *nul;
+    return false;
+  }
+  error = nul ? *nul : (sax.error.empty() ? "not a JSON value" : sax.error);
+  bounds.tooDeep = sax.tooDeep;
+  if (!bounds.tooDeep) {
+    if (sax.open.size() > bounds.keptLevels) {
+      sax.stack.resize(sax.open[bounds.keptLevels] - 1);
+      sax.open.resize(bounds.keptLevels);
+    }
+    bool closed = true;
+    while (closed && !sax.open.empty()) closed = sax.end();
+    if (closed && sax.stack.size() == 1) {
+      root_ = sax.stack[0].value;
+      return false;
+    }
+  }
+  chars_.clear();
+  parts_.clear();
+  root_ = {};
+  return false;
 }
 
 const ContentMember* ContentDocument::parts(const ContentNode& n) const {

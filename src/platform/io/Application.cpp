@@ -1,4 +1,4 @@
-#include "platform/render/Application.h"
+#include "platform/io/Application.h"
 
 #include <utility>
 

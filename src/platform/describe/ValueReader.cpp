@@ -1,12 +1,12 @@
-#include "platform/content/ValueReader.h"
+#include "platform/describe/ValueReader.h"
 
 #include <algorithm>
 #include <cmath>
 #include <unordered_set>
 
-#include "platform/content/ContentContext.h"
-#include "platform/content/ContentDocument.h"
-#include "platform/content/ContentText.h"
+#include "platform/describe/ContentContext.h"
+#include "platform/json/ContentDocument.h"
+#include "platform/json/ContentText.h"
 
 namespace bw {
 

@@ -1,15 +1,17 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <string_view>
 
 namespace bw {
 
-// Writes one value (for dumping components).
+// Writes one value (for dumping components) into an nlohmann::json. The JSON type is not named here,
+// so that a component's file, which sees this header through its description, includes no JSON
+// header.
 class ValueWriter {
  public:
-  explicit ValueWriter(nlohmann::json& out) : out_(&out) {}
+  template <class Json>
+  requires requires { typename Json::value_t; }
+  explicit ValueWriter(Json& out) : out_(&out) {}
   void null();
   void boolean(bool v);
   void integer(long long v);
@@ -25,10 +27,9 @@ class ValueWriter {
   ValueWriter member(std::string_view key);
   // A reference object {"<key>": "<value>"}.
   void tagged(std::string_view key, std::string_view value);
-  nlohmann::json& json() { return *out_; }
 
  private:
-  nlohmann::json* out_;
+  void* out_;
 };
 
 }  // namespace bw

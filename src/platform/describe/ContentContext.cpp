@@ -1,7 +1,7 @@
-#include "platform/content/ContentContext.h"
+#include "platform/describe/ContentContext.h"
 
-#include "platform/content/ContentText.h"
 #include "platform/io/Log.h"
+#include "platform/json/ContentText.h"
 #include "platform/scene/SceneObject.h"
 
 namespace bw {

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/content/ActionValue.h"
-#include "platform/content/ContentValue.h"
+#include "platform/describe/ActionValue.h"
+#include "platform/describe/ContentValue.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/SceneObject.h"
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/content/ContentDocument.h"
+#include "platform/json/ContentDocument.h"
 
 namespace bw {
 
@@ -33,6 +33,10 @@ struct ContentSax {
   static constexpr std::size_t kLimit = 0xFFFFFFF0u;
   // Members one object may have: far more than any scene object, component or value needs.
   static constexpr std::size_t kMaxKeys = 4096;
+  // Containers open at once; a deeper one stops the read (tooDeep).
+  std::size_t maxDepth = std::numeric_limits<std::size_t>::max();
+  std::size_t maxKeys = kMaxKeys;
+  bool tooDeep = false;
 
   bool text(std::string_view s, std::uint32_t& offset) {
     if (doc.chars_.size() + s.size() > kLimit) return tooBig();
@@ -45,7 +49,7 @@ struct ContentSax {
     return false;
   }
   bool tooManyKeys(std::size_t count) {
-    error = "an object has " + std::to_string(count) + " keys, more than the " + std::to_string(kMaxKeys) +
+    error = "an object has " + std::to_string(count) + " keys, more than the " + std::to_string(maxKeys) +
             " an object may have";
     return false;
   }
@@ -98,6 +102,11 @@ struct ContentSax {
     return true;
   }
   bool start(ContentNode::Kind kind) {
+    if (open.size() >= maxDepth) {
+      tooDeep = true;
+      error = "containers nested more than " + std::to_string(maxDepth) + " deep";
+      return false;
+    }
     ContentNode n;
     n.kind = kind;
     push(n);
@@ -112,7 +121,7 @@ struct ContentSax {
     std::size_t count = stack.size() - first;
     if (doc.parts_.size() + count > kLimit) return tooBig();
     ContentNode& container = stack[first - 1].value;
-    if (container.kind == ContentNode::Kind::Object && count > kMaxKeys) return tooManyKeys(count);
+    if (container.kind == ContentNode::Kind::Object && count > maxKeys) return tooManyKeys(count);
     container.offset = std::uint32_t(doc.parts_.size());
     container.size = std::uint32_t(count);
     doc.parts_.insert(doc.parts_.end(), stack.begin() + std::ptrdiff_t(first), stack.end());

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/content/ActionValue.h"
-#include "platform/content/ValueReader.h"
+#include "platform/describe/ActionValue.h"
+#include "platform/describe/ValueReader.h"
 #include "platform/scene/Component.h"
 
 namespace bw {

@@ -8,8 +8,8 @@
 #include <typeindex>
 #include <vector>
 
-#include "platform/content/ValueReader.h"
-#include "platform/content/ValueWriter.h"
+#include "platform/describe/ValueReader.h"
+#include "platform/describe/ValueWriter.h"
 #include "platform/math/Quaternion.h"
 #include "platform/math/Vector3.h"
 #include "platform/scene/ObjectTemplate.h"

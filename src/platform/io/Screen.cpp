@@ -1,4 +1,4 @@
-#include "platform/render/Screen.h"
+#include "platform/io/Screen.h"
 
 namespace bw {
 

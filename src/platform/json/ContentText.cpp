@@ -1,9 +1,9 @@
-#include "platform/content/ContentText.h"
+#include "platform/json/ContentText.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "platform/content/ContentDocument.h"
+#include "platform/json/ContentDocument.h"
 
 namespace bw {
 

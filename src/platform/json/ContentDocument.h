@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,6 +37,19 @@ class ContentDocument {
  public:
   // False, with what and where in `error`, for text that is not JSON.
   bool parse(std::string_view text, std::string& error);
+  // How parseKeepingRead bounds a file.
+  struct Salvage {
+    std::size_t maxDepth;    // containers open at once: a deeper one stops the read, and nothing is kept
+    std::size_t maxKeys;     // members of one object
+    std::size_t keptLevels;  // outermost containers kept, with their complete parts, at a break
+    bool tooDeep = false;    // set when maxDepth stopped the read
+  };
+  // The same for a file that may have broken off, as saved settings may: on an error other than too
+  // deep a nesting, the document keeps what was read before it. The keptLevels outermost containers
+  // still open at the break are closed with their complete parts, and whatever was open inside them
+  // is dropped. False, with the error as parse gives it, unless the whole text was read; root() is
+  // null when nothing was kept.
+  bool parseKeepingRead(std::string_view text, Salvage& bounds, std::string& error);
 
   const ContentNode& root() const { return root_; }
   std::string_view string(const ContentNode& n) const { return {chars_.data() + n.offset, n.size}; }

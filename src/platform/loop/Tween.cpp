@@ -1,4 +1,4 @@
-#include "platform/tween/Tween.h"
+#include "platform/loop/Tween.h"
 
 #include <utility>
 

@@ -1,13 +1,12 @@
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 
 #include <cxxabi.h>
 
 #include <cstdlib>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <unordered_map>
 
-#include "platform/content/ContentText.h"
+#include "platform/json/ContentText.h"
 #include "platform/scene/Behaviour.h"
 
 namespace bw {
@@ -98,21 +97,6 @@ std::vector<std::string> ComponentTypes::check() {
       for (const auto& rec : f.records)
         if (!byType(rec)) out.push_back(name + "." + f.name + ": values of type " + label(rec) + " are not described");
   }
-  return out;
-}
-
-nlohmann::json ComponentTypes::dump(const Component& c) {
-  nlohmann::json out = nlohmann::json::object();
-  const ComponentType* t = of(c);
-  if (!t) {
-    std::string_view n = c.typeName();
-    out["type"] = n.empty() ? label(typeid(c)) : std::string(n);
-    return out;
-  }
-  ValueWriter w(out);
-  t->writeFields(t->self(const_cast<Component&>(c)), w);
-  // Written last: "type" names the component type, whatever a field of that name holds.
-  out["type"] = t->name();
   return out;
 }
 

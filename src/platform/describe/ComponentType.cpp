@@ -1,6 +1,6 @@
-#include "platform/content/ComponentType.h"
+#include "platform/describe/ComponentType.h"
 
-#include "platform/content/ComponentTypes.h"
+#include "platform/describe/ComponentTypes.h"
 
 namespace bw {
 

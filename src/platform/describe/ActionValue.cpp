@@ -1,4 +1,4 @@
-#include "platform/content/ActionValue.h"
+#include "platform/describe/ActionValue.h"
 
 #include <cmath>
 
