@@ -520,7 +520,7 @@ TEST_F(ActorTest, WaypointChildrenAreCountedByTheRule) {
   SceneObject& pattern = h.make("Pattern", &self);
   pattern.setTag("WaypointsPattern");
   EXPECT_FALSE(a.HasWaypoints()) << "an empty pattern";
-  h.make("Untagged child", &pattern).setActive(false);
+  h.make("Child without a tag", &pattern).setActive(false);
   EXPECT_TRUE(a.HasWaypoints()) << "every child of an active pattern counts";
 }
 

@@ -145,7 +145,7 @@ TEST_F(PathTest, WithoutWaypointsTheActorStaysAPlainActor) {
       "Drifter", {0, 0, 0}, [](ArchetypeMove& m) { m.MoveSpeed = 2; },
       [](SceneObject& o) {
         SceneObject& pattern = point(o, "P", {0, 0, 0}, "WaypointsPattern");
-        point(pattern, "Untagged Point", {1, 0, 0}, "");
+        point(pattern, "Point without a tag", {1, 0, 0}, "");
       });
   EXPECT_TRUE(a.HasWaypoints());
   h.step(64, kDt);
