@@ -37,11 +37,11 @@ constexpr int kTurnFrames = 60;    // a second's drift each way: 1.5 units at th
 
 void BM_MovingActors(benchmark::State& state) {
   Log::Capture quiet;
-  Resources::setRoots({BW_CONTENT_DIR});
+  Engine::current().resources().setRoots({BW_CONTENT_DIR});
   GameConfig::RestoreStartValuesForTesting();
   GameConfig::GamePaused = false;
   const int n = int(state.range(0));
-  ObjectTemplate fly = Resources::loadTemplate("Actors/Fly");
+  ObjectTemplate fly = Engine::current().resources().loadTemplate("Actors/Fly");
   {
     Engine engine;
     if (state.range(1)) engine.createObject("Physics").addComponent<PhysicsLayers>().setPairs({{0, 1}});

@@ -157,7 +157,7 @@ struct SceneFile {
     std::string text = nlohmann::ordered_json{{"objects", roots}}.dump(1);
     bytes = text.size();
     std::ofstream(file, std::ios::binary) << text;
-    Resources::setRoots({dir});
+    Engine::current().resources().setRoots({dir});
   }
   ~SceneFile() {
     std::error_code ec;
@@ -195,8 +195,8 @@ void BM_LoadSceneFromFile(benchmark::State& state) {
   const SceneFile& f = sceneFile();
   Log::Capture cap;
   for (auto _ : state) {
-    Content::clearCache();
-    auto file = Content::read(f.file, "scenes/Big.json");
+    Engine::current().resources().clearCache();
+    auto file = Content::read(Engine::current().resources(), f.file, "scenes/Big.json");
     auto roots = file->buildScene();
     benchmark::DoNotOptimize(roots.data());
     state.PauseTiming();
@@ -212,8 +212,8 @@ BENCHMARK(BM_LoadSceneFromFile)->Unit(benchmark::kMillisecond);
 void BM_BuildParsedScene(benchmark::State& state) {
   const SceneFile& f = sceneFile();
   Log::Capture cap;
-  Content::clearCache();
-  auto file = Content::read(f.file, "scenes/Big.json");
+  Engine::current().resources().clearCache();
+  auto file = Content::read(Engine::current().resources(), f.file, "scenes/Big.json");
   for (auto _ : state) {
     auto roots = file->buildScene();
     benchmark::DoNotOptimize(roots.data());
@@ -266,8 +266,8 @@ void BM_AsyncLoadFrames(benchmark::State& state) {
   Log::Capture cap;
   double longest = 0, longestEver = 0, build = 0, frames = 0;
   for (auto _ : state) {
-    Content::clearCache();
-    auto source = Content::sceneSource("Big");
+    Engine::current().resources().clearCache();
+    auto source = Content::sceneSource(Engine::current().resources(), "Big");
     if (!source) {
       std::fprintf(stderr, "bench_content: no scene Big\n");
       std::abort();
@@ -304,8 +304,8 @@ BENCHMARK(BM_AsyncLoadFrames)->Unit(benchmark::kMillisecond);
 void BM_PlaceAndDestroyScene(benchmark::State& state) {
   static const SceneFile placed(true);
   Log::Capture cap;
-  Content::clearCache();
-  auto file = Content::read(placed.file, "scenes/Placed.json");
+  Engine::current().resources().clearCache();
+  auto file = Content::read(Engine::current().resources(), placed.file, "scenes/Placed.json");
   Engine engine;
   enum Part { Build, Place, FirstFrame, Destroy, kParts };
   const char* names[kParts] = {"build", "place", "first_frame", "destroy"};

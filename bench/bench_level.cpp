@@ -9,16 +9,16 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstddef>
-#include <fstream>
-#include <regex>
-#include <sstream>
-#include <vector>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "actors/ArchetypeMove.h"
 #include "app/bot/Bot.h"
@@ -71,9 +71,7 @@ struct Marks {
   // Seconds of drawing from `place` to the last mark: the drawing step of the Drawing system and
   // of what the content adds to it (the canvases), and the end of the frame, where what was drawn
   // is put into pixels and shown.
-  double drawingFrom(int place) const {
-    return at[kPlaces - 1][2] - at[place][2] + at[kPlaces - 1][3] - at[place][3];
-  }
+  double drawingFrom(int place) const { return at[kPlaces - 1][2] - at[place][2] + at[kPlaces - 1][3] - at[place][3]; }
 };
 
 class Mark : public EngineSystem {
@@ -229,8 +227,8 @@ struct Size {
 };
 // No drawing, then the window sizes: the desktop's window, the canvas's reference size (and a
 // common phone), and a tall phone.
-constexpr Size kSizes[] = {{"Logic", 0, 0}, {"Drawn540x960", 540, 960}, {"Drawn1080x1920", 1080, 1920},
-                           {"Drawn1080x2400", 1080, 2400}};
+constexpr Size kSizes[] = {
+    {"Logic", 0, 0}, {"Drawn540x960", 540, 960}, {"Drawn1080x1920", 1080, 1920}, {"Drawn1080x2400", 1080, 2400}};
 
 // Loading the level into a fresh game, nothing kept from an earlier load: reading its scene and
 // templates, its pictures and its clips, and placing its objects, up to its first frame.
@@ -238,8 +236,8 @@ void loadLevel(benchmark::State& state, const std::string& level) {
   std::string error;
   for (auto _ : state) {
     state.PauseTiming();
-    Content::clearCache();
-    Resources::clearCache();
+    Engine::current().resources().clearCache();
+    Engine::current().resources().clearCache();
     {
       RunningLevel run;
       state.ResumeTiming();
@@ -256,16 +254,15 @@ void loadLevel(benchmark::State& state, const std::string& level) {
 
 const bool registered = [] {
   for (const std::string& level : levels()) {
-    benchmark::RegisterBenchmark(("BM_" + level + "/Load").c_str(),
-                                 [level](benchmark::State& state) { loadLevel(state, level); })
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_" + level + "/Load").c_str(), [level](benchmark::State& state) {
+      loadLevel(state, level);
+    })->Unit(benchmark::kMillisecond);
   }
   for (const std::string& level : levels())
     for (const Size& size : kSizes)
-      benchmark::RegisterBenchmark(("BM_" + level + "/" + size.name).c_str(),
-                                   [level, size](benchmark::State& state) {
-                                     runLevel(state, level, size.width, size.height);
-                                   })
+      benchmark::RegisterBenchmark(
+          ("BM_" + level + "/" + size.name).c_str(),
+          [level, size](benchmark::State& state) { runLevel(state, level, size.width, size.height); })
           ->Iterations(kMeasured)
           ->Unit(benchmark::kMillisecond);
   return true;

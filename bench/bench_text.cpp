@@ -8,6 +8,7 @@
 
 #include "platform/content/Resources.h"
 #include "platform/io/Log.h"
+#include "platform/loop/Engine.h"
 #include "platform/render/Sprite.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/TextShaper.h"
@@ -23,7 +24,7 @@ std::string times(std::size_t n, const std::string& s) {
 }
 
 void drawLabel(benchmark::State& state, const std::string& text, int wrapWidth) {
-  Resources::setRoots({BW_CONTENT_DIR});
+  Engine::current().resources().setRoots({BW_CONTENT_DIR});
   Log::Capture quiet;
   TextStyle style;
   style.pixelSize = 40;

@@ -16,6 +16,7 @@
 #include "platform/describe/ComponentDump.h"
 #include "platform/describe/ComponentTypes.h"
 #include "platform/io/Log.h"
+#include "platform/loop/Engine.h"
 #include "platform/scene/Behaviour.h"
 #include "support/ContentProbes.h"
 
@@ -52,7 +53,7 @@ void buildTwice(Build build, const Log::Capture& cap) {
 // What a file gives from nothing loaded: its objects, the warnings of parsing and building it, and
 // the resources it names. Parsed in one piece without a budget, else in slices of `budget` bytes.
 nlohmann::json outcome(std::string_view text, bool isTemplate, std::optional<std::size_t> budget) {
-  Resources::clearCache();
+  Engine::current().resources().clearCache();
   Log::Capture cap;
   std::string name = isTemplate ? "templates/Fuzz.json" : "scenes/Fuzz.json";
   std::shared_ptr<const ContentFile> file;
@@ -87,12 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The test fixtures' templates (one of them contains itself, one is not JSON), the game's own
     // and the demo scenes', so that template copies are built too. Pictures and clips are not baked
     // here: those references stay unresolved and only warn.
-    Resources::setRoots({BW_FUZZ_FIXTURES_DIR, BW_FUZZ_DEMO_CONTENT_DIR, BW_FUZZ_CONTENT_DIR});
+    Engine::current().resources().setRoots({BW_FUZZ_FIXTURES_DIR, BW_FUZZ_DEMO_CONTENT_DIR, BW_FUZZ_CONTENT_DIR});
     return true;
   }();
   (void)quiet;
   // Every input starts from nothing loaded, so none depends on what an earlier one left cached.
-  Resources::clearCache();
+  Engine::current().resources().clearCache();
   std::string_view text(reinterpret_cast<const char*>(data), size);
   Log::Capture cap;
 

@@ -300,7 +300,7 @@ void ArchetypeMove::SpawnSpellComponent() {
   if (SpellRandom || spell == Spells::None)
     spell = Random::range(0, 2) == 0 ? Spells::SpeedShoot : Spells::ScatterShoot;
   _powerUpGiven = spell;
-  ObjectTemplate juiceTemplate = Resources::loadTemplate(kJuiceTemplate);
+  ObjectTemplate juiceTemplate = engine().resources().loadTemplate(kJuiceTemplate);
   if (!juiceTemplate) return;
   const Vector3 here = transform().position();
   SceneObject* juice = engine().instantiate(juiceTemplate, here, Quaternion::identity());

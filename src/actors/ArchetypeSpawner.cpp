@@ -50,7 +50,7 @@ void ArchetypeSpawner::onCreate() {
   } else {
     if (!renderer) renderer = &self.addComponent<SpriteRenderer>();
     renderer->drawMode = DrawMode::Simple;
-    renderer->material = Resources::loadMaterial("SpriteDefaultMaterial");
+    renderer->material = engine().resources().loadMaterial("SpriteDefaultMaterial");
   }
   _villagersLeft = PlannedVillagers();
   GameConfig::Multiplier += _villagersLeft;

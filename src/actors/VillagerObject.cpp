@@ -69,7 +69,7 @@ void VillagerObject::onFrame() {
 void VillagerObject::ChoosePictures() {
   _picturesChosen = true;
   const int set = Random::range(1, kPictureSets + 1);
-  _spriteFrames = Resources::loadSprites("Villagers/" + std::to_string(set));
+  _spriteFrames = engine().resources().loadSprites("Villagers/" + std::to_string(set));
   // A villager set to no hit points is freed by its first bubble; it counts as one for the
   // pictures rather than dividing by nothing.
   _frame = int(_spriteFrames.size()) / std::max(HitPoints, 1);

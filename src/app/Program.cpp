@@ -586,7 +586,7 @@ class Run {
     if (!o_.record.empty()) w.member("record").string(o_.record.string());
     ValueWriter roots = w.member("content");
     roots.array();
-    for (const auto& r : Resources::roots()) roots.element().string(r.string());
+    for (const auto& r : engine_->resources().roots()) roots.element().string(r.string());
     w.member("dataFile").string(prefs_ ? prefs_->file().string() : std::string());
   }
 

@@ -38,7 +38,7 @@ AudioControl* AudioControl::FindOrCreate() {
   Engine& engine = Engine::current();
   SceneObject* found = engine.findWithTag(kTag);
   if (!found) {
-    ObjectTemplate tmpl = Resources::loadTemplate(kTemplate);
+    ObjectTemplate tmpl = engine.resources().loadTemplate(kTemplate);
     if (!tmpl) return nullptr;
     found = engine.instantiate(tmpl);
     if (!found) return nullptr;
@@ -67,7 +67,7 @@ std::shared_ptr<AudioClip> AudioControl::LibraryClip(const SoundEvent& e) {
   std::string path = std::string("Audio/") + kindName(e.Type) + "/" + e.SoundFileName;
   auto it = _loadedAudio.find(path);
   if (it == _loadedAudio.end()) {
-    std::shared_ptr<AudioClip> clip = Resources::loadClip(path);
+    std::shared_ptr<AudioClip> clip = engine().resources().loadClip(path);
     it = _loadedAudio.emplace(std::move(path), std::move(clip)).first;
   }
   return it->second;

@@ -243,7 +243,7 @@ bool InterstitialUI::findParts() {
 void InterstitialUI::loadPictures() {
   const std::string folder = _picturesFolder.empty() ? PicturesFolder(GameConfig::CurrentChapter) : _picturesFolder;
   std::string problem;
-  const auto all = Resources::findSprites(folder, problem);
+  const auto all = engine().resources().findSprites(folder, problem);
   _interstitialImages = PicturesFor(all, GameConfig::CurrentLanguage);
   if (!problem.empty()) {
     Log::warning("Story pictures: " + problem);

@@ -58,7 +58,7 @@ void ArchetypePlayer::onCreate() {
   _playerAnimator = object().component<Animator>();
   _sprite = object().component<SpriteRenderer>();
 
-  if (ObjectTemplate rings = Resources::loadTemplate(kUnderlayTemplate)) {
+  if (ObjectTemplate rings = engine().resources().loadTemplate(kUnderlayTemplate)) {
     if (SceneObject* underlay = engine().instantiate(rings, Vector3::zero(), Quaternion::identity())) {
       underlay->setParent(&object());
       underlay->transform().setLocalPosition(Vector3::zero());

@@ -35,7 +35,7 @@ ArchetypePlayer* GameManager::playerArchetype() const { return _playerArchetype.
 
 void GameManager::onCreate() {
   Engine& e = engine();
-  if (ObjectTemplate hud = Resources::loadTemplate(kHudTemplate)) {
+  if (ObjectTemplate hud = engine().resources().loadTemplate(kHudTemplate)) {
     if (SceneObject* ui = e.instantiate(hud, Vector3::zero(), Quaternion::identity())) {
       Log::info("The level's HUD is \"" + ui->name() + "\"");
       ui->setName(kHudTemplate);
@@ -51,11 +51,11 @@ void GameManager::onCreate() {
   // The scene's own pointer dispatch is the object "EventSystem"; its canvas starts the engine's
   // dispatch of touches to the HUD even in a scene that has no other canvas yet.
   if (e.find(kEventSystemTemplate, true) == nullptr) {
-    if (ObjectTemplate events = Resources::loadTemplate(kEventSystemTemplate))
+    if (ObjectTemplate events = engine().resources().loadTemplate(kEventSystemTemplate))
       e.instantiate(events, Vector3::zero(), Quaternion::identity());
   }
 
-  if (ObjectTemplate border = Resources::loadTemplate(kBorderCameraTemplate)) {
+  if (ObjectTemplate border = engine().resources().loadTemplate(kBorderCameraTemplate)) {
     if (SceneObject* borderObject = e.instantiate(border, kBorderCameraAt, Quaternion::identity())) {
       Camera* camera = borderObject->component<Camera>();
       Letterbox* letterbox = object().component<Letterbox>();
@@ -80,7 +80,7 @@ void GameManager::onCreate() {
 }
 
 void GameManager::addTuningPanel(SceneObject& hud) {
-  ObjectTemplate panel = Resources::loadTemplate(GameLevel::kPanelTemplate);
+  ObjectTemplate panel = engine().resources().loadTemplate(GameLevel::kPanelTemplate);
   if (!panel) return;
   engine().instantiate(panel, &hud);
 }

@@ -120,7 +120,7 @@ void ArchetypeSpellJuice::onOverlapBegin(Collider& other) {
 void ArchetypeSpellJuice::JuiceCollected(SceneObject& spellObject) {
   const Vector3 here = transform().position();
   SceneObject* burst = nullptr;
-  if (ObjectTemplate burstTemplate = Resources::loadTemplate(kBurstTemplate + NameOf(_type)))
+  if (ObjectTemplate burstTemplate = engine().resources().loadTemplate(kBurstTemplate + NameOf(_type)))
     burst = engine().instantiate(burstTemplate, here, Quaternion::identity());
   // Without its burst the juice still reaches the meter: an empty stand-in makes the flight.
   if (!burst) {

@@ -13,6 +13,7 @@
 #include "gameplay/ArchetypePlayer.h"
 #include "platform/content/Content.h"
 #include "platform/content/Resources.h"
+#include "platform/loop/Engine.h"
 #include "platform/render/Camera.h"
 #include "support/Harness.h"
 #include "support/PlayField.h"
@@ -70,7 +71,7 @@ class ActorTest : public ::testing::Test {
 };
 
 TEST_F(ActorTest, CreationTakesTheHeroTheCameraAndTheParentsActorAndSetsTheDepthByTag) {
-  Resources::setRoots({BW_CONTENT_DIR});  // the hero's power-up rings
+  Engine::current().resources().setRoots({BW_CONTENT_DIR});  // the hero's power-up rings
   SceneObject& hero = h.make("Hero");
   hero.setTag("Player");
   auto& heroScript = hero.addComponent<ArchetypePlayer>();
@@ -95,7 +96,7 @@ TEST_F(ActorTest, CreationTakesTheHeroTheCameraAndTheParentsActorAndSetsTheDepth
   EXPECT_EQ(level.transform().position().z, 0.f);
   EXPECT_FALSE(fly.HasLocalParent());
   EXPECT_EQ(h.log().messages(LogLevel::Warning), std::vector<std::string>{});
-  Resources::setRoots({});
+  Engine::current().resources().setRoots({});
 }
 
 TEST_F(ActorTest, StartingRotationIsTheWorldRotationOnCreation) {
@@ -577,33 +578,34 @@ TEST(ActorContent, AnUnknownDirectionInAFileIsABadValueThatKeepsTheDefault) {
 
 TEST(ActorContent, TheActorTemplatesLoadCleanly) {
   test::Harness h;
-  Resources::setRoots({BW_CONTENT_DIR});
+  Engine::current().resources().setRoots({BW_CONTENT_DIR});
   for (const char* path : {"Actors/Villager", "Actors/Fly"}) {
-    ObjectTemplate t = Resources::loadTemplate(path);
+    ObjectTemplate t = Engine::current().resources().loadTemplate(path);
     ASSERT_TRUE(t) << path;
     SceneObject* o = h.engine().instantiate(t, {0, 0, 0}, Quaternion::identity());
     ASSERT_NE(o, nullptr) << path;
     EXPECT_NE(o->component<ArchetypeMove>(), nullptr) << path;
   }
   EXPECT_EQ(h.log().messages(LogLevel::Warning), std::vector<std::string>{});
-  Resources::setRoots({});
+  Engine::current().resources().setRoots({});
 }
 
 // The game's own names: the level rig and the templates write them, and a background actor is still
 // known by the number its behaviour looks for.
 TEST(PhysicsLayers, TheGameNamesItsLayersInTheOrderItsActorsRelyOn) {
   test::Harness h;
-  Resources::setRoots({BW_CONTENT_DIR});
+  Engine::current().resources().setRoots({BW_CONTENT_DIR});
   const std::vector<std::string> expected{"default", "hero",        "bubbles", "enemies",    "villagers",
                                           "juice",   "projectiles", "boss",    "background", "view"};
   for (std::size_t i = 0; i < expected.size(); ++i) {
     std::string problem;
-    EXPECT_EQ(Content::layerNumber(expected[i], problem), std::optional<int>(int(i))) << problem;
-    EXPECT_EQ(Content::layerName(int(i)), expected[i]);
+    EXPECT_EQ(Content::layerNumber(Engine::current().resources(), expected[i], problem), std::optional<int>(int(i)))
+        << problem;
+    EXPECT_EQ(Content::layerName(Engine::current().resources(), int(i)), expected[i]);
   }
-  EXPECT_EQ(Content::layerName(ArchetypeMove::kBackgroundLayer), "background");
-  EXPECT_EQ(Content::layerName(int(expected.size())), "");
-  Resources::setRoots({});
+  EXPECT_EQ(Content::layerName(Engine::current().resources(), ArchetypeMove::kBackgroundLayer), "background");
+  EXPECT_EQ(Content::layerName(Engine::current().resources(), int(expected.size())), "");
+  Engine::current().resources().setRoots({});
   EXPECT_EQ(h.warnings(), 0);
 }
 

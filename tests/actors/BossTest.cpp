@@ -67,7 +67,7 @@ class BossTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::startPlayField(h);
-    Resources::setRoots({BW_CONTENT_DIR});  // the hero's power-up rings
+    Engine::current().resources().setRoots({BW_CONTENT_DIR});  // the hero's power-up rings
     Random::seed(7);
     Events& bus = Events::instance();
     bus.AddListener<ScoreEvent>(&scores, [this](const ScoreEvent& e) { scores.push_back(e.scoreAmount); });
@@ -88,7 +88,7 @@ class BossTest : public ::testing::Test {
   }
   void TearDown() override {
     GameConfig::RestoreStartValuesForTesting();
-    Resources::setRoots({});
+    Engine::current().resources().setRoots({});
   }
 
   ArchetypePlayer& makeHero(Vector3 at, int strength = 1) {

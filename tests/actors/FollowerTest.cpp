@@ -33,11 +33,11 @@ class FollowerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::startPlayField(h);
-    Resources::setRoots({BW_CONTENT_DIR});  // the hero's power-up rings
+    Engine::current().resources().setRoots({BW_CONTENT_DIR});  // the hero's power-up rings
   }
   void TearDown() override {
     GameConfig::RestoreStartValuesForTesting();
-    Resources::setRoots({});
+    Engine::current().resources().setRoots({});
   }
 
   SceneObject& makeHero(Vector3 at) {

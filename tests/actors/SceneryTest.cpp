@@ -11,6 +11,7 @@
 #include "actors/TiledBackground.h"
 #include "platform/content/Content.h"
 #include "platform/content/Resources.h"
+#include "platform/loop/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/UiRect.h"
@@ -249,7 +250,7 @@ TEST(SceneryDrawingTest, AGroundSixtyFourUnitsHighShowsItsTextureEightTimesOver)
   tree->makeRect().sizeDelta = {10.8f, 64};
   tree->addComponent<Canvas>().mode = CanvasMode::World;
   auto& image = tree->addComponent<BackgroundImage>();
-  image.texture = Resources::loadSprite("Scenery/grass");
+  image.texture = Engine::current().resources().loadSprite("Scenery/grass");
   ASSERT_TRUE(image.texture);
   tree->addComponent<TiledBackground>();
   f.engine().adopt(std::move(tree));

@@ -310,7 +310,7 @@ TEST_F(SpawnerTest, CreationGivesTheSpawnerAPictureToShow) {
   SpriteRenderer* r = plain.object().component<SpriteRenderer>();
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->drawMode, DrawMode::Simple);
-  EXPECT_EQ(r->material, Resources::loadMaterial("SpriteDefaultMaterial"));
+  EXPECT_EQ(r->material, Engine::current().resources().loadMaterial("SpriteDefaultMaterial"));
   EXPECT_NE(r->material, nullptr);
 
   ArchetypeSpawner& withPicture =
@@ -330,8 +330,8 @@ TEST_F(SpawnerTest, ManyEntriesAreCountedFromTheTemplateFileAndMadeOnlyWhenTheir
   std::filesystem::create_directories(root / "templates");
   std::ofstream(root / "templates/Crowd.json")
       << R"({"name": "t0", "tag": "Villager", "components": [{"type": "VillagerObject", "Unheard": 1}]})";
-  Resources::setRoots({root});
-  const ObjectTemplate crowd = Resources::loadTemplate("Crowd");
+  Engine::current().resources().setRoots({root});
+  const ObjectTemplate crowd = Engine::current().resources().loadTemplate("Crowd");
   ASSERT_TRUE(crowd);
   makeSpawner({0, 5, 0}, [&](ArchetypeSpawner& s) {
     s.SpawnRepeating = true;
@@ -343,7 +343,7 @@ TEST_F(SpawnerTest, ManyEntriesAreCountedFromTheTemplateFileAndMadeOnlyWhenTheir
   h.step(10, kDt);
   EXPECT_EQ(villagersInScene(), 1);
   EXPECT_GE(h.warnings(), 1) << "the first one made says what it does not know";
-  Resources::setRoots({});
+  Engine::current().resources().setRoots({});
   std::error_code ec;
   std::filesystem::remove_all(root, ec);
 }

@@ -10,6 +10,7 @@
 #include "actors/Particles.h"
 #include "core/GameConfig.h"
 #include "platform/io/Device.h"
+#include "platform/loop/Engine.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/SpriteRenderer.h"
 #include "spells/ArchetypeSpellJuice.h"
@@ -221,7 +222,7 @@ TEST_F(VillagerTest, ASceneSetsAVillagersMovingFieldsByTheMovingActorsName) {
 
 TEST_F(VillagerTest, TheVillagerTemplateCarriesOneMovingActorAndLoadsCleanly) {
   makeHero();
-  ObjectTemplate tmpl = Resources::loadTemplate("Actors/Villager");
+  ObjectTemplate tmpl = Engine::current().resources().loadTemplate("Actors/Villager");
   ASSERT_TRUE(tmpl);
   SceneObject* v = h.engine().instantiate(tmpl, level);
   ASSERT_NE(v, nullptr);
@@ -255,7 +256,7 @@ TEST(HitsDemo, TheFingerUnderTheVillagersFreesThemAllAndTheirJuicePowersTheHeroU
   EXPECT_FALSE(GameConfig::GameOver);
   EXPECT_EQ(h.log().messages(LogLevel::Warning), std::vector<std::string>{});
   GameConfig::RestoreStartValuesForTesting();
-  Resources::setRoots({});
+  Engine::current().resources().setRoots({});
 }
 
 }  // namespace

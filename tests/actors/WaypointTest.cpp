@@ -13,6 +13,7 @@
 #include "core/GameConfig.h"
 #include "platform/content/Content.h"
 #include "platform/content/Resources.h"
+#include "platform/loop/Engine.h"
 #include "platform/render/Camera.h"
 #include "support/Harness.h"
 #include "support/PlayField.h"
@@ -466,7 +467,7 @@ class PathDemo : public PathTest {
     h.step(1, kDt);
   }
   void TearDown() override {
-    Resources::setRoots({});
+    Engine::current().resources().setRoots({});
     PathTest::TearDown();
   }
   float x(const char* name) { return find(name)->transform().position().x; }

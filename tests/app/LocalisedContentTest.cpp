@@ -18,6 +18,7 @@
 #include "platform/content/Resources.h"
 #include "platform/io/Application.h"
 #include "platform/io/Screen.h"
+#include "platform/loop/Engine.h"
 #include "platform/render/Picture.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/Canvas.h"
@@ -164,7 +165,7 @@ class PseudoLanguageFit : public ::testing::Test {
   }
   void TearDown() override {
     GameConfig::RestoreStartValuesForTesting();
-    Resources::setRoots({});
+    Engine::current().resources().setRoots({});
   }
 
   static bool english(const std::string& s) {
@@ -205,7 +206,7 @@ TEST_F(PseudoLanguageFit, NoLabelOverflowsItsBox) {
     SceneObject& canvas = h.make("Canvas");
     canvas.makeRect();
     canvas.addComponent<Canvas>();
-    if (ObjectTemplate t = Resources::loadTemplate(path)) {
+    if (ObjectTemplate t = Engine::current().resources().loadTemplate(path)) {
       if (SceneObject* o = h.engine().instantiate(t, &canvas)) {
         measured += int(o->findAllInSubtree<Text>(true).size());
         measure(*o, "template " + path, overflows);
@@ -236,7 +237,7 @@ TEST_F(PseudoLanguageFit, NoLabelOverflowsItsBox) {
     SceneObject& canvas = h.make("Canvas");
     canvas.makeRect();
     canvas.addComponent<Canvas>();
-    SceneObject* o = h.engine().instantiate(Resources::loadTemplate(w.templatePath), &canvas);
+    SceneObject* o = h.engine().instantiate(Engine::current().resources().loadTemplate(w.templatePath), &canvas);
     ASSERT_NE(o, nullptr) << w.templatePath;
     SceneObject* label = o->findChild(w.label);
     ASSERT_NE(label, nullptr) << w.label;

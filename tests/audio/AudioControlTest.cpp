@@ -16,6 +16,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/content/Content.h"
 #include "platform/content/Resources.h"
+#include "platform/loop/Engine.h"
 #include "support/Harness.h"
 #include "support/SoundFiles.h"
 
@@ -47,8 +48,8 @@ class AudioControlTest : public ::testing::Test {
     dir = fs::temp_directory_path() / ("bw-audio-control-" + std::to_string(getpid()));
     writeOgg(dir / "audio/SFX/tone.ogg", test::sineSamples(0.5, kToneHz));
     writeOgg(dir / "audio/Music/theme.ogg", test::sineSamples(2, kThemeHz));
-    Resources::clearCache();
-    Resources::setRoots({dir, BW_CONTENT_DIR});
+    Engine::current().resources().clearCache();
+    Engine::current().resources().setRoots({dir, BW_CONTENT_DIR});
     control = AudioControl::FindOrCreate();
     ASSERT_NE(control, nullptr);
     ASSERT_EQ(h.warnings(), 0) << ::testing::PrintToString(h.log().messages(LogLevel::Warning));
@@ -57,8 +58,8 @@ class AudioControlTest : public ::testing::Test {
     AudioDevice::clearPlayedLog();
   }
   void TearDown() override {
-    Resources::setRoots({});
-    Resources::clearCache();
+    Engine::current().resources().setRoots({});
+    Engine::current().resources().clearCache();
     fs::remove_all(dir);
     GameConfig::RestoreStartValuesForTesting();
   }
@@ -138,7 +139,7 @@ TEST_F(AudioControlTest, SwitchesDropEffectsOrMusicButNotDirectFades) {
 TEST_F(AudioControlTest, ANamedEffectPlaysAtTheEventVolumeAndACarriedClipAtItTwice) {
   GameConfig::GlobalVolume = 0.5f;
   auto clip = test::sineClip(1, kClipHz, "carried");
-  const double toneFull = referenceLevel(Resources::loadClip("Audio/SFX/tone"), kToneHz);
+  const double toneFull = referenceLevel(Engine::current().resources().loadClip("Audio/SFX/tone"), kToneHz);
   const double clipFull = referenceLevel(clip, kClipHz);
   ASSERT_GT(toneFull, 0.05);
 
@@ -176,7 +177,7 @@ TEST_F(AudioControlTest, ANameIsLoadedOnceAndAMissingOneIsRememberedAsSilence) {
   ASSERT_NE(first, nullptr);
   // Gone from the library and from the resources' memory: only the controller's cache can play it.
   fs::remove(dir / "audio/SFX/tone.ogg");
-  Resources::clearCache();
+  Engine::current().resources().clearCache();
   raise(SoundEvent("tone", Type::SFX, nullptr, 1, 1, false));
   EXPECT_EQ(control->cachedClip("Audio/SFX/tone"), first);
   EXPECT_EQ(AudioDevice::playedLog().size(), 2u);

@@ -15,6 +15,7 @@
 #include "core/SoundEvent.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/content/Resources.h"
+#include "platform/loop/Engine.h"
 #include "support/Harness.h"
 #include "support/SoundFiles.h"
 
@@ -64,8 +65,8 @@ TEST(ClipLibrary, EveryBakedClipIsAudibleAndUnclipped) {
 // The sounds raised by name, through the controller of the game's template, with no warning.
 TEST(ClipLibrary, TheNamedSoundsOfTheGamePlay) {
   test::Harness h;
-  Resources::setRoots({BW_CONTENT_DIR});
-  Resources::clearCache();
+  Engine::current().resources().setRoots({BW_CONTENT_DIR});
+  Engine::current().resources().clearCache();
   GameConfig::RestoreStartValuesForTesting();
   GameConfig::SoundOn = true;
   GameConfig::MusicOn = true;
@@ -84,8 +85,8 @@ TEST(ClipLibrary, TheNamedSoundsOfTheGamePlay) {
     control->object().findChild("Sound")->component<AudioSource>()->stop();
   }
   EXPECT_EQ(h.warnings(), 0);
-  Resources::setRoots({});
-  Resources::clearCache();
+  Engine::current().resources().setRoots({});
+  Engine::current().resources().clearCache();
   GameConfig::RestoreStartValuesForTesting();
 }
 

@@ -13,6 +13,7 @@
 #include "core/Utilities.h"
 #include "platform/content/Content.h"
 #include "platform/content/Resources.h"
+#include "platform/loop/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
@@ -195,7 +196,7 @@ TEST_F(StartupTest, TheGameStartsFromBootThroughTheSplashToTheMenu) {
   h.run(0.2);
   EXPECT_EQ(h.engine().scenes().currentName(), "Menu");
   EXPECT_EQ(h.log().messages(LogLevel::Warning), std::vector<std::string>{});
-  Resources::setRoots({});
+  Engine::current().resources().setRoots({});
 }
 
 }  // namespace

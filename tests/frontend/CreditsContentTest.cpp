@@ -7,6 +7,7 @@
 #include "core/GameConfig.h"
 #include "frontend/CreditsRoll.h"
 #include "platform/content/Resources.h"
+#include "platform/loop/Engine.h"
 #include "platform/scene/ObjectTemplate.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
@@ -33,7 +34,8 @@ TEST(CreditsContent, TheRollShowsTheWholeCreditsTextOfTheLanguageInBoxesThatHold
       SCOPED_TRACE(std::string(affix) + " " + std::to_string(w) + " x " + std::to_string(h));
       GameConfig::CurrentLanguage = language;
       test::UiFixture ui(w, h);
-      SceneObject* view = ui.engine().instantiate(Resources::loadTemplate("Credits"), &ui.canvas().object());
+      SceneObject* view =
+          ui.engine().instantiate(Engine::current().resources().loadTemplate("Credits"), &ui.canvas().object());
       ASSERT_NE(view, nullptr);
       ASSERT_NE(view->component<CreditsRoll>(), nullptr);
       ScrollView* scroll = view->component<ScrollView>();

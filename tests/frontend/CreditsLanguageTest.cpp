@@ -5,6 +5,7 @@
 #include "core/LanguageChangeEvent.h"
 #include "frontend/CreditsLanguage.h"
 #include "platform/content/Resources.h"
+#include "platform/loop/Engine.h"
 #include "platform/scene/ObjectTemplate.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/UiFixture.h"
@@ -20,7 +21,7 @@ struct Roll {
   CreditsLanguage* language = nullptr;
 
   Roll() {
-    view = ui.engine().instantiate(Resources::loadTemplate("Credits"), &ui.canvas().object());
+    view = ui.engine().instantiate(Engine::current().resources().loadTemplate("Credits"), &ui.canvas().object());
     scroll = view->component<ScrollView>();
     language = view->component<CreditsLanguage>();
     ui.h().step();

@@ -11,6 +11,7 @@
 
 #include "core/GameConfig.h"
 #include "platform/content/Resources.h"
+#include "platform/loop/Engine.h"
 #include "platform/loop/Tween.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/Button.h"
@@ -33,18 +34,19 @@ class Story {
   explicit Story(int w = 1080, int h = 1920, std::vector<fs::path> before = {}) : ui(w, h) {
     GameConfig::RestoreStartValuesForTesting();
     before.push_back(BW_CONTENT_DIR);
-    Resources::setRoots(before);
-    Resources::clearCache();
+    Engine::current().resources().setRoots(before);
+    Engine::current().resources().clearCache();
     Canvas& canvas = ui.canvas();
     previous = &ui.ui("Levels", canvas, {0, 0}, {960, 1000});
-    SceneObject* made = ui.engine().instantiate(Resources::loadTemplate("Interstitial"), &canvas.object());
+    SceneObject* made =
+        ui.engine().instantiate(Engine::current().resources().loadTemplate("Interstitial"), &canvas.object());
     EXPECT_NE(made, nullptr);
     root = made;
     screen = made->component<InterstitialUI>();
     screen->PreviousScreen = previous;
   }
   ~Story() {
-    Resources::clearCache();
+    Engine::current().resources().clearCache();
     GameConfig::RestoreStartValuesForTesting();
   }
 
@@ -132,8 +134,8 @@ TEST(InterstitialPictures, EveryStoryChapterHasItsPagesInEveryLanguage) {
     std::size_t pages = 0;
     for (int language : {0, 1, 2}) {
       SCOPED_TRACE(std::to_string(chapter) + " " + std::to_string(language));
-      auto pictures =
-          InterstitialUI::PicturesFor(Resources::loadSprites(InterstitialUI::PicturesFolder(chapter)), language);
+      auto pictures = InterstitialUI::PicturesFor(
+          Engine::current().resources().loadSprites(InterstitialUI::PicturesFolder(chapter)), language);
       EXPECT_GE(pictures.size(), 3u);
       if (language == 0) pages = pictures.size();
       EXPECT_EQ(pictures.size(), pages) << "every language tells the same pages";

@@ -22,6 +22,7 @@
 #include "platform/content/Content.h"
 #include "platform/content/Resources.h"
 #include "platform/io/Application.h"
+#include "platform/loop/Engine.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
@@ -56,7 +57,7 @@ class MenuScene : public test::MenuDriver {
     if (!missing.empty())
       ui.engine().scenes().setFinder([missing](const std::string& name) -> std::shared_ptr<SceneSource> {
         if (std::find(missing.begin(), missing.end(), name) != missing.end()) return nullptr;
-        return Content::sceneSource(name);
+        return Content::sceneSource(Engine::current().resources(), name);
       });
     EXPECT_TRUE(ui.engine().scenes().load(scene));
     ui.h().step(2);
@@ -82,7 +83,7 @@ class MenuScene : public test::MenuDriver {
   bool interactable(const std::string& path) { return at(path).component<Button>()->interactable; }
   std::string sprite(const std::string& path) {
     const auto& s = at(path).component<Image>()->sprite;
-    return s ? Resources::pathOf(s.get()) : "none";
+    return s ? Engine::current().resources().pathOf(s.get()) : "none";
   }
 };
 

@@ -19,6 +19,7 @@
 #include "platform/content/Resources.h"
 #include "platform/io/Analytics.h"
 #include "platform/io/Comfort.h"
+#include "platform/loop/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Letterbox.h"
 #include "platform/render/SpriteRenderer.h"
@@ -56,7 +57,7 @@ int levelEndCount() {
 class HeroHitsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Resources::setRoots({BW_CONTENT_DIR});
+    Engine::current().resources().setRoots({BW_CONTENT_DIR});
     manager = &test::makeLevelRig(h, false);
     manager->clip = test::sineClip(3, 550, "level");
     sounds = &h.make("Sounds").addComponent<SoundLog>();
@@ -347,7 +348,7 @@ TEST_F(HeroHitsTest, AWinDuringTheFatalFallGivesNoSecondEnd) {
 // binds it; the hero finds the manager when the level ends.
 TEST(HeroBeforeTheCamera, TheLevelEndStillSilencesTheMusic) {
   test::Harness h;
-  Resources::setRoots({BW_CONTENT_DIR});
+  Engine::current().resources().setRoots({BW_CONTENT_DIR});
   SceneObject& root = h.make("Hero Root");
   SceneObject& o = h.engine().createObject("Hero", &root);
   o.setTag("Player");

@@ -18,6 +18,7 @@
 #include "platform/content/Resources.h"
 #include "platform/describe/ComponentTypes.h"
 #include "platform/io/Screen.h"
+#include "platform/loop/Engine.h"
 #include "platform/physics/Body.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Animator.h"
@@ -68,7 +69,7 @@ class HeroTest : public ::testing::Test {
   void SetUp() override {
     GameConfig::RestoreStartValuesForTesting();
     GameConfig::GamePaused = false;
-    Resources::setRoots({BW_CONTENT_DIR});
+    Engine::current().resources().setRoots({BW_CONTENT_DIR});
     SceneObject& cam = h.make("Main Camera");
     cam.transform().setPosition({0, 0, -10});
     Camera& camera = cam.addComponent<Camera>();
@@ -77,7 +78,7 @@ class HeroTest : public ::testing::Test {
   }
   void TearDown() override {
     GameConfig::RestoreStartValuesForTesting();
-    Resources::setRoots({});
+    Engine::current().resources().setRoots({});
   }
 
   ObjectTemplate bubbleTemplate(bool withProjectile = true) {
@@ -468,7 +469,7 @@ TEST_F(HeroTest, TheBubbleSpeedIsTheHerosSetting) {
 
 TEST_F(HeroTest, TheGamesBubbleTemplateFliesAsFired) {
   ArchetypePlayer& p = makeHero({0, -5, 0}, /*withBubble=*/false);
-  p.Bubble = Resources::loadTemplate("Bubble");
+  p.Bubble = Engine::current().resources().loadTemplate("Bubble");
   ASSERT_TRUE(p.Bubble);
   fingerAt(0, -6.5f);
   h.step(33, kDt);
@@ -506,7 +507,7 @@ TEST_F(HeroTest, ListensToTheGameWhileEnabled) {
 }
 
 TEST_F(HeroTest, MissingContentIsReportedOnceAndTheHeroStillPlays) {
-  Resources::setRoots({});  // no "PowerUpUnderlay" template
+  Engine::current().resources().setRoots({});  // no "PowerUpUnderlay" template
   ArchetypePlayer& p = makeHero({0, -5, 0}, /*withBubble=*/false);
   EXPECT_EQ(ArchetypePlayerProbe::underlay(p), nullptr);
   const int afterCreation = h.warnings();

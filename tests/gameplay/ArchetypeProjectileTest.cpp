@@ -8,6 +8,7 @@
 
 #include "core/GameConfig.h"
 #include "platform/content/Resources.h"
+#include "platform/loop/Engine.h"
 #include "platform/loop/Tween.h"
 #include "platform/physics/Body.h"
 #include "platform/physics/BoxCollider.h"
@@ -170,8 +171,8 @@ TEST_F(ProjectileTest, FliesOnThroughWhatItTouches) {
 }
 
 TEST_F(ProjectileTest, TheGamesBubbleTemplateIsSetUpAsABubble) {
-  Resources::setRoots({BW_CONTENT_DIR});
-  ObjectTemplate t = Resources::loadTemplate("Bubble");
+  Engine::current().resources().setRoots({BW_CONTENT_DIR});
+  ObjectTemplate t = Engine::current().resources().loadTemplate("Bubble");
   ASSERT_TRUE(t);
   SceneObject* b = h.engine().instantiate(t, {0.5f, -1, 0}, Quaternion::identity());
   ASSERT_NE(b, nullptr);
@@ -190,7 +191,7 @@ TEST_F(ProjectileTest, TheGamesBubbleTemplateIsSetUpAsABubble) {
   h.run(0.25, kDt);
   EXPECT_EQ(bubble, nullptr) << "gone past the top";
   EXPECT_EQ(h.log().messages(LogLevel::Warning), std::vector<std::string>{});
-  Resources::setRoots({});
+  Engine::current().resources().setRoots({});
 }
 
 }  // namespace

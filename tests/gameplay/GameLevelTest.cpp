@@ -15,6 +15,7 @@
 #include "platform/content/Content.h"
 #include "platform/content/Resources.h"
 #include "platform/io/Screen.h"
+#include "platform/loop/Engine.h"
 #include "platform/physics/Body.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
@@ -44,12 +45,12 @@ class GameLevelTest : public ::testing::Test {
     GameLevel::PanelWanted = false;
     GUIManager::ResetForTesting();
     GameConfig::RestoreStartValuesForTesting();
-    Resources::setRoots({});
+    Engine::current().resources().setRoots({});
   }
 
   // The game's own panel, as the level's HUD gets it.
   GameLevel& makePanel() {
-    ObjectTemplate tmpl = Resources::loadTemplate(GameLevel::kPanelTemplate);
+    ObjectTemplate tmpl = Engine::current().resources().loadTemplate(GameLevel::kPanelTemplate);
     EXPECT_TRUE(tmpl);
     SceneObject* panel = h.engine().instantiate(tmpl);
     EXPECT_NE(panel, nullptr);

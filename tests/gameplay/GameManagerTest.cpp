@@ -19,6 +19,7 @@
 #include "platform/content/Content.h"
 #include "platform/content/Resources.h"
 #include "platform/io/Analytics.h"
+#include "platform/loop/Engine.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Camera.h"
@@ -39,7 +40,7 @@ class GameManagerTest : public ::testing::Test {
   void SetUp() override {
     GameConfig::SoundOn = true;
     GameConfig::MusicOn = true;
-    Resources::setRoots({BW_CONTENT_DIR});
+    Engine::current().resources().setRoots({BW_CONTENT_DIR});
   }
 
   GameManager& makeManager(bool withHero = true) {
@@ -299,7 +300,7 @@ TEST(GameManagerOrder, AHeroListedAfterTheCameraIsFoundWhenTheHudIsSetUp) {
   EXPECT_EQ(h.warnings(), 0);
   GUIManager::ResetForTesting();
   GameConfig::RestoreStartValuesForTesting();
-  Resources::setRoots({});
+  Engine::current().resources().setRoots({});
 }
 
 }  // namespace

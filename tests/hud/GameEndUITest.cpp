@@ -16,6 +16,7 @@
 #include "platform/content/Resources.h"
 #include "platform/io/Comfort.h"
 #include "platform/io/Random.h"
+#include "platform/loop/Engine.h"
 #include "platform/loop/Tween.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
@@ -49,7 +50,7 @@ class GameEndUITest : public ::testing::Test {
     SceneObject& canvas = h.make("Canvas");
     canvas.addComponent<Canvas>();
     canvas.setActive(false);
-    ObjectTemplate tmpl = Resources::loadTemplate("GameEndUI");
+    ObjectTemplate tmpl = Engine::current().resources().loadTemplate("GameEndUI");
     ASSERT_TRUE(tmpl);
     SceneObject* made = h.engine().instantiate(tmpl, &canvas);
     ASSERT_NE(made, nullptr);
@@ -67,7 +68,7 @@ class GameEndUITest : public ::testing::Test {
     Events::instance().RemoveListener(this);
     Events::instance().RemoveListener(&loadRequests);
     GameConfig::RestoreStartValuesForTesting();
-    Resources::setRoots({});
+    Engine::current().resources().setRoots({});
   }
 
   // The end of a level: the result in the game state, then the screen shown and filled in.

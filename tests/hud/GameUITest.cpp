@@ -21,6 +21,7 @@
 #include "platform/input/Input.h"
 #include "platform/io/Application.h"
 #include "platform/io/Screen.h"
+#include "platform/loop/Engine.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
@@ -73,7 +74,7 @@ class GameUITest : public ::testing::Test {
     Events::instance().RemoveListener(this);
     GUIManager::ResetForTesting();
     GameConfig::RestoreStartValuesForTesting();
-    Resources::setRoots({});
+    Engine::current().resources().setRoots({});
   }
 
   SceneObject& part(const std::string& path) { return *hud->findChild(path); }

@@ -15,6 +15,7 @@
 #include "platform/content/Content.h"
 #include "platform/content/Resources.h"
 #include "platform/io/Screen.h"
+#include "platform/loop/Engine.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Drawing.h"
@@ -62,7 +63,7 @@ class HudFixture : public ::testing::Test {
     Events::instance().RemoveListener(&spells);
     GUIManager::ResetForTesting();
     GameConfig::RestoreStartValuesForTesting();
-    Resources::setRoots({});
+    Engine::current().resources().setRoots({});
   }
 
   SceneObject& makeHero(int steps) {
@@ -109,7 +110,7 @@ class HudFixture : public ::testing::Test {
     banner.transform().setLocalPosition({0, 200, 0});
     uiObject("BannerImage", banner);
     if (withEndScreen) {
-      ObjectTemplate tmpl = Resources::loadTemplate("GameEndUI");
+      ObjectTemplate tmpl = Engine::current().resources().loadTemplate("GameEndUI");
       ASSERT_TRUE(tmpl);
       endScreen = h.engine().instantiate(tmpl, &root);
       ASSERT_NE(endScreen, nullptr);

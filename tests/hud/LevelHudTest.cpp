@@ -11,6 +11,7 @@
 #include "platform/content/Content.h"
 #include "platform/content/Resources.h"
 #include "platform/io/Application.h"
+#include "platform/loop/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/UiFixture.h"
@@ -40,7 +41,7 @@ class LevelHud {
     Events::resetInstance();
     GUIManager::ResetForTesting();
     GameConfig::RestoreStartValuesForTesting();
-    Resources::setRoots({});
+    Engine::current().resources().setRoots({});
   }
 
   SceneObject& hud(const std::string& path) {
@@ -112,8 +113,8 @@ TEST(LevelHud, TheSpellBannerSpeaksTheSavedLanguageAndLeavesTheScoreInView) {
 TEST(SlowMotionOverlay, ReadsAsOneSurfaceWithNoEdgeAboveThePlayArea) {
   test::UiFixture ui(540, 960, true);
   Content::install(ui.engine(), {BW_CONTENT_DIR});
-  SceneObject* hud =
-      ui.engine().instantiate(Resources::loadTemplate("GameUI"), Vector3::zero(), Quaternion::identity());
+  SceneObject* hud = ui.engine().instantiate(Engine::current().resources().loadTemplate("GameUI"), Vector3::zero(),
+                                             Quaternion::identity());
   ASSERT_NE(hud, nullptr);
   SceneObject* overlay = hud->findChild("SlowMoWrap");
   ASSERT_NE(overlay, nullptr);
@@ -133,7 +134,7 @@ TEST(SlowMotionOverlay, ReadsAsOneSurfaceWithNoEdgeAboveThePlayArea) {
     EXPECT_NEAR(above.g, below.g, 0.01f);
     EXPECT_NEAR(above.b, below.b, 0.01f);
   }
-  Resources::setRoots({});
+  Engine::current().resources().setRoots({});
 }
 
 }  // namespace

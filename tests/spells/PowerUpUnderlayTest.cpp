@@ -9,6 +9,7 @@
 
 #include "platform/content/Resources.h"
 #include "platform/describe/ComponentTypes.h"
+#include "platform/loop/Engine.h"
 #include "platform/loop/Tween.h"
 #include "platform/render/SpriteRenderer.h"
 #include "support/Harness.h"
@@ -304,8 +305,8 @@ TEST(UnderlayBefore, AddBeforeAnySetupDoesNothing) {
 // The game's own ring template: three colours of three rings, wired, with their pictures.
 TEST(UnderlayTemplate, TheGamesRingsLoadWired) {
   test::Harness h;
-  Resources::setRoots({BW_CONTENT_DIR});
-  ObjectTemplate t = Resources::loadTemplate("PowerUpUnderlay");
+  Engine::current().resources().setRoots({BW_CONTENT_DIR});
+  ObjectTemplate t = Engine::current().resources().loadTemplate("PowerUpUnderlay");
   ASSERT_TRUE(t);
   SceneObject* o = h.engine().instantiate(t);
   ASSERT_NE(o, nullptr);
@@ -320,7 +321,7 @@ TEST(UnderlayTemplate, TheGamesRingsLoadWired) {
     }
   }
   EXPECT_EQ(h.log().messages(LogLevel::Warning), std::vector<std::string>{});
-  Resources::setRoots({});
+  Engine::current().resources().setRoots({});
 }
 
 }  // namespace

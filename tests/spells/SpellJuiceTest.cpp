@@ -29,7 +29,7 @@ class SpellJuiceTest : public test::HudFixture {
   }
 
   ArchetypeSpellJuice& drop(Spells type, Vector3 at = {0, 0, 0}) {
-    ObjectTemplate tmpl = Resources::loadTemplate("SpellObject");
+    ObjectTemplate tmpl = Engine::current().resources().loadTemplate("SpellObject");
     EXPECT_TRUE(tmpl);
     SceneObject* juice = h.engine().instantiate(tmpl, at, Quaternion::identity());
     auto& j = *juice->component<ArchetypeSpellJuice>();

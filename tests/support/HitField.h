@@ -16,6 +16,7 @@
 #include "platform/content/Content.h"
 #include "platform/content/Resources.h"
 #include "platform/io/Random.h"
+#include "platform/loop/Engine.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/scene/SceneObject.h"
 #include "support/Harness.h"
@@ -43,10 +44,12 @@ class HitField : public ::testing::Test {
     Events::instance().RemoveListener(this);
     Events::instance().RemoveListener(&scores);
     GameConfig::RestoreStartValuesForTesting();
-    Resources::setRoots({});
+    Engine::current().resources().setRoots({});
   }
 
-  static std::shared_ptr<AudioClip> clip(const std::string& name) { return Resources::loadClip("SFX/" + name); }
+  static std::shared_ptr<AudioClip> clip(const std::string& name) {
+    return Engine::current().resources().loadClip("SFX/" + name);
+  }
 
   ArchetypePlayer& makeHero(Vector3 at = {0, -6, 0}) {
     auto tree = std::make_unique<SceneObject>("Hero");

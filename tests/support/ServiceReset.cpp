@@ -10,8 +10,6 @@
 #include "core/Events.h"
 #include "core/GameConfig.h"
 #include "platform/audio/AudioDevice.h"
-#include "platform/content/Content.h"
-#include "platform/content/Resources.h"
 #include "platform/input/Input.h"
 #include "platform/io/Analytics.h"
 #include "platform/io/Application.h"
@@ -57,8 +55,6 @@ void resetServices() {
   Analytics::reset();
   Comfort::reset();
   Prefs::setActive(nullptr);
-  Resources::setRoots({});
-  Content::clearCache();
   AudioDevice::clearPlayedLog();
   AudioDevice::setMasterVolume(1.f);
   AudioDevice::setMixFileLimit(AudioDevice::kMaxMixFileBytes);

@@ -6,7 +6,6 @@
 #include "core/GameConfig.h"
 #include "core/ScoreEvent.h"
 #include "platform/audio/AudioDevice.h"
-#include "platform/content/Resources.h"
 #include "platform/input/Input.h"
 #include "platform/io/Analytics.h"
 #include "platform/io/Application.h"
@@ -39,7 +38,6 @@ TEST(ServiceReset, PutsEveryProcessWideServiceBackAsAtStart) {
   Analytics::send("level_start", {{"level", 1}});
   Prefs prefs{std::filesystem::path{}};
   Prefs::setActive(&prefs);
-  Resources::setRoots({"somewhere"});
   AudioDevice::setMasterVolume(0.25f);
   GameConfig::Score = 120;
   GameConfig::GamePaused = false;
@@ -55,7 +53,6 @@ TEST(ServiceReset, PutsEveryProcessWideServiceBackAsAtStart) {
   EXPECT_EQ(Random::value(), first) << "the sequence of an unseeded start";
   EXPECT_TRUE(Analytics::sent().empty());
   EXPECT_EQ(Prefs::active(), nullptr);
-  EXPECT_TRUE(Resources::roots().empty());
   EXPECT_EQ(AudioDevice::masterVolume(), 1.f);
   EXPECT_EQ(GameConfig::Score, 0);
   EXPECT_TRUE(GameConfig::GamePaused);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 
+#include "platform/content/ContentCache.h"
 #include "platform/content/ContentFileImpl.h"
 #include "platform/content/ContentParse.h"
 #include "platform/content/Resources.h"
@@ -24,30 +25,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ContentState {
-  std::map<std::string, std::shared_ptr<const ContentFile>> files;
-  std::map<std::string, std::shared_ptr<SceneSource>> scenes;
-  // The names of PhysicsLayers.json, once read.
-  std::optional<std::vector<std::string>> layers;
-};
-
-ContentState& contentState() {
-  static ContentState s;
-  return s;
-}
-
 std::string cacheKey(const fs::path& file) { return file.lexically_normal().string(); }
 
-std::shared_ptr<const ContentFile> cachedFile(const fs::path& file) {
-  auto& files = contentState().files;
+std::shared_ptr<const ContentFile> cachedFile(Resources& resources, const fs::path& file) {
+  auto& files = resources.contentCache().files;
   auto it = files.find(cacheKey(file));
   return it == files.end() ? nullptr : it->second;
 }
 
-// Keeps a parsed file, unless the same file was parsed and kept meanwhile: then that one.
-std::shared_ptr<const ContentFile> keepFile(const fs::path& file, std::shared_ptr<const ContentFile> parsed) {
-  return contentState().files.emplace(cacheKey(file), std::move(parsed)).first->second;
+}  // namespace
+
+// Keeps a parsed file, unless the same file was parsed and kept meanwhile: then that one. What the
+// file names is looked up in the resources that keep it.
+std::shared_ptr<const ContentFile> Content::keepFile(Resources& resources, const fs::path& file,
+                                                     std::shared_ptr<const ContentFile> parsed) {
+  if (parsed) parsed->impl_->resources = &resources;
+  return resources.contentCache().files.emplace(cacheKey(file), std::move(parsed)).first->second;
 }
+
+namespace {
 
 // The text of a file; nothing, with a warning, when it cannot be read, is not a regular file or is
 // larger than a content file may be (its parse would take some forty times its size).
@@ -66,14 +62,15 @@ class ContentSceneSource : public SceneSource {
   static constexpr std::size_t kPerStep = 4;
   static constexpr std::size_t kSliceBytes = 256 * 1024;
 
-  ContentSceneSource(std::string name, fs::path file) : name_(std::move(name)), path_(std::move(file)) {}
+  ContentSceneSource(Resources& resources, std::string name, fs::path file)
+      : resources_(resources), name_(std::move(name)), path_(std::move(file)) {}
 
   float prepare() override {
     if (ready_) return 1.f;
     if (!file_) {
       if (!parse_) {
         std::string name = "scenes/" + name_ + ".json";
-        file_ = cachedFile(path_);
+        file_ = cachedFile(resources_, path_);
         if (!file_) {
           auto text = readText(path_, name);
           if (!text) {
@@ -87,7 +84,7 @@ class ContentSceneSource : public SceneSource {
       }
       if (parse_) {
         if (!parse_->step(kSliceBytes)) return progress();
-        file_ = keepFile(path_, parse_->file());
+        file_ = Content::keepFile(resources_, path_, parse_->file());
         parse_.reset();
       }
       add(file_->references());
@@ -109,7 +106,7 @@ class ContentSceneSource : public SceneSource {
   // is already under way, and then loads what it names.
   void prepareAll() override {
     if (!ready_ && !file_ && !parse_) {
-      file_ = Content::read(path_, "scenes/" + name_ + ".json");
+      file_ = Content::read(resources_, path_, "scenes/" + name_ + ".json");
       if (!file_) {
         ready_ = true;
         return;
@@ -165,26 +162,27 @@ class ContentSceneSource : public SceneSource {
     std::string problem;
     switch (r.kind) {
       case Kind::Template:
-        if (auto t = Resources::templateFile(r.path, problem)) add(t->references());
+        if (auto t = resources_.templateFile(r.path, problem)) add(t->references());
         break;
       case Kind::Sprite:
-        Resources::findSprite(r.path, problem);
+        resources_.findSprite(r.path, problem);
         break;
       case Kind::Sprites:
-        Resources::findSprites(r.path, problem);
+        resources_.findSprites(r.path, problem);
         break;
       case Kind::Clip:
-        Resources::findClip(r.path, problem);
+        resources_.findClip(r.path, problem);
         break;
       case Kind::Material:
-        Resources::findMaterial(r.path, problem);
+        resources_.findMaterial(r.path, problem);
         break;
       case Kind::Font:
-        Resources::findFont(r.path, problem);
+        resources_.findFont(r.path, problem);
         break;
     }
   }
 
+  Resources& resources_;
   std::string name_;
   fs::path path_;
   std::unique_ptr<ContentParse> parse_;
@@ -216,30 +214,31 @@ std::shared_ptr<const ContentFile> Content::parse(std::string name, std::string_
   return file;
 }
 
-std::shared_ptr<const ContentFile> Content::read(const fs::path& file, std::string name, std::string rootName) {
-  if (auto kept = cachedFile(file)) return kept;
+std::shared_ptr<const ContentFile> Content::read(Resources& resources, const fs::path& file, std::string name,
+                                                 std::string rootName) {
+  if (auto kept = cachedFile(resources, file)) return kept;
   auto text = readText(file, name);
   if (!text) return nullptr;
-  return keepFile(file, parse(std::move(name), *text, std::move(rootName)));
+  return keepFile(resources, file, parse(std::move(name), *text, std::move(rootName)));
 }
 
-std::shared_ptr<SceneSource> Content::sceneSource(const std::string& name) {
-  auto& scenes = contentState().scenes;
+std::shared_ptr<SceneSource> Content::sceneSource(Resources& resources, const std::string& name) {
+  auto& scenes = resources.contentCache().scenes;
   if (auto it = scenes.find(name); it != scenes.end()) return it->second;
   if (!ResourcePath::valid(name) || name == "index") return nullptr;
-  fs::path file = Resources::locate(fs::path("scenes") / (name + ".json"));
+  fs::path file = resources.locate(fs::path("scenes") / (name + ".json"));
   if (file.empty()) return nullptr;
-  auto source = std::make_shared<ContentSceneSource>(name, file);
+  auto source = std::make_shared<ContentSceneSource>(resources, name, file);
   scenes.emplace(name, source);
   return source;
 }
 
-std::vector<std::string> Content::sceneOrder() {
+std::vector<std::string> Content::sceneOrder(Resources& resources) {
   std::vector<std::string> order;
-  fs::path file = Resources::locate("scenes/index.json");
+  fs::path file = resources.locate("scenes/index.json");
   if (file.empty()) return order;
   const std::string name = "scenes/index.json";
-  auto parsed = read(file, name);
+  auto parsed = read(resources, file, name);
   if (!parsed || !parsed->valid()) return order;
   ContentContext ctx(name, &parsed->impl_->reported);
   const ContentDocument& doc = parsed->impl_->doc;
@@ -255,7 +254,7 @@ std::vector<std::string> Content::sceneOrder() {
     if (!s) continue;
     if (std::find(order.begin(), order.end(), *s) != order.end()) {
       el.reject("the scene " + inQuotes(*s) + " is listed twice");
-    } else if (!sceneSource(*s)) {
+    } else if (!sceneSource(resources, *s)) {
       el.reject("no scene file scenes/" + *s + ".json");
     } else {
       order.push_back(std::move(*s));
@@ -270,14 +269,14 @@ constexpr std::string_view kLayerFile = "PhysicsLayers.json";
 
 }  // namespace
 
-const std::vector<std::string>& Content::layerNames() {
-  auto& layers = contentState().layers;
+const std::vector<std::string>& Content::layerNames(Resources& resources) {
+  auto& layers = resources.contentCache().layers;
   if (layers) return *layers;
   layers.emplace();
-  fs::path file = Resources::locate(fs::path(kLayerFile));
+  fs::path file = resources.locate(fs::path(kLayerFile));
   if (file.empty()) return *layers;
   const std::string name(kLayerFile);
-  auto parsed = Content::read(file, name);
+  auto parsed = Content::read(resources, file, name);
   if (!parsed || !parsed->valid()) return *layers;
   ContentContext ctx(name, &parsed->impl_->reported);
   const ContentDocument& doc = parsed->impl_->doc;
@@ -308,8 +307,8 @@ const std::vector<std::string>& Content::layerNames() {
   return *layers;
 }
 
-std::optional<int> Content::layerNumber(std::string_view name, std::string& problem) {
-  const auto& names = layerNames();
+std::optional<int> Content::layerNumber(Resources& resources, std::string_view name, std::string& problem) {
+  const auto& names = layerNames(resources);
   if (!name.empty())
     if (auto it = std::find(names.begin(), names.end(), name); it != names.end()) return int(it - names.begin());
   problem = "no layer called " + inQuotes(name) + " in " + std::string(kLayerFile);
@@ -322,23 +321,17 @@ std::optional<int> Content::layerNumber(std::string_view name, std::string& prob
   return std::nullopt;
 }
 
-std::string Content::layerName(int number) {
-  const auto& names = layerNames();
+std::string Content::layerName(Resources& resources, int number) {
+  const auto& names = layerNames(resources);
   return number >= 0 && std::size_t(number) < names.size() ? names[std::size_t(number)] : std::string();
 }
 
 void Content::install(Engine& engine, std::vector<fs::path> roots) {
-  Resources::setRoots(std::move(roots));
-  contentState().scenes.clear();
+  Resources& resources = engine.resources();
+  resources.setRoots(std::move(roots));
   for (const auto& fault : ComponentTypes::check()) Log::error("Component descriptions: " + fault);
-  engine.scenes().setFinder([](const std::string& name) { return Content::sceneSource(name); });
-  engine.scenes().setOrder(sceneOrder());
-}
-
-void Content::clearCache() {
-  contentState().files.clear();
-  contentState().scenes.clear();
-  contentState().layers.reset();
+  engine.scenes().setFinder([&resources](const std::string& name) { return Content::sceneSource(resources, name); });
+  engine.scenes().setOrder(sceneOrder(resources));
 }
 
 }  // namespace bw

@@ -68,6 +68,7 @@
 namespace bw {
 
 class Engine;
+class Resources;
 
 // The content folders of the game.
 class Content {
@@ -90,28 +91,31 @@ class Content {
                                                   std::string rootName = "Object");
   // Reads and parses a file once; later calls give the same file. Null, with a warning, when the
   // file cannot be read.
-  static std::shared_ptr<const ContentFile> read(const std::filesystem::path& file, std::string name,
-                                                 std::string rootName = "Object");
+  // The file is kept by `resources` (read once per engine), and what it names is looked up there.
+  static std::shared_ptr<const ContentFile> read(Resources& resources, const std::filesystem::path& file,
+                                                 std::string name, std::string rootName = "Object");
   // The scene source for scenes/<name>.json in the content folders; null when there is no such file.
-  static std::shared_ptr<SceneSource> sceneSource(const std::string& name);
+  static std::shared_ptr<SceneSource> sceneSource(Resources& resources, const std::string& name);
   // The scene names of scenes/index.json, in order.
-  static std::vector<std::string> sceneOrder();
+  static std::vector<std::string> sceneOrder(Resources& resources);
 
   // The physics layers by name, from PhysicsLayers.json in the content folders:
   //   {"layers": ["default", "hero", "bubbles", ...]}
   // a layer's number is its place in the list. Content files may write a layer as a name of that
   // list or as a number. Null with `problem` set for a name the list does not have.
-  static std::optional<int> layerNumber(std::string_view name, std::string& problem);
+  static std::optional<int> layerNumber(Resources& resources, std::string_view name, std::string& problem);
   // The name of a layer; empty for a layer the list does not name.
-  static std::string layerName(int number);
+  static std::string layerName(Resources& resources, int number);
   // At most this many names, and this many characters to a name.
   static constexpr std::size_t kMaxLayerNames = 16;
   static constexpr std::size_t kMaxLayerNameLength = 40;
 
-  static void clearCache();
+  // Keeps a parsed file in `resources` under its path (unless one is kept there already: then that).
+  static std::shared_ptr<const ContentFile> keepFile(Resources& resources, const std::filesystem::path& file,
+                                                     std::shared_ptr<const ContentFile> parsed);
 
  private:
-  static const std::vector<std::string>& layerNames();
+  static const std::vector<std::string>& layerNames(Resources& resources);
 };
 
 }  // namespace bw

@@ -96,7 +96,7 @@ class Builder {
       } else if (key == "layer") {
         if (v.isString()) {
           std::string problem;
-          if (auto n = Content::layerNumber(v.document().string(v.node()), problem)) {
+          if (auto n = Content::layerNumber(Resources::of(v.context()), v.document().string(v.node()), problem)) {
             obj->setLayer(*n);
           } else {
             v.reject(problem);
@@ -140,7 +140,7 @@ class Builder {
     auto path = t.string("the path of a template");
     if (!path) return nullptr;
     std::string problem;
-    auto file = Resources::templateFile(*path, problem);
+    auto file = Resources::of(in.context()).templateFile(*path, problem);
     if (!file) {
       if (problem.empty()) {
         in.markFailed();  // the template file itself was reported

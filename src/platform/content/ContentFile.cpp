@@ -75,6 +75,7 @@ std::vector<std::unique_ptr<SceneObject>> ContentFile::buildScene() const {
   if (!impl_->valid) return roots;
   BudgetedBuild budget(impl_->name);
   ContentContext ctx(impl_->name, &impl_->reported);
+  ctx.setResources(impl_->resources);
   ValueReader in(impl_->doc, impl_->doc.root(), ctx, ContentPlace{});
   if (!in.object("a scene {\"objects\": [...]}")) return roots;
   for (auto key : in.keys())
@@ -100,6 +101,7 @@ std::unique_ptr<SceneObject> ContentFile::buildTemplate() const {
   BudgetedBuild budget(impl_->name);
   TemplateBuild building(this);
   ContentContext ctx(impl_->name, &impl_->reported);
+  ctx.setResources(impl_->resources);
   ValueReader in(impl_->doc, impl_->doc.root(), ctx, ContentPlace{});
   auto root = buildObject(in);
   if (!root) return nullptr;

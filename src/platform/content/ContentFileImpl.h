@@ -13,6 +13,8 @@
 
 namespace bw {
 
+class Resources;
+
 struct ContentFile::Impl {
   std::string name;
   std::string rootName;
@@ -21,6 +23,9 @@ struct ContentFile::Impl {
   std::vector<Reference> references;
   mutable std::set<std::string> reported;
   mutable std::optional<std::string> rootTag;  // of a template's built root, once asked for
+  // The resources that keep the file, where what it names is looked up; null for a file only
+  // parsed (then the current engine's).
+  Resources* resources = nullptr;
 };
 
 using ReferenceSet = std::set<ContentFile::Reference>;

@@ -38,6 +38,13 @@ void keepFound(ValueReader& in, T found, const std::string& problem, T& out) {
   out = std::move(found);
 }
 
+// The path a loaded resource was found by, in the current engine's resources.
+template <class T>
+std::string pathOf(const T* value) {
+  Resources* resources = Resources::current();
+  return resources ? resources->pathOf(value) : std::string();
+}
+
 // {"<key>": "path"}, or null for no resource (or one made in code, which has no path).
 void writeReference(ValueWriter& out, std::string_view key, const std::string& path) {
   if (path.empty()) {
@@ -53,7 +60,7 @@ void ContentValue<FontName>::read(ValueReader& in, FontName& out) {
   auto name = referencedPath(in, "font", "a font: {\"font\": \"NotoSans-Regular\"}", out);
   if (!name) return;
   std::string problem;
-  if (Resources::findFont(*name, problem).empty()) {
+  if (Resources::of(in.context()).findFont(*name, problem).empty()) {
     in.reject(problem);
     return;
   }
@@ -65,7 +72,7 @@ void ContentValue<ObjectTemplate>::read(ValueReader& in, ObjectTemplate& out) {
   auto path = referencedPath(in, "template", "a template: {\"template\": \"Path/Of/Template\"}", out);
   if (!path) return;
   std::string problem;
-  ObjectTemplate t = Resources::findTemplate(*path, problem);
+  ObjectTemplate t = Resources::of(in.context()).findTemplate(*path, problem);
   // A template file that is not JSON was reported on its own; its users stay quiet.
   if (!t && problem.empty()) return in.markFailed();
   keepFound(in, std::move(t), problem, out);
@@ -78,13 +85,13 @@ void ContentValue<std::shared_ptr<Sprite>>::read(ValueReader& in, std::shared_pt
   auto path = referencedPath(in, "sprite", "a picture: {\"sprite\": \"Path/Of/Picture\"}", out);
   if (!path) return;
   std::string problem;
-  auto s = Resources::findSprite(*path, problem);
+  auto s = Resources::of(in.context()).findSprite(*path, problem);
   // A missing picture shows as the checkered placeholder, so the hole is seen on screen too.
   if (!s) out = Sprite::placeholder();
   keepFound(in, std::move(s), problem, out);
 }
 void ContentValue<std::shared_ptr<Sprite>>::write(const std::shared_ptr<Sprite>& value, ValueWriter& out) {
-  writeReference(out, "sprite", Resources::pathOf(value.get()));
+  writeReference(out, "sprite", pathOf(value.get()));
 }
 
 void ContentValue<std::vector<std::shared_ptr<Sprite>>>::read(ValueReader& in,
@@ -93,7 +100,7 @@ void ContentValue<std::vector<std::shared_ptr<Sprite>>>::read(ValueReader& in,
     auto folder = referencedPath(in, "sprites", "a picture folder: {\"sprites\": \"Path/Of/Folder\"}", out);
     if (!folder) return;
     std::string problem;
-    auto sprites = Resources::findSprites(*folder, problem);
+    auto sprites = Resources::of(in.context()).findSprites(*folder, problem);
     if (sprites.empty()) {
       in.reject(problem);
       return;
@@ -124,18 +131,18 @@ void ContentValue<std::shared_ptr<AudioClip>>::read(ValueReader& in, std::shared
   auto path = referencedPath(in, "clip", "a sound: {\"clip\": \"Audio/SFX/name\"}", out);
   if (!path) return;
   std::string problem;
-  auto clip = Resources::findClip(*path, problem);
+  auto clip = Resources::of(in.context()).findClip(*path, problem);
   keepFound(in, std::move(clip), problem, out);
 }
 void ContentValue<std::shared_ptr<AudioClip>>::write(const std::shared_ptr<AudioClip>& value, ValueWriter& out) {
-  writeReference(out, "clip", Resources::pathOf(value.get()));
+  writeReference(out, "clip", pathOf(value.get()));
 }
 
 void ContentValue<std::shared_ptr<Material>>::read(ValueReader& in, std::shared_ptr<Material>& out) {
   auto name = referencedPath(in, "material", "a material: {\"material\": \"SpriteDefaultMaterial\"}", out);
   if (!name) return;
   std::string problem;
-  auto m = Resources::findMaterial(*name, problem);
+  auto m = Resources::of(in.context()).findMaterial(*name, problem);
   keepFound(in, std::move(m), problem, out);
 }
 void ContentValue<std::shared_ptr<Material>>::write(const std::shared_ptr<Material>& value, ValueWriter& out) {

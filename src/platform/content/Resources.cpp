@@ -7,8 +7,11 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/content/Content.h"
+#include "platform/content/ContentCache.h"
+#include "platform/describe/ContentContext.h"
 #include "platform/io/Log.h"
 #include "platform/io/ResourcePath.h"
+#include "platform/loop/Engine.h"
 #include "platform/render/Material.h"
 #include "platform/render/Sprite.h"
 
@@ -26,7 +29,9 @@ struct Entry {
   bool warned = false;
 };
 
-struct State {
+}  // namespace
+
+struct Resources::State {
   std::vector<fs::path> roots;
   std::map<std::string, Entry<std::shared_ptr<const ContentFile>>, std::less<>> templates;
   std::map<std::string, Entry<std::shared_ptr<Sprite>>, std::less<>> sprites;
@@ -37,10 +42,9 @@ struct State {
   std::unordered_map<const void*, std::string> paths;
 };
 
-State& state() {
-  static State s;
-  return s;
-}
+namespace {
+
+using State = Resources::State;
 
 bool isFile(const fs::path& p) {
   std::error_code ec;
@@ -84,8 +88,8 @@ T warned(Entry<T>& e) {
   return e.value;
 }
 
-std::shared_ptr<Sprite> makeSprite(const std::string& path, std::string& problem) {
-  fs::path file = Resources::locate(fs::path("art") / (path + ".png"));
+std::shared_ptr<Sprite> makeSprite(Resources& r, State& st, const std::string& path, std::string& problem) {
+  fs::path file = r.locate(fs::path("art") / (path + ".png"));
   if (file.empty()) {
     problem = "picture " + inQuotes(path) + " not found";
     return nullptr;
@@ -95,15 +99,19 @@ std::shared_ptr<Sprite> makeSprite(const std::string& path, std::string& problem
     problem = "picture " + inQuotes(path) + " cannot be read";
     return nullptr;
   }
-  state().paths[sprite.get()] = path;
+  st.paths[sprite.get()] = path;
   return sprite;
 }
 
-Entry<std::shared_ptr<Sprite>>& spriteEntry(std::string_view path) { return lookup(state().sprites, path, makeSprite); }
+Entry<std::shared_ptr<Sprite>>& spriteEntry(Resources& r, State& st, std::string_view path) {
+  return lookup(st.sprites, path,
+                [&](const std::string& p, std::string& problem) { return makeSprite(r, st, p, problem); });
+}
 
-std::vector<std::shared_ptr<Sprite>> makeFolder(const std::string& folder, std::string& problem) {
+std::vector<std::shared_ptr<Sprite>> makeFolder(Resources& r, State& st, const std::string& folder,
+                                                std::string& problem) {
   fs::path dir;
-  for (const auto& root : state().roots) {
+  for (const auto& root : st.roots) {
     fs::path d = root / "art" / folder;
     if (isFolder(d)) {
       dir = d;
@@ -123,7 +131,7 @@ std::vector<std::shared_ptr<Sprite>> makeFolder(const std::string& folder, std::
   std::sort(names.begin(), names.end());
   std::vector<std::shared_ptr<Sprite>> out;
   for (const auto& n : names) {
-    auto& e = spriteEntry(folder + "/" + n);
+    auto& e = spriteEntry(r, st, folder + "/" + n);
     if (e.value) {
       out.push_back(e.value);
     } else if (problem.empty()) {
@@ -142,8 +150,8 @@ std::string clipKey(std::string_view path) {
   return std::string(path);
 }
 
-std::shared_ptr<AudioClip> makeClip(const std::string& path, std::string& problem) {
-  fs::path file = Resources::locate(fs::path("audio") / (path + ".ogg"));
+std::shared_ptr<AudioClip> makeClip(Resources& r, State& st, const std::string& path, std::string& problem) {
+  fs::path file = r.locate(fs::path("audio") / (path + ".ogg"));
   if (file.empty()) {
     problem = "sound " + inQuotes("Audio/" + path) + " not found";
     return nullptr;
@@ -153,14 +161,13 @@ std::shared_ptr<AudioClip> makeClip(const std::string& path, std::string& proble
     problem = "sound " + inQuotes("Audio/" + path) + " cannot be read";
     return nullptr;
   }
-  state().paths[clip.get()] = path;
+  st.paths[clip.get()] = path;
   return clip;
 }
 
-Entry<std::shared_ptr<AudioClip>>& clipEntry(std::string_view path) {
+Entry<std::shared_ptr<AudioClip>>& clipEntry(Resources& r, State& st, std::string_view path) {
   std::string key = clipKey(path);
-  auto& e = lookup(state().clips, key, makeClip);
-  return e;
+  return lookup(st.clips, key, [&](const std::string& p, std::string& problem) { return makeClip(r, st, p, problem); });
 }
 
 std::shared_ptr<Material> makeMaterial(const std::string& name, std::string& problem) {
@@ -169,21 +176,21 @@ std::shared_ptr<Material> makeMaterial(const std::string& name, std::string& pro
   return m;
 }
 
-fs::path makeFont(const std::string& name, std::string& problem) {
-  fs::path file = Resources::locate(fs::path("fonts") / (name + ".ttf"));
+fs::path makeFont(Resources& r, const std::string& name, std::string& problem) {
+  fs::path file = r.locate(fs::path("fonts") / (name + ".ttf"));
   if (file.empty()) problem = "font " + inQuotes(name) + " not found";
   return file;
 }
 
-std::shared_ptr<const ContentFile> makeTemplate(const std::string& path, std::string& problem) {
+std::shared_ptr<const ContentFile> makeTemplate(Resources& r, const std::string& path, std::string& problem) {
   std::string rel = "templates/" + path + ".json";
-  fs::path file = Resources::locate(rel);
+  fs::path file = r.locate(rel);
   if (file.empty()) {
     problem = "template " + inQuotes(path) + " not found";
     return nullptr;
   }
   std::string rootName = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-  auto parsed = Content::read(file, rel, rootName);
+  auto parsed = Content::read(r, file, rel, rootName);
   // A file that is not JSON, or cannot be read, was reported as such by the reader.
   if (!parsed || !parsed->valid()) return nullptr;
   return parsed;
@@ -191,15 +198,32 @@ std::shared_ptr<const ContentFile> makeTemplate(const std::string& path, std::st
 
 }  // namespace
 
+Resources::Resources() : state_(std::make_unique<State>()), content_(std::make_unique<ContentCache>()) {}
+Resources::~Resources() = default;
+
+Resources& Resources::of(Engine& engine) { return engine.service<Resources>(); }
+
+Resources& Resources::of(const ContentContext& reading) {
+  if (Resources* r = reading.resources()) return *r;
+  return Engine::current().resources();
+}
+
+Resources* Resources::current() {
+  Engine* engine = Engine::currentOrNull();
+  return engine ? &engine->resources() : nullptr;
+}
+
+Resources& Engine::resources() { return Resources::of(*this); }
+
 void Resources::setRoots(std::vector<fs::path> roots) {
-  state().roots = std::move(roots);
+  state_->roots = std::move(roots);
   clearCache();
 }
 
-const std::vector<fs::path>& Resources::roots() { return state().roots; }
+const std::vector<fs::path>& Resources::roots() const { return state_->roots; }
 
 fs::path Resources::locate(const fs::path& relative) {
-  for (const auto& root : state().roots) {
+  for (const auto& root : state_->roots) {
     fs::path p = root / relative;
     if (isFile(p)) return p;
   }
@@ -207,7 +231,9 @@ fs::path Resources::locate(const fs::path& relative) {
 }
 
 std::shared_ptr<const ContentFile> Resources::templateFile(std::string_view path, std::string& problem) {
-  return found(lookup(state().templates, path, makeTemplate), problem);
+  return found(lookup(state_->templates, path,
+                      [this](const std::string& t, std::string& p) { return makeTemplate(*this, t, p); }),
+               problem);
 }
 
 ObjectTemplate Resources::findTemplate(std::string_view path, std::string& problem) {
@@ -218,7 +244,8 @@ ObjectTemplate Resources::findTemplate(std::string_view path, std::string& probl
 }
 
 ObjectTemplate Resources::loadTemplate(std::string_view path) {
-  auto& e = lookup(state().templates, path, makeTemplate);
+  auto& e = lookup(state_->templates, path,
+                   [this](const std::string& t, std::string& p) { return makeTemplate(*this, t, p); });
   auto file = warned(e);
   if (!file) return {};
   return ObjectTemplate(
@@ -226,42 +253,54 @@ ObjectTemplate Resources::loadTemplate(std::string_view path) {
 }
 
 std::shared_ptr<Sprite> Resources::findSprite(std::string_view path, std::string& problem) {
-  return found(spriteEntry(path), problem);
+  return found(spriteEntry(*this, *state_, path), problem);
 }
-std::shared_ptr<Sprite> Resources::loadSprite(std::string_view path) { return warned(spriteEntry(path)); }
+std::shared_ptr<Sprite> Resources::loadSprite(std::string_view path) {
+  return warned(spriteEntry(*this, *state_, path));
+}
 
 std::vector<std::shared_ptr<Sprite>> Resources::findSprites(std::string_view folder, std::string& problem) {
-  return found(lookup(state().folders, folder, makeFolder), problem);
+  return found(lookup(state_->folders, folder,
+                      [this](const std::string& f, std::string& p) { return makeFolder(*this, *state_, f, p); }),
+               problem);
 }
 std::vector<std::shared_ptr<Sprite>> Resources::loadSprites(std::string_view folder) {
-  return warned(lookup(state().folders, folder, makeFolder));
+  return warned(lookup(state_->folders, folder,
+                       [this](const std::string& f, std::string& p) { return makeFolder(*this, *state_, f, p); }));
 }
 
 std::shared_ptr<AudioClip> Resources::findClip(std::string_view path, std::string& problem) {
-  return found(clipEntry(path), problem);
+  return found(clipEntry(*this, *state_, path), problem);
 }
-std::shared_ptr<AudioClip> Resources::loadClip(std::string_view path) { return warned(clipEntry(path)); }
+std::shared_ptr<AudioClip> Resources::loadClip(std::string_view path) {
+  return warned(clipEntry(*this, *state_, path));
+}
 
 std::shared_ptr<Material> Resources::findMaterial(std::string_view name, std::string& problem) {
-  return found(lookup(state().materials, name, makeMaterial), problem);
+  return found(lookup(state_->materials, name, makeMaterial), problem);
 }
 std::shared_ptr<Material> Resources::loadMaterial(std::string_view name) {
-  return warned(lookup(state().materials, name, makeMaterial));
+  return warned(lookup(state_->materials, name, makeMaterial));
 }
 
 fs::path Resources::findFont(std::string_view name, std::string& problem) {
-  return found(lookup(state().fonts, name, makeFont), problem);
+  return found(
+      lookup(state_->fonts, name, [this](const std::string& n, std::string& p) { return makeFont(*this, n, p); }),
+      problem);
 }
-fs::path Resources::fontPath(std::string_view name) { return warned(lookup(state().fonts, name, makeFont)); }
+fs::path Resources::fontPath(std::string_view name) {
+  return warned(
+      lookup(state_->fonts, name, [this](const std::string& n, std::string& p) { return makeFont(*this, n, p); }));
+}
 
 std::string Resources::pathOf(const Sprite* sprite) {
-  auto& p = state().paths;
+  auto& p = state_->paths;
   auto it = p.find(sprite);
   return it == p.end() ? std::string() : it->second;
 }
 
 std::string Resources::pathOf(const AudioClip* clip) {
-  auto& p = state().paths;
+  auto& p = state_->paths;
   auto it = p.find(clip);
   return it == p.end() ? std::string() : "Audio/" + it->second;
 }
@@ -269,7 +308,7 @@ std::string Resources::pathOf(const AudioClip* clip) {
 std::string Resources::pathOf(const Material* material) { return material ? material->name() : std::string(); }
 
 void Resources::clearCache() {
-  State& s = state();
+  State& s = *state_;
   s.templates.clear();
   s.sprites.clear();
   s.folders.clear();
@@ -277,7 +316,7 @@ void Resources::clearCache() {
   s.materials.clear();
   s.fonts.clear();
   s.paths.clear();
-  Content::clearCache();
+  content_->clear();
 }
 
 }  // namespace bw

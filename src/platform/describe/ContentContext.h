@@ -9,6 +9,7 @@
 
 namespace bw {
 
+class Resources;
 class SceneObject;
 
 // One reading of a content file: where its messages go, and the references that wait until all of
@@ -21,6 +22,9 @@ class ContentContext {
   ContentContext& operator=(const ContentContext&) = delete;
 
   const std::string& fileName() const { return fileName_; }
+  // Where the resources the file names are looked up; null when the reading was given none.
+  Resources* resources() const { return resources_; }
+  void setResources(Resources* resources) { resources_ = resources; }
   // Logs "file: place: message" as a warning, unless the file said so before.
   void warn(const std::string& place, std::string_view message);
   // Problems found in this reading, repeated ones included.
@@ -43,6 +47,7 @@ class ContentContext {
   std::set<std::string> ownReported_;
   std::vector<Deferred> deferred_;
   int problems_ = 0;
+  Resources* resources_ = nullptr;
 };
 
 }  // namespace bw

@@ -23,6 +23,7 @@ namespace bw {
 class Application;
 class Behaviour;
 class Component;
+class Resources;
 class Screen;
 
 // Owns the scene tree, runs the frame loop and keeps what its parts share: the screen, the
@@ -53,6 +54,9 @@ class Engine final : private SceneHost {
   Screen& screen() const { return *screen_; }
   // The program this engine runs in: focus, background, quitting.
   Application& application() const { return *application_; }
+  // The content folders this engine reads and what it has loaded from them (made by the content
+  // layer, which stands above the loop).
+  Resources& resources();
   // What the parts above the loop keep once per engine (draw lists, the screen), made on first use.
   template <class T>
   T& service() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/content/Content.h"
+#include "platform/content/Resources.h"
 #include "platform/describe/ComponentTypes.h"
 #include "platform/io/Log.h"
 #include "platform/loop/Engine.h"
@@ -49,7 +50,7 @@ void PhysicsLayers::apply() {
 void ContentValue<LayerNumber>::read(ValueReader& in, LayerNumber& out) {
   if (in.isString()) {
     std::string problem;
-    if (auto n = Content::layerNumber(in.document().string(in.node()), problem)) {
+    if (auto n = Content::layerNumber(Resources::of(in.context()), in.document().string(in.node()), problem)) {
       out.value = *n;
     } else {
       in.reject(problem);
@@ -65,7 +66,8 @@ void ContentValue<LayerNumber>::read(ValueReader& in, LayerNumber& out) {
 }
 
 void ContentValue<LayerNumber>::write(const LayerNumber& value, ValueWriter& out) {
-  if (std::string name = Content::layerName(value.value); !name.empty()) {
+  Resources* resources = Resources::current();
+  if (std::string name = resources ? Content::layerName(*resources, value.value) : std::string(); !name.empty()) {
     out.string(name);
   } else {
     out.integer(value.value);

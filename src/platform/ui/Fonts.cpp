@@ -59,7 +59,9 @@ TTF_Font* Fonts::get(const std::string& name, int pixelSize) {
   }
   // A font that is not found is looked for again later: the content folders may not be set yet.
   std::string problem;
-  const auto path = Resources::findFont(name, problem);
+  Resources* resources = Resources::current();
+  const auto path = resources ? resources->findFont(name, problem) : std::filesystem::path();
+  if (!resources) problem = "font \"" + name + "\" not found";
   if (path.empty()) {
     warnOnce("Text font \"" + name + "\": " + problem);
     return nullptr;

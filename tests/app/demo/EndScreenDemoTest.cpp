@@ -5,6 +5,7 @@
 #include "core/GameConfig.h"
 #include "platform/content/Content.h"
 #include "platform/content/Resources.h"
+#include "platform/loop/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Text.h"
 #include "support/Harness.h"
@@ -26,7 +27,7 @@ TEST(EndScreenDemoTest, TheShowcaseCountsAWonLevelToItsResult) {
   EXPECT_EQ(GameConfig::Score, 3750);
   EXPECT_EQ(h.warnings(), 0);
   GameConfig::RestoreStartValuesForTesting();
-  Resources::setRoots({});
+  Engine::current().resources().setRoots({});
 }
 
 }  // namespace

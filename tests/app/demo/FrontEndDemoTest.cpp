@@ -9,6 +9,7 @@
 #include "frontend/CreditsRoll.h"
 #include "platform/content/Content.h"
 #include "platform/content/Resources.h"
+#include "platform/loop/Engine.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
@@ -52,7 +53,7 @@ class Showcase {
   }
   std::string logo() {
     const auto& sprite = at("MainMenu/Sign/Logo").component<Image>()->sprite;
-    return sprite ? Resources::pathOf(sprite.get()) : "none";
+    return sprite ? Engine::current().resources().pathOf(sprite.get()) : "none";
   }
   CanvasGroup& menu() { return *at("MainMenu").component<CanvasGroup>(); }
 

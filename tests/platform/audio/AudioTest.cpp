@@ -16,6 +16,7 @@
 #include "platform/content/Content.h"
 #include "platform/content/Resources.h"
 #include "platform/io/Application.h"
+#include "platform/loop/Engine.h"
 #include "support/Harness.h"
 
 namespace bw {
@@ -375,13 +376,13 @@ TEST_F(Audio, GoingToTheBackgroundHoldsTheSoundUntilTheGameComesBack) {
 
 // Templates such as the audio controller carry their sources in the file.
 TEST_F(Audio, ASourceFromAContentFilePlaysOnActivationWithItsSettings) {
-  Resources::setRoots({BW_CONTENT_DIR});
+  Engine::current().resources().setRoots({BW_CONTENT_DIR});
   constexpr const char* kScene = R"({"objects": [
     {"name": "Speaker", "components": [{"type": "AudioSource", "clip": {"clip": "Audio/SFX/pop-1"},
       "volume": 0.5, "pitch": 2, "loop": true, "mute": true, "playOnCreate": true}]},
     {"name": "Broken", "components": [{"type": "AudioSource", "clip": {"clip": "Audio/SFX/no-such"}, "volume": 0.25}]}]})";
   auto roots = Content::parse("scenes/Speakers.json", kScene)->buildScene();
-  Resources::setRoots({});
+  Engine::current().resources().setRoots({});
   ASSERT_EQ(roots.size(), 2u);
   EXPECT_EQ(h.warnings(), 1) << "the missing clip";
   EXPECT_TRUE(h.log().contains("no-such"));

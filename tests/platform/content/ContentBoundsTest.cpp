@@ -10,6 +10,7 @@
 
 #include "platform/content/Content.h"
 #include "platform/content/ContentFile.h"
+#include "platform/loop/Engine.h"
 #include "support/Harness.h"
 
 namespace bw {
@@ -77,7 +78,7 @@ TEST_F(ContentBounds, AFileOverTheSizeBoundIsNotRead) {
     out << std::string(std::size_t(Content::kMaxFileBytes), ' ');
     out << "\"}";
   }
-  EXPECT_EQ(Content::read(big, "scenes/Big.json", "Big"), nullptr);
+  EXPECT_EQ(Content::read(Engine::current().resources(), big, "scenes/Big.json", "Big"), nullptr);
   EXPECT_TRUE(anyContains(warnings(), "scenes/Big.json: cannot be read: it has " + std::to_string(fs::file_size(big)) +
                                           " bytes, more than the " + std::to_string(Content::kMaxFileBytes)))
       << ::testing::PrintToString(warnings());
@@ -87,7 +88,7 @@ TEST_F(ContentBounds, AFileOverTheSizeBoundIsNotRead) {
 TEST_F(ContentBounds, AFifoInPlaceOfAFileIsRefusedWithoutWaiting) {
   const fs::path fifo = dir_ / "Fifo.json";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_EQ(Content::read(fifo, "scenes/Fifo.json", "Fifo"), nullptr);
+  EXPECT_EQ(Content::read(Engine::current().resources(), fifo, "scenes/Fifo.json", "Fifo"), nullptr);
   EXPECT_TRUE(anyContains(warnings(), "scenes/Fifo.json: cannot be read: it is not a regular file"))
       << ::testing::PrintToString(warnings());
 }

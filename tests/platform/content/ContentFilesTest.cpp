@@ -12,6 +12,7 @@
 #include "platform/content/Resources.h"
 #include "platform/content/SceneDescription.h"
 #include "platform/describe/ComponentTypes.h"
+#include "platform/loop/Engine.h"
 #include "support/Harness.h"
 
 namespace bw {
@@ -64,7 +65,7 @@ nlohmann::json describe(const ContentFile& file, bool isTemplate) {
 class ContentFilesTest : public ::testing::Test {
  protected:
   void SetUp() override { Content::install(h.engine(), {kDemoBaked, kBaked}); }
-  void TearDown() override { Resources::setRoots({}); }
+  void TearDown() override { Engine::current().resources().setRoots({}); }
   test::Harness h;
 };
 
@@ -77,7 +78,7 @@ TEST_F(ContentFilesTest, EveryTemplateBuildsWithoutAWarning) {
   auto templates = filesIn("templates");
   ASSERT_FALSE(templates.empty());
   for (const auto& [path, baked] : templates) {
-    ObjectTemplate t = Resources::loadTemplate(path);
+    ObjectTemplate t = Engine::current().resources().loadTemplate(path);
     ASSERT_TRUE(t) << path << " is not in the baked content";
     EXPECT_NE(t.build(), nullptr) << path;
   }
@@ -129,7 +130,7 @@ TEST_F(ContentFilesTest, EverySceneLoadsAsynchronouslyAsItLoadsAtOnce) {
     for (const auto& r : h.engine().scene().roots()) immediate.push_back(describe(*r));
 
     // Forgotten, so that the asynchronous load parses the file again, in slices.
-    Content::clearCache();
+    Engine::current().resources().clearCache();
     Content::install(h.engine(), {kDemoBaked, kBaked});
     auto op = h.engine().scenes().loadAsync(name);
     for (int i = 0; i < 200 && !op->done; ++i) h.step();
@@ -178,7 +179,7 @@ TEST(ShippedContent, HoldsTheGamesScenesAndNoDemo) {
   EXPECT_EQ(std::vector<std::string>(withDemos.begin(), withDemos.begin() + std::ptrdiff_t(order.size())), order);
   EXPECT_NE(std::find(withDemos.begin(), withDemos.end(), "HeroDemo"), withDemos.end());
   EXPECT_EQ(h.log().messages(LogLevel::Warning), std::vector<std::string>{});
-  Resources::setRoots({});
+  Engine::current().resources().setRoots({});
 }
 
 }  // namespace

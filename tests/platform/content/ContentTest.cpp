@@ -18,6 +18,7 @@
 #include "platform/content/SceneDescription.h"
 #include "platform/describe/ComponentDump.h"
 #include "platform/describe/ComponentTypes.h"
+#include "platform/loop/Engine.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Animator.h"
@@ -78,10 +79,10 @@ SceneObject* root(const std::vector<std::unique_ptr<SceneObject>>& roots, const 
 class ContentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Resources::setRoots({kFixtures, kDemo, kBaked});
+    Engine::current().resources().setRoots({kFixtures, kDemo, kBaked});
     calls().clear();
   }
-  void TearDown() override { Resources::setRoots({}); }
+  void TearDown() override { Engine::current().resources().setRoots({}); }
 
   std::vector<std::unique_ptr<SceneObject>> scene(const std::string& text,
                                                   const std::string& name = "scenes/Case.json") {
@@ -144,9 +145,9 @@ TEST_F(ContentTest, EveryKindOfValueIsRead) {
   EXPECT_TRUE(boss->Spawn);
   EXPECT_EQ(boss->Spawn.name(), "Probe/Panel");
   ASSERT_NE(boss->Picture, nullptr);
-  EXPECT_EQ(Resources::pathOf(boss->Picture.get()), "Test/hero");
+  EXPECT_EQ(Engine::current().resources().pathOf(boss->Picture.get()), "Test/hero");
   std::vector<std::string> frames;
-  for (auto& f : boss->Frames) frames.push_back(Resources::pathOf(f.get()));
+  for (auto& f : boss->Frames) frames.push_back(Engine::current().resources().pathOf(f.get()));
   EXPECT_EQ(frames,
             (std::vector<std::string>{"Test/hero", "Test/title-en-us", "Test/title-in-hi", "Test/title-in-ta"}));
   ASSERT_NE(boss->Sound, nullptr);
@@ -193,7 +194,7 @@ TEST_F(ContentTest, TemplateCopiesTakeTheChangesGiven) {
 }
 
 TEST_F(ContentTest, ReferencesInsideATemplatePointAtEachCopysOwnObjects) {
-  ObjectTemplate panel = Resources::loadTemplate("Probe/Panel");
+  ObjectTemplate panel = Engine::current().resources().loadTemplate("Probe/Panel");
   ASSERT_TRUE(panel);
   SceneObject* a = h.engine().instantiate(panel, {1, 0, 0}, Quaternion::identity());
   SceneObject* b = h.engine().instantiate(panel, {2, 0, 0}, Quaternion::identity());
@@ -725,7 +726,7 @@ void PrintTo(const Built& b, std::ostream* os) {
 
 Built built(test::Harness& h, const ContentFile& file, bool isTemplate) {
   // Templates it copies are read afresh, so their own problems are reported again.
-  Resources::clearCache();
+  Engine::current().resources().clearCache();
   Built b;
   if (isTemplate) {
     auto root = file.buildTemplate();
@@ -883,7 +884,7 @@ TEST_F(ContentTest, AnAsynchronousLoadParsesABigSceneOverSeveralFrames) {
             std::vector<std::string>{
                 "scenes/Big.json: /objects/2345/components/0/HitPoints: expected a whole number, got \"many\""});
 
-  Content::clearCache();
+  Engine::current().resources().clearCache();
   Content::install(h.engine(), {dir, kFixtures, kDemo, kBaked});
   auto op = h.engine().scenes().loadAsync("Big");
   op->allowActivation = false;
@@ -921,7 +922,7 @@ TEST_F(ContentTest, AnAsynchronousLoadBuildsWhatAnImmediateLoadBuilds) {
   ASSERT_EQ(h.warnings(), 0);
 
   // Forget the parsed file, so that the asynchronous load parses it again, in slices.
-  Content::clearCache();
+  Engine::current().resources().clearCache();
   Content::install(h.engine(), {kFixtures, kDemo, kBaked});
   auto op = h.engine().scenes().loadAsync("Features");
   for (int i = 0; i < 50 && !op->done; ++i) h.step();
@@ -942,7 +943,7 @@ TEST_F(ContentTest, TemplatesCopyingEachOtherBuildNoMoreThanTheBound) {
                nlohmann::json{{"children", children}, {"components", {{{"type", "ProbeMover"}}}}}.dump());
   }
   temp.write("templates/Fan/L" + std::to_string(kLevels) + ".json", R"({"name": "Leaf"})");
-  Resources::setRoots({temp.dir, kFixtures});
+  Engine::current().resources().setRoots({temp.dir, kFixtures});
 
   auto roots = scene(R"({"objects": [{"name": "Before"}, {"template": "Fan/L0"}, {"name": "After"}]})");
   std::size_t built = 0;
@@ -957,7 +958,7 @@ TEST_F(ContentTest, TemplatesCopyingEachOtherBuildNoMoreThanTheBound) {
 
   // A template of the same family within the bound builds whole, on its own budget.
   h.log().clear();
-  auto small = Resources::loadTemplate("Fan/L5");
+  auto small = Engine::current().resources().loadTemplate("Fan/L5");
   ASSERT_TRUE(small);
   auto tree = small.build();
   ASSERT_NE(tree, nullptr);

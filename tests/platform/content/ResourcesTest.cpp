@@ -13,6 +13,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/content/Content.h"
 #include "platform/io/ResourcePath.h"
+#include "platform/loop/Engine.h"
 #include "platform/render/Material.h"
 #include "platform/render/Picture.h"
 #include "platform/render/Sprite.h"
@@ -92,19 +93,55 @@ class Folder {
 
 class ResourcesTest : public ::testing::Test {
  protected:
-  void TearDown() override { Resources::setRoots({}); }
+  Resources& res() { return h.engine().resources(); }
   test::Harness h;
 };
+
+// Each engine reads its own content folders and keeps what it loaded to itself: a picture or a
+// parsed file of one is not the other's, and a new engine starts with no folders and nothing loaded.
+TEST(ResourcesOfAnEngine, TwoEnginesKeepTheirOwnFoldersAndWhatTheyLoaded) {
+  Folder one, two;
+  one.copy(kDemo / "art/Test/hero.png", "art/Hero.png");
+  one.write("templates/Thing.json", R"({"name": "First"})");
+  two.write("templates/Other.json", R"({"name": "Other"})");
+  Engine first;
+  first.resources().setRoots({one.path()});
+  auto hero = first.resources().loadSprite("Hero");
+  ASSERT_NE(hero, nullptr);
+  EXPECT_EQ(first.resources().loadTemplate("Thing").build()->name(), "First");
+
+  Engine second;
+  EXPECT_TRUE(second.resources().roots().empty()) << "a new engine has no content folders";
+  EXPECT_EQ(second.resources().pathOf(hero.get()), "") << "the first engine's picture is not the second's";
+  std::string problem;
+  EXPECT_EQ(second.resources().findSprite("Hero", problem), nullptr);
+  EXPECT_NE(problem.find("not found"), std::string::npos) << problem;
+
+  second.resources().setRoots({two.path()});
+  EXPECT_EQ(second.resources().findSprite("Hero", problem), nullptr) << "only its own folders are searched";
+  EXPECT_FALSE(second.resources().findTemplate("Thing", problem));
+  EXPECT_EQ(second.resources().loadTemplate("Other").build()->name(), "Other");
+  EXPECT_EQ(first.resources().roots(), std::vector<fs::path>{one.path()});
+  EXPECT_FALSE(first.resources().findTemplate("Other", problem));
+
+  // The same folder in both: each parses the file for itself and keeps its own copy.
+  second.resources().setRoots({one.path()});
+  one.write("templates/Thing.json", R"({"name": "Second"})");
+  EXPECT_EQ(second.resources().loadTemplate("Thing").build()->name(), "Second");
+  EXPECT_EQ(first.resources().loadTemplate("Thing").build()->name(), "First");
+  EXPECT_EQ(first.resources().loadSprite("Hero"), hero);
+  EXPECT_NE(second.resources().loadSprite("Hero"), hero);
+}
 
 TEST_F(ResourcesTest, EarlierFoldersComeFirst) {
   Folder designer, game;
   designer.write("templates/Thing.json", R"({"name": "Designer's"})");
   game.write("templates/Thing.json", R"({"name": "Game's"})");
   game.write("templates/Other.json", R"({"name": "Other"})");
-  Resources::setRoots({designer.path(), game.path()});
-  EXPECT_EQ(Resources::loadTemplate("Thing").build()->name(), "Designer's");
-  EXPECT_EQ(Resources::loadTemplate("Other").build()->name(), "Other");
-  EXPECT_EQ(Resources::locate("templates/Other.json"), game.path() / "templates/Other.json");
+  res().setRoots({designer.path(), game.path()});
+  EXPECT_EQ(res().loadTemplate("Thing").build()->name(), "Designer's");
+  EXPECT_EQ(res().loadTemplate("Other").build()->name(), "Other");
+  EXPECT_EQ(res().locate("templates/Other.json"), game.path() / "templates/Other.json");
   EXPECT_EQ(h.warnings(), 0);
 }
 
@@ -113,58 +150,58 @@ TEST_F(ResourcesTest, AFolderGivesItsPicturesInByteOrderOfTheirNames) {
   const fs::path hero = kDemo / "art/Test/hero.png";
   for (const char* name : {"b", "9", "a", "10", "B"}) f.copy(hero, std::string("art/Set/") + name + ".png");
   f.write("art/Set/notes.txt", "not a picture");
-  Resources::setRoots({f.path()});
-  auto sprites = Resources::loadSprites("Set");
+  res().setRoots({f.path()});
+  auto sprites = res().loadSprites("Set");
   std::vector<std::string> paths;
-  for (auto& s : sprites) paths.push_back(Resources::pathOf(s.get()));
+  for (auto& s : sprites) paths.push_back(res().pathOf(s.get()));
   EXPECT_EQ(paths, (std::vector<std::string>{"Set/10", "Set/9", "Set/B", "Set/a", "Set/b"}));
   // The pictures of a folder are the same as those asked for one by one.
-  EXPECT_EQ(Resources::loadSprite("Set/a"), sprites[3]);
+  EXPECT_EQ(res().loadSprite("Set/a"), sprites[3]);
   EXPECT_EQ(h.warnings(), 0);
 }
 
 TEST_F(ResourcesTest, EachKindIsFoundByItsPath) {
-  Resources::setRoots({kDemo, kBaked});
-  auto hero = Resources::loadSprite("Test/hero");
+  res().setRoots({kDemo, kBaked});
+  auto hero = res().loadSprite("Test/hero");
   ASSERT_NE(hero, nullptr);
   EXPECT_GT(hero->width(), 0);
-  EXPECT_EQ(Resources::loadSprite("Test/hero"), hero);
+  EXPECT_EQ(res().loadSprite("Test/hero"), hero);
 
-  auto pop = Resources::loadClip("Audio/SFX/pop-1");
+  auto pop = res().loadClip("Audio/SFX/pop-1");
   ASSERT_NE(pop, nullptr);
   EXPECT_GT(pop->length(), 0);
-  EXPECT_EQ(Resources::loadClip("SFX/pop-1"), pop);
-  EXPECT_EQ(Resources::pathOf(pop.get()), "Audio/SFX/pop-1");
-  EXPECT_NE(Resources::loadClip("Audio/Music/test-theme"), nullptr);
+  EXPECT_EQ(res().loadClip("SFX/pop-1"), pop);
+  EXPECT_EQ(res().pathOf(pop.get()), "Audio/SFX/pop-1");
+  EXPECT_NE(res().loadClip("Audio/Music/test-theme"), nullptr);
 
-  auto material = Resources::loadMaterial("SpriteDefaultMaterial");
+  auto material = res().loadMaterial("SpriteDefaultMaterial");
   ASSERT_NE(material, nullptr);
   EXPECT_EQ(material->name(), "SpriteDefaultMaterial");
-  EXPECT_EQ(Resources::loadMaterial("SpriteDefaultMaterial"), material);
+  EXPECT_EQ(res().loadMaterial("SpriteDefaultMaterial"), material);
 
-  EXPECT_EQ(Resources::fontPath("NotoSans-Regular"), kBaked / "fonts/NotoSans-Regular.ttf");
+  EXPECT_EQ(res().fontPath("NotoSans-Regular"), kBaked / "fonts/NotoSans-Regular.ttf");
   EXPECT_EQ(h.warnings(), 0);
 }
 
 TEST_F(ResourcesTest, AMissingOrRefusedResourceGivesNothingAndOneWarning) {
   Folder f;
   f.write("templates/Secret.json", R"({"name": "Secret"})");
-  Resources::setRoots({f.path() / "inner"});
+  res().setRoots({f.path() / "inner"});
   struct Case {
     const char* what;
     std::function<bool()> missing;  // true when the lookup gave nothing
     const char* warning;
   };
   const Case cases[] = {
-      {"picture", [] { return Resources::loadSprite("Hero/nope") == nullptr; }, "picture \"Hero/nope\" not found"},
-      {"folder", [] { return Resources::loadSprites("Villagers/9").empty(); },
+      {"picture", [this] { return res().loadSprite("Hero/nope") == nullptr; }, "picture \"Hero/nope\" not found"},
+      {"folder", [this] { return res().loadSprites("Villagers/9").empty(); },
        "picture folder \"Villagers/9\" not found"},
-      {"clip", [] { return Resources::loadClip("Audio/SFX/nope") == nullptr; }, "sound \"Audio/SFX/nope\" not found"},
-      {"material", [] { return Resources::loadMaterial("Glow") == nullptr; }, "material \"Glow\" not found"},
-      {"font", [] { return Resources::fontPath("Comic").empty(); }, "font \"Comic\" not found"},
-      {"template", [] { return !Resources::loadTemplate("Nope"); }, "template \"Nope\" not found"},
-      {"template outside", [] { return !Resources::loadTemplate("../templates/Secret"); }, "\"..\" is not allowed"},
-      {"absolute", [] { return Resources::loadSprite("/etc/passwd") == nullptr; }, "an absolute path is not allowed"},
+      {"clip", [this] { return res().loadClip("Audio/SFX/nope") == nullptr; }, "sound \"Audio/SFX/nope\" not found"},
+      {"material", [this] { return res().loadMaterial("Glow") == nullptr; }, "material \"Glow\" not found"},
+      {"font", [this] { return res().fontPath("Comic").empty(); }, "font \"Comic\" not found"},
+      {"template", [this] { return !res().loadTemplate("Nope"); }, "template \"Nope\" not found"},
+      {"template outside", [this] { return !res().loadTemplate("../templates/Secret"); }, "\"..\" is not allowed"},
+      {"absolute", [this] { return res().loadSprite("/etc/passwd") == nullptr; }, "an absolute path is not allowed"},
   };
   for (const auto& c : cases) {
     h.log().clear();
@@ -179,12 +216,12 @@ TEST_F(ResourcesTest, AMissingOrRefusedResourceGivesNothingAndOneWarning) {
 TEST_F(ResourcesTest, ATemplateFileIsParsedOnce) {
   Folder f;
   f.write("templates/Thing.json", R"({"name": "First"})");
-  Resources::setRoots({f.path()});
-  EXPECT_EQ(Resources::loadTemplate("Thing").build()->name(), "First");
+  res().setRoots({f.path()});
+  EXPECT_EQ(res().loadTemplate("Thing").build()->name(), "First");
   f.write("templates/Thing.json", R"({"name": "Second"})");
-  EXPECT_EQ(Resources::loadTemplate("Thing").build()->name(), "First");
-  Resources::clearCache();
-  EXPECT_EQ(Resources::loadTemplate("Thing").build()->name(), "Second");
+  EXPECT_EQ(res().loadTemplate("Thing").build()->name(), "First");
+  res().clearCache();
+  EXPECT_EQ(res().loadTemplate("Thing").build()->name(), "Second");
 }
 
 // What is loaded with a scene but never shown or heard costs its header only, so a picture or a
@@ -193,13 +230,13 @@ TEST_F(ResourcesTest, PicturesAndSoundsAreReadInFullOnlyWhenFirstUsed) {
   Folder f;
   f.copy(kDemo / "art/Test/hero.png", "art/Hero.png");
   ASSERT_TRUE(test::writeOggClip(f.path() / "audio/SFX/beep.ogg", std::vector<std::int16_t>(22050, 8000), 44100));
-  Resources::setRoots({f.path()});
+  res().setRoots({f.path()});
 
-  auto hero = Resources::loadSprite("Hero");
+  auto hero = res().loadSprite("Hero");
   ASSERT_NE(hero, nullptr);
   EXPECT_GT(hero->width(), 0);
   EXPECT_FALSE(hero->picture()->hasPixels());
-  auto beep = Resources::loadClip("SFX/beep");
+  auto beep = res().loadClip("SFX/beep");
   ASSERT_NE(beep, nullptr);
   EXPECT_NEAR(beep->length(), 0.5f, 0.01f);
   EXPECT_EQ(h.warnings(), 0);

@@ -12,6 +12,7 @@
 #include "platform/content/Content.h"
 #include "platform/content/Resources.h"
 #include "platform/io/Log.h"
+#include "platform/loop/Engine.h"
 #include "platform/physics/Body.h"
 #include "platform/physics/PhysicsLayers.h"
 
@@ -185,10 +186,10 @@ struct NamedLayers {
   explicit NamedLayers(const std::string& names) {
     fs::create_directories(dir);
     std::ofstream(dir / "PhysicsLayers.json", std::ios::binary) << names;
-    Resources::setRoots({dir});
+    Engine::current().resources().setRoots({dir});
   }
   ~NamedLayers() {
-    Resources::setRoots({});
+    Engine::current().resources().setRoots({});
     std::error_code ec;
     fs::remove_all(dir, ec);
   }

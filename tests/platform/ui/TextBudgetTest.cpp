@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/content/Resources.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiFixture.h"
@@ -15,7 +14,6 @@ namespace {
 // the labels may hold, a label shows nothing, one warning names the bound, and the pixels of a label
 // that goes are free for another.
 TEST(TextBudgetTest, LabelsTogetherStayWithinTheirPixelBound) {
-  Resources::setRoots({BW_CONTENT_DIR});
   {
     test::UiFixture f(540, 960, true);
     Canvas& c = f.canvas();
@@ -50,7 +48,6 @@ TEST(TextBudgetTest, LabelsTogetherStayWithinTheirPixelBound) {
   }
   EXPECT_EQ(Text::heldPixels(), 0) << "every label gone, every pixel given back";
   Fonts::closeAll();
-  Resources::setRoots({});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/content/Resources.h"
+#include "platform/loop/Engine.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Fonts.h"
@@ -68,10 +69,10 @@ Match find(const Ink& whole, const Ink& part) {
 
 class TextShapingTest : public ::testing::Test {
  protected:
-  void SetUp() override { Resources::setRoots({BW_CONTENT_DIR}); }
+  void SetUp() override { Engine::current().resources().setRoots({BW_CONTENT_DIR}); }
   void TearDown() override {
     Fonts::closeAll();
-    Resources::setRoots({});
+    Engine::current().resources().setRoots({});
   }
 
   Ink render(const std::string& text, TextLanguage language, bool shaped = true) {

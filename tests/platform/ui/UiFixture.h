@@ -9,6 +9,7 @@
 
 #include "platform/content/Resources.h"
 #include "platform/io/Screen.h"
+#include "platform/loop/Engine.h"
 #include "platform/render/Drawing.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/UiRect.h"
@@ -25,7 +26,7 @@ namespace bw::test {
 class UiFixture {
  public:
   explicit UiFixture(int w = 1080, int h = 1920, bool draws = false) {
-    Resources::setRoots({BW_CONTENT_DIR});
+    h_.engine().resources().setRoots({BW_CONTENT_DIR});
     h_.engine().screen().setSize(w, h);
     if (draws) {
       std::string error;
@@ -34,10 +35,7 @@ class UiFixture {
       h_.engine().addSystem(std::make_unique<Drawing>(renderer_.get()));
     }
   }
-  ~UiFixture() {
-    Input::releaseAll();
-    Resources::setRoots({});
-  }
+  ~UiFixture() { Input::releaseAll(); }
 
   Harness& h() { return h_; }
   Engine& engine() { return h_.engine(); }
@@ -52,8 +50,7 @@ class UiFixture {
 
   // A UI object: anchors, pivot, anchored position and size in canvas units.
   SceneObject& ui(const std::string& name, SceneObject& parent, Vector2 pos, Vector2 size,
-                  Vector2 anchorMin = {0.5f, 0.5f}, Vector2 anchorMax = {0.5f, 0.5f},
-                  Vector2 pivot = {0.5f, 0.5f}) {
+                  Vector2 anchorMin = {0.5f, 0.5f}, Vector2 anchorMax = {0.5f, 0.5f}, Vector2 pivot = {0.5f, 0.5f}) {
     SceneObject& o = h_.make(name, &parent);
     UiRect& r = o.makeRect();
     r.anchorMin = anchorMin;
