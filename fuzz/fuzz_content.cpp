@@ -83,17 +83,18 @@ nlohmann::json outcome(std::string_view text, bool isTemplate, std::optional<std
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace bw;
-  static const bool quiet = [] {
+  // One engine for the whole run: what an input names is looked up in its resources.
+  static Engine& engine = []() -> Engine& {
     Log::setThreshold(LogLevel::Error);
+    static Engine made;
     // The test fixtures' templates (one of them contains itself, one is not JSON), the game's own
     // and the demo scenes', so that template copies are built too. Pictures and clips are not baked
     // here: those references stay unresolved and only warn.
-    Engine::current().resources().setRoots({BW_FUZZ_FIXTURES_DIR, BW_FUZZ_DEMO_CONTENT_DIR, BW_FUZZ_CONTENT_DIR});
-    return true;
+    made.resources().setRoots({BW_FUZZ_FIXTURES_DIR, BW_FUZZ_DEMO_CONTENT_DIR, BW_FUZZ_CONTENT_DIR});
+    return made;
   }();
-  (void)quiet;
   // Every input starts from nothing loaded, so none depends on what an earlier one left cached.
-  Engine::current().resources().clearCache();
+  engine.resources().clearCache();
   std::string_view text(reinterpret_cast<const char*>(data), size);
   Log::Capture cap;
 
