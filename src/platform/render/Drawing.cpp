@@ -6,14 +6,15 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/io/Screen.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/Letterbox.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/RectPieces.h"
 #include "platform/render/Renderer.h"
-#include "platform/io/Screen.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 
@@ -237,26 +238,6 @@ SDL_Rect clipOf(const Camera& camera, float outH) {
   const int x0 = int(std::lround(pr.x)), x1 = int(std::lround(pr.x + pr.w));
   const int y0 = int(std::lround(outH - (pr.y + pr.h))), y1 = int(std::lround(outH - pr.y));
   return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-}
-
-// Takes `hole` out of a set of disjoint rectangles, which stay disjoint.
-void cutOut(std::vector<SDL_Rect>& pieces, const SDL_Rect& hole) {
-  if (hole.w <= 0 || hole.h <= 0) return;
-  const std::size_t n = pieces.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    SDL_Rect& p = pieces[i];
-    SDL_Rect common;
-    if (!SDL_IntersectRect(&p, &hole, &common)) continue;
-    const SDL_Rect whole = p;
-    p.w = 0;  // replaced by what is left around the hole
-    const int top = common.y - whole.y, bottom = whole.y + whole.h - (common.y + common.h);
-    const int left = common.x - whole.x, right = whole.x + whole.w - (common.x + common.w);
-    if (top > 0) pieces.push_back({whole.x, whole.y, whole.w, top});
-    if (bottom > 0) pieces.push_back({whole.x, common.y + common.h, whole.w, bottom});
-    if (left > 0) pieces.push_back({whole.x, common.y, left, common.h});
-    if (right > 0) pieces.push_back({common.x + common.w, common.y, right, common.h});
-  }
-  std::erase_if(pieces, [](const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; });
 }
 
 // Returns the number of pixels filled.

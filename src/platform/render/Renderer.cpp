@@ -19,6 +19,7 @@
 #include "platform/io/Log.h"
 #include "platform/io/Screen.h"
 #include "platform/render/Picture.h"
+#include "platform/render/RectPieces.h"
 #include "platform/render/Sprite.h"
 
 namespace bw {
@@ -260,8 +261,10 @@ bool Renderer::blendsAsSdl() {
         const std::size_t i = std::size_t(y) * kW + std::size_t(x);
         over[i] = std::uint32_t(x) << 24 | (next() >> 8);
         under[i] = next();
-        static_cast<std::uint32_t*>(src->pixels)[std::size_t(y) * std::size_t(src->pitch / 4) + std::size_t(x)] = over[i];
-        static_cast<std::uint32_t*>(dst->pixels)[std::size_t(y) * std::size_t(dst->pitch / 4) + std::size_t(x)] = under[i];
+        static_cast<std::uint32_t*>(src->pixels)[std::size_t(y) * std::size_t(src->pitch / 4) + std::size_t(x)] =
+            over[i];
+        static_cast<std::uint32_t*>(dst->pixels)[std::size_t(y) * std::size_t(dst->pitch / 4) + std::size_t(x)] =
+            under[i];
       }
     }
     SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
@@ -330,7 +333,8 @@ bool Renderer::blitRuns(const Runs& runs, const Command& c) {
   // What SDL has queued lands first.
   SDL_RenderFlush(renderer_);
   for (int y = y0; y < y1; ++y) {
-    auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(frame->pixels) + std::ptrdiff_t(y) * frame->pitch);
+    auto* out =
+        reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(frame->pixels) + std::ptrdiff_t(y) * frame->pitch);
     const std::uint32_t* p = runs.data.data() + runs.rows[std::size_t(y - dy)];
     for (int x = dx; x < x1;) {
       const std::uint32_t head = *p++;
@@ -520,8 +524,8 @@ void Renderer::copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& 
     plainCopy(texture, src, dst, angle, centre, flip);
     return;
   }
-  const MadeUpKey key{texture, src ? src->x : 0, src ? src->y : 0, src ? sw : -1, src ? sh : -1, w, h,
-                      float(angle), flip};
+  const MadeUpKey key{texture, src ? src->x : 0, src ? src->y : 0, src ? sw : -1, src ? sh : -1, w, h, float(angle),
+                      flip};
   auto [it, fresh] = madeUp_.try_emplace(key);
   MadeUp& m = it->second;
   if (!m.texture) {
@@ -567,12 +571,13 @@ bool Renderer::convertsEachPixel(SDL_Texture* texture) const {
   Uint8 a = 255;
   Uint32 format = 0;
   if (SDL_GetTextureAlphaMod(texture, &a) != 0 || a != 255) return false;
-  if (SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) != 0 || format == SDL_PIXELFORMAT_RGB888) return false;
+  if (SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) != 0 || format == SDL_PIXELFORMAT_RGB888)
+    return false;
   return frameIsRgb();
 }
 
-SDL_Texture* Renderer::makeUp(const MadeUpKey& key, const SDL_Rect* src, const SDL_FRect& dst,
-                              const SDL_FPoint* centre, MadeUp& into) {
+SDL_Texture* Renderer::makeUp(const MadeUpKey& key, const SDL_Rect* src, const SDL_FRect& dst, const SDL_FPoint* centre,
+                              MadeUp& into) {
   (void)dst;
   (void)centre;
   int W = key.w, H = key.h;
@@ -646,7 +651,8 @@ SDL_Texture* Renderer::makeUp(const MadeUpKey& key, const SDL_Rect* src, const S
 void Renderer::note(Command& c) {
   c.serial = c.texture ? serialOf(c.texture) : 0;
   frameHash_ = hashBytes(frameHash_ ? frameHash_ : kHashStart, &c, sizeof c);
-  if (c.op == Op::Fill) frameHash_ = hashBytes(frameHash_, rects_.data() + c.first * 4, std::size_t(c.count) * 4 * sizeof(int));
+  if (c.op == Op::Fill)
+    frameHash_ = hashBytes(frameHash_, rects_.data() + c.first * 4, std::size_t(c.count) * 4 * sizeof(int));
   if (c.op == Op::Geometry) {
     frameHash_ = hashBytes(frameHash_, vertices_.data() + std::size_t(c.first) * sizeof(SDL_Vertex),
                            std::size_t(c.count) * sizeof(SDL_Vertex));
@@ -697,7 +703,8 @@ void Renderer::fill(const SDL_Rect* rects, int count, Color8 color, bool blend) 
 
 void Renderer::fill(const SDL_FRect& rect, Color8 color, bool blend) {
   // Whole pixels, as the software renderer fills them.
-  const SDL_Rect r{int(std::lround(rect.x)), int(std::lround(rect.y)), int(std::lround(rect.x + rect.w)) - int(std::lround(rect.x)),
+  const SDL_Rect r{int(std::lround(rect.x)), int(std::lround(rect.y)),
+                   int(std::lround(rect.x + rect.w)) - int(std::lround(rect.x)),
                    int(std::lround(rect.y + rect.h)) - int(std::lround(rect.y))};
   fill(&r, 1, color, blend);
 }
@@ -789,8 +796,8 @@ void Renderer::run(const Command& c) {
       const bool cover = (c.serial & 1) != 0 && c.a == 255;
       // A picture with see-through parts, at its own size, untinted: its kept runs skip what is
       // see-through and copy what is opaque, where SDL would blend every pixel.
-      if (!cover && runsOn_ && !runs_.empty() && c.angle == 0 && c.flip == 0 && c.a == 255 && c.r == 255 && c.g == 255 &&
-          c.b == 255 && whole(c.dst[0]) && whole(c.dst[1])) {
+      if (!cover && runsOn_ && !runs_.empty() && c.angle == 0 && c.flip == 0 && c.a == 255 && c.r == 255 &&
+          c.g == 255 && c.b == 255 && whole(c.dst[0]) && whole(c.dst[1])) {
         const auto it = runs_.find(c.texture);
         if (it != runs_.end() && int(c.dst[2]) == it->second.w && int(c.dst[3]) == it->second.h &&
             (!c.hasSrc || (c.src[0] == 0 && c.src[1] == 0 && c.src[2] == it->second.w && c.src[3] == it->second.h)) &&
@@ -806,8 +813,8 @@ void Renderer::run(const Command& c) {
       if (c.angle == 0 && c.flip == 0) {
         SDL_RenderCopyF(renderer_, c.texture, c.hasSrc ? &src : nullptr, &dst);
       } else {
-        SDL_RenderCopyExF(renderer_, c.texture, c.hasSrc ? &src : nullptr, &dst, c.angle, c.hasCentre ? &centre : nullptr,
-                          SDL_RendererFlip(c.flip));
+        SDL_RenderCopyExF(renderer_, c.texture, c.hasSrc ? &src : nullptr, &dst, c.angle,
+                          c.hasCentre ? &centre : nullptr, SDL_RendererFlip(c.flip));
       }
       if (cover) SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
       break;
@@ -817,9 +824,10 @@ void Renderer::run(const Command& c) {
         SDL_SetTextureColorMod(c.texture, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(c.texture, c.a);
       }
-      SDL_RenderGeometry(renderer_, c.texture,
-                         reinterpret_cast<const SDL_Vertex*>(vertices_.data() + std::size_t(c.first) * sizeof(SDL_Vertex)),
-                         c.count, indices_.data() + c.firstIndex, c.indexCount);
+      SDL_RenderGeometry(
+          renderer_, c.texture,
+          reinterpret_cast<const SDL_Vertex*>(vertices_.data() + std::size_t(c.first) * sizeof(SDL_Vertex)), c.count,
+          indices_.data() + c.firstIndex, c.indexCount);
       break;
     }
     case Op::Clear:
@@ -828,30 +836,6 @@ void Renderer::run(const Command& c) {
       break;
   }
 }
-
-namespace {
-
-// Takes `hole` out of a set of disjoint rectangles, which stay disjoint.
-void cutOut(std::vector<SDL_Rect>& pieces, const SDL_Rect& hole) {
-  if (hole.w <= 0 || hole.h <= 0) return;
-  const std::size_t n = pieces.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    SDL_Rect& p = pieces[i];
-    SDL_Rect common;
-    if (!SDL_IntersectRect(&p, &hole, &common)) continue;
-    const SDL_Rect whole = p;
-    p.w = 0;  // replaced by what is left around the hole
-    const int top = common.y - whole.y, bottom = whole.y + whole.h - (common.y + common.h);
-    const int left = common.x - whole.x, right = whole.x + whole.w - (common.x + common.w);
-    if (top > 0) pieces.push_back({whole.x, whole.y, whole.w, top});
-    if (bottom > 0) pieces.push_back({whole.x, common.y + common.h, whole.w, bottom});
-    if (left > 0) pieces.push_back({whole.x, common.y, left, common.h});
-    if (right > 0) pieces.push_back({common.x + common.w, common.y, right, common.h});
-  }
-  std::erase_if(pieces, [](const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; });
-}
-
-}  // namespace
 
 bool Renderer::covering(const Command& c, const SDL_Rect* clip, SDL_Rect& out) const {
   if (c.op == Op::Fill) {
